@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the executable, without a trailing separator.
+// ZENTREL_APPDIR replaces it (tests, installed copies in read-only folders);
+// SetAppDir fixes it explicitly and wins over both.
+QString AppDir();
+void SetAppDir(const QString &dir);
+
+// AppDir + "/" + name.
+QString AppFilePath(const QString &name);

@@ -1,0 +1,33 @@
+#include "common/logfile.h"
+
+#include "common/appdir.h"
+#include "common/datetime.h"
+#include "common/error.h"
+
+#include <QFile>
+
+QString ErrorLogPath() { return AppFilePath(QStringLiteral("ZentrelError.log")); }
+
+QString InfoLogPath() { return AppFilePath(QStringLiteral("ZentrelInfo.log")); }
+
+QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message) {
+    return FormatDateTime(when) + QLatin1Char('-') + place + QLatin1Char(':') + message;
+}
+
+void AppendLogLine(const QString &path, const QString &line) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ZentrelError(path + QStringLiteral(": ") + file.errorString());
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    if (file.write(bytes) != bytes.size())
+        throw ZentrelError(path + QStringLiteral(": ") + file.errorString());
+    file.close();
+}
+
+void WriteErrorLog(const QString &place, const QString &message) {
+    AppendLogLine(ErrorLogPath(), FormatLogLine(QDateTime::currentDateTime(), place, message));
+}
+
+void WriteInfoLog(const QString &place, const QString &message) {
+    AppendLogLine(InfoLogPath(), FormatLogLine(QDateTime::currentDateTime(), place, message));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The two append-only logs beside the executable. Each call opens, writes one
+// line (UTF-8, CR LF) and closes the file. A file that cannot be written raises
+// ZentrelError to the caller.
+void WriteErrorLog(const QString &place, const QString &message);
+void WriteInfoLog(const QString &place, const QString &message);
+
+QString ErrorLogPath(); // AppDir + "/ZentrelError.log"
+QString InfoLogPath();  // AppDir + "/ZentrelInfo.log"
+
+// "yyyy/mm/dd hh:nn:ss-" + place + ":" + message
+QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message);
+// The shared line writer: appends the line's UTF-8 bytes and CR LF.
+void AppendLogLine(const QString &path, const QString &line);

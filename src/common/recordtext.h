@@ -1,0 +1,14 @@
+#pragma once
+
+#include "common/datetime.h"
+
+#include <QString>
+
+// Takes the first comma-separated field off the front of text and returns it in item.
+// No trimming, no quoting: once the line is used up every call yields the empty text.
+void CutFirstItem(QString &text, QString &item);
+
+// A 14-digit local time stamp "yyyymmddhhnnss" as a date-time value; 0 for a
+// stamp of the wrong length or an impossible date. A part that is not a number
+// is logged under "StrToDateTimeEx2" and also gives 0.
+TDateTime StrToDateTimeEx2(const QString &text);

@@ -1,0 +1,3 @@
+#include "common/tweetlength.h"
+
+int CountTweetLength(const QString &text) { return int(text.size()); }
