@@ -1,0 +1,35 @@
+#include "intake/dispatch.h"
+
+#include "common/error.h"
+#include "common/logfile.h"
+#include "common/numbers.h"
+#include "intake/recordqueue.h"
+
+void DispatchLine(const QString &line, DispatchTarget &target) {
+    if (line.isEmpty())
+        return;
+    const int kind = StrToInt(line.left(1));
+    if (kind == 7)
+        target.HandleKind7(line);
+    else if (kind == 5)
+        target.PostKMMTweet(line);
+    else if (kind < 5)
+        target.PostTweet(line);
+    // 6, 8 and 9 have no path: the line is consumed without a trace.
+}
+
+bool DispatchTick(RecordQueue &queue, bool clientReady, DispatchTarget &target) {
+    if (queue.IsEmpty() || !clientReady)
+        return false;
+    const QString line = queue.Take();
+    try {
+        DispatchLine(line, target);
+    } catch (const std::exception &e) {
+        try {
+            WriteErrorLog(QStringLiteral("TOptionsForm.MakeList.Timer1Timer"), ExceptionMessage(e));
+        } catch (...) {
+            // The error log itself failed; the next tick must still run.
+        }
+    }
+    return true;
+}
