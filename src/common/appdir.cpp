@@ -19,7 +19,9 @@ QString withoutTrailingSeparator(QString dir) {
 QString executableDir() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), 0, -2);
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .symLinkTarget()
+        .section(QLatin1Char('/'), 0, -2);
 }
 
 } // namespace
@@ -34,6 +36,10 @@ QString AppDir() {
     return exeDir;
 }
 
-void SetAppDir(const QString &dir) { explicitDir() = withoutTrailingSeparator(dir); }
+void SetAppDir(const QString &dir) {
+    explicitDir() = withoutTrailingSeparator(dir);
+}
 
-QString AppFilePath(const QString &name) { return AppDir() + QLatin1Char('/') + name; }
+QString AppFilePath(const QString &name) {
+    return AppDir() + QLatin1Char('/') + name;
+}

@@ -139,8 +139,14 @@ QByteArray Decrypt(const QString &text, const CipherParams &params) {
     }
 }
 
-QString EncryptText(const QString &plain) { return Encrypt(plain.toUtf8()); }
+QString EncryptText(const QString &plain) {
+    return Encrypt(plain.toUtf8());
+}
 
-QString DecryptText(const QString &enciphered) { return QString::fromUtf8(Decrypt(enciphered)); }
+QString DecryptText(const QString &enciphered) {
+    return QString::fromUtf8(Decrypt(enciphered));
+}
 
-void SetCipherReporter(CipherReporter r) { reporter() = std::move(r); }
+void SetCipherReporter(CipherReporter r) {
+    reporter() = std::move(r);
+}

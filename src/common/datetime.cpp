@@ -12,7 +12,9 @@ qint64 epochJulianDay() {
     return jd;
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -41,7 +43,8 @@ qint64 DateTimeToMsecs(TDateTime value) {
 }
 
 TDateTime MsecsToDateTime(qint64 msecs) {
-    const qint64 days = msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
+    const qint64 days =
+        msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
     const qint64 time = msecs - days * MsecsPerDay;
     const double fraction = double(time) / MsecsPerDay;
     return days < 0 ? double(days) - fraction : double(days) + fraction;
@@ -49,7 +52,8 @@ TDateTime MsecsToDateTime(qint64 msecs) {
 
 DateTimeParts DecodeDateTime(TDateTime value) {
     const qint64 msecs = DateTimeToMsecs(value);
-    const qint64 days = msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
+    const qint64 days =
+        msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
     qint64 time = msecs - days * MsecsPerDay;
     DateTimeParts p;
     const QDate date = QDate::fromJulianDay(epochJulianDay() + days);
@@ -82,6 +86,10 @@ QString FormatDateTime(TDateTime value) {
            QLatin1Char('/') + twoDigits(p.day) + QLatin1Char(' ') + FormatTime(value);
 }
 
-QString FormatTime(const QDateTime &t) { return FormatTime(DateTimeFromQDateTime(t)); }
+QString FormatTime(const QDateTime &t) {
+    return FormatTime(DateTimeFromQDateTime(t));
+}
 
-QString FormatDateTime(const QDateTime &t) { return FormatDateTime(DateTimeFromQDateTime(t)); }
+QString FormatDateTime(const QDateTime &t) {
+    return FormatDateTime(DateTimeFromQDateTime(t));
+}

@@ -6,9 +6,13 @@
 
 #include <QFile>
 
-QString ErrorLogPath() { return AppFilePath(QStringLiteral("ZentrelError.log")); }
+QString ErrorLogPath() {
+    return AppFilePath(QStringLiteral("ZentrelError.log"));
+}
 
-QString InfoLogPath() { return AppFilePath(QStringLiteral("ZentrelInfo.log")); }
+QString InfoLogPath() {
+    return AppFilePath(QStringLiteral("ZentrelInfo.log"));
+}
 
 QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message) {
     return FormatDateTime(when) + QLatin1Char('-') + place + QLatin1Char(':') + message;

@@ -1,3 +1,5 @@
 #include "common/tweetlength.h"
 
-int CountTweetLength(const QString &text) { return int(text.size()); }
+int CountTweetLength(const QString &text) {
+    return int(text.size());
+}

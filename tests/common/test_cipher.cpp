@@ -19,8 +19,11 @@ protected:
 };
 
 TEST_F(CipherTest, Base64Vectors) {
-    const QList<QPair<QByteArray, QString>> cases = {
-        {"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {{}, {}}, {QByteArray("\xff\xfe\x00", 3), "//4A"}};
+    const QList<QPair<QByteArray, QString>> cases = {{"abc", "YWJj"},
+                                                     {"ab", "YWI="},
+                                                     {"a", "YQ=="},
+                                                     {{}, {}},
+                                                     {QByteArray("\xff\xfe\x00", 3), "//4A"}};
     for (const auto &[bytes, text] : cases) {
         EXPECT_EQ(Base64Encode(bytes), text);
         EXPECT_EQ(Base64Decode(text), bytes);

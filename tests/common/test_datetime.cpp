@@ -5,9 +5,9 @@
 namespace {
 
 TEST(DateTime, EncodeDecodeRoundTrip) {
-    const DateTimeParts cases[] = {
-        {2014, 4, 13, 22, 49, 2, 0}, {1899, 12, 30, 0, 0, 0, 0}, {1, 1, 1, 12, 30, 15, 0},
-        {9999, 12, 31, 23, 59, 59, 0}, {2024, 2, 29, 6, 0, 0, 0}, {1850, 6, 1, 6, 0, 0, 0}};
+    const DateTimeParts cases[] = {{2014, 4, 13, 22, 49, 2, 0}, {1899, 12, 30, 0, 0, 0, 0},
+                                   {1, 1, 1, 12, 30, 15, 0},    {9999, 12, 31, 23, 59, 59, 0},
+                                   {2024, 2, 29, 6, 0, 0, 0},   {1850, 6, 1, 6, 0, 0, 0}};
     for (const auto &p : cases) {
         TDateTime t = -1;
         ASSERT_TRUE(TryEncodeDateTime(p, t)) << p.year;

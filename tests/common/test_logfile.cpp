@@ -21,9 +21,9 @@ TEST(LogFile, AppendsUtf8LinesWithCrLfAndNoByteOrderMark) {
     WriteErrorLog(QStringLiteral("TOptionsForm.PostTweet"), QStringLiteral("line1\r\nline2"));
 
     const QByteArray info = dir.read(QStringLiteral("ZentrelInfo.log"));
-    const QRegularExpression shape(QStringLiteral(
-        "^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-From Vorlane:Data Received\r\n"
-        "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-Info: PostTweet:地震 OK\r\n$"));
+    const QRegularExpression shape(
+        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-From Vorlane:Data Received\r\n"
+                       "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d-Info: PostTweet:地震 OK\r\n$"));
     EXPECT_TRUE(shape.match(QString::fromUtf8(info)).hasMatch()) << info.toStdString();
     EXPECT_FALSE(info.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(info.contains("\xE5\x9C\xB0\xE9\x9C\x87")); // 地震 as UTF-8

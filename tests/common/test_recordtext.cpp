@@ -43,9 +43,9 @@ TEST(StrToDateTimeEx2, ReadsValidStampsAndRejectsOthersSilently) {
     EXPECT_EQ(p.second, 2);
     EXPECT_EQ(FormatTime(t), QStringLiteral("22:49:02"));
 
-    for (const char *silent : {"2014041322490", "", "201404132249021", "20141313224902",
-                               "20140230120000", "00000101000000", "20140413240000",
-                               "20140413226000"})
+    for (const char *silent :
+         {"2014041322490", "", "201404132249021", "20141313224902", "20140230120000",
+          "00000101000000", "20140413240000", "20140413226000"})
         EXPECT_EQ(StrToDateTimeEx2(QString::fromLatin1(silent)), 0.0) << silent;
     EXPECT_TRUE(dir.errorLogLines().isEmpty());
 }

@@ -47,15 +47,15 @@ TEST(Dispatch, KindsByFirstCharacterOnly) {
     struct Case {
         const char *line;
         const char *call; // nullptr: consumed without effect
-    } cases[] = {{"12,x", "EEW 12,x"}, {"4,x", "EEW 4,x"}, {"3", "EEW 3"},
-                 {"7,x", "7 7,x"},     {"6,x", nullptr},    {"8", nullptr},
-                 {"9,x", nullptr}};
+    } cases[] = {{"12,x", "EEW 12,x"}, {"4,x", "EEW 4,x"}, {"3", "EEW 3"},  {"7,x", "7 7,x"},
+                 {"6,x", nullptr},     {"8", nullptr},     {"9,x", nullptr}};
     for (const auto &c : cases) {
         RecordQueue q = queueOf({QString::fromUtf8(c.line)});
         RecordingTarget t;
         EXPECT_TRUE(DispatchTick(q, true, t));
         EXPECT_EQ(q.Count(), 0);
-        EXPECT_EQ(t.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{}) << c.line;
+        EXPECT_EQ(t.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{})
+            << c.line;
     }
     EXPECT_TRUE(dir.errorLogLines().isEmpty()); // kinds 6 to 9 leave no trace
 }

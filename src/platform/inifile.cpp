@@ -1,0 +1,202 @@
+#include "platform/inifile.h"
+
+#include "common/error.h"
+#include "common/numbers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QStringConverter::Encoding converterFor(IniFile::Encoding e) {
+    switch (e) {
+    case IniFile::Encoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case IniFile::Encoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+IniFile::Encoding detectEncoding(const QByteArray &bytes, qsizetype &bomSize) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bomSize = 3;
+        return IniFile::Encoding::Utf8Bom;
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        bomSize = 2;
+        return IniFile::Encoding::Utf16LE;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        bomSize = 2;
+        return IniFile::Encoding::Utf16BE;
+    }
+    bomSize = 0;
+    return IniFile::Encoding::Plain;
+}
+
+QByteArray byteOrderMark(IniFile::Encoding e) {
+    switch (e) {
+    case IniFile::Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF";
+    case IniFile::Encoding::Utf16LE:
+        return "\xFF\xFE";
+    case IniFile::Encoding::Utf16BE:
+        return "\xFE\xFF";
+    default:
+        return {};
+    }
+}
+
+bool tryReadHex(const QString &digits, int &value) {
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    bool ok = false;
+    const uint v = digits.toUInt(&ok, 16);
+    if (!ok)
+        return false;
+    value = int(v); // 0xFFFFFFFF reads as -1, as a 32-bit integer would
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        parse(file.readAll());
+}
+
+IniFile IniFile::FromBytes(const QByteArray &bytes) {
+    IniFile ini;
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray &bytes) {
+    qsizetype bomSize = 0;
+    m_encoding = detectEncoding(bytes, bomSize);
+    QStringDecoder decoder(converterFor(m_encoding));
+    QString text = decoder(bytes.mid(bomSize));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    Section *current = nullptr;
+    for (QStringView rawLine : QStringTokenizer(text, u'\n')) {
+        const QString line = rawLine.trimmed().toString();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            current = &sectionFor(line.mid(1, line.size() - 2).trimmed());
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            current->entries.append({line, QString(), false});
+        else
+            current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true});
+    }
+}
+
+IniFile::Section &IniFile::sectionFor(const QString &name) {
+    for (Section &s : m_sections)
+        if (sameName(s.name, name))
+            return s;
+    m_sections.append({name, {}});
+    return m_sections.last();
+}
+
+const IniFile::Entry *IniFile::find(const QString &section, const QString &key) const {
+    for (const Section &s : m_sections) {
+        if (!sameName(s.name, section))
+            continue;
+        for (const Entry &e : s.entries)
+            if (e.hasValue && sameName(e.key, key))
+                return &e;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const {
+    const Entry *e = find(section, key);
+    return e ? e->value : def;
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int def) const {
+    const QString text = ReadString(section, key, QString());
+    int value = 0;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return tryReadHex(text.mid(2), value) ? value : def;
+    return TryStrToInt(text, value) ? value : def;
+}
+
+bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString &section, const QString &key, const QString &value) {
+    Section &s = sectionFor(section);
+    for (Entry &e : s.entries) {
+        if (e.hasValue && sameName(e.key, key)) {
+            e.key = key;
+            e.value = value;
+            return;
+        }
+    }
+    s.entries.append({key, value, true});
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString &section, const QString &key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray IniFile::ToBytes() const {
+    QString text;
+    for (const Section &s : m_sections) {
+        text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
+        for (const Entry &e : s.entries)
+            text +=
+                (e.hasValue ? e.key + QLatin1Char('=') + e.value : e.key) + QStringLiteral("\n");
+        text += QStringLiteral("\n");
+    }
+    QStringEncoder encoder(converterFor(m_encoding));
+    return byteOrderMark(m_encoding) + QByteArray(encoder(text));
+}
+
+void IniFile::UpdateFile() const {
+    const QByteArray bytes = ToBytes();
+    const QFileInfo target(m_fileName);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open())
+        throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0 ||
+        ::fchmod(temp.handle(), S_IRUSR | S_IWUSR) != 0)
+        throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
+    temp.close();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw ZentrelError(m_fileName + QStringLiteral(": cannot replace the file"));
+    temp.setAutoRemove(false);
+}
