@@ -37,7 +37,8 @@ QString accelerationText(const QString &part) {
         return QStringLiteral("-");
     if (gal >= 100) {
         // Whole gal, halves to the even neighbour (the default rounding mode).
-        return QString::number(qint64(std::nearbyint(gal))) + QStringLiteral("gal");
+        // Written from the double: "9e99" fits in four characters but in no integer.
+        return QString::number(std::nearbyint(gal), 'f', 0) + QStringLiteral("gal");
     }
     return FormatFixed(gal, 1, 2) + QStringLiteral("gal");
 }
