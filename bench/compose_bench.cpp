@@ -27,7 +27,8 @@ void EEWRecord(benchmark::State &state) {
     SendConditions conditions;
     conditions.intensityPosition = 3;
     for (auto _ : state) {
-        const std::optional<ComposedTweet> tweet = ComposeEEWTweet(record, entries, context, conditions);
+        const std::optional<ComposedTweet> tweet =
+            ComposeEEWTweet(record, entries, context, conditions);
         benchmark::DoNotOptimize(OutputExampleText(*tweet));
     }
 }

@@ -71,9 +71,10 @@ void blankLocationValuesUnlessValid(ItemValues &items) {
 void buildEEWItems(QString rest, ItemValues &items, const ComposeContext &context) {
     items.append(QStringLiteral("ToolType"), nextField(rest));
     items.append(QStringLiteral("地震 ID"), nextField(rest));
-    items.append(QStringLiteral("報番号"), QStringLiteral("第") + nextField(rest) + QStringLiteral("報"));
-    items.append(QStringLiteral("最終報"), nextField(rest) == QLatin1String("0") ? QString()
-                                                                                : QStringLiteral("(終)"));
+    items.append(QStringLiteral("報番号"),
+                 QStringLiteral("第") + nextField(rest) + QStringLiteral("報"));
+    items.append(QStringLiteral("最終報"),
+                 nextField(rest) == QLatin1String("0") ? QString() : QStringLiteral("(終)"));
     items.append(QStringLiteral("発表時刻"), FormatTime(StrToDateTimeEx2(nextField(rest))));
     items.append(QStringLiteral("受信時刻"), FormatTime(StrToDateTimeEx2(nextField(rest))));
     const TDateTime origin = StrToDateTimeEx2(nextField(rest));
@@ -95,8 +96,9 @@ void buildEEWItems(QString rest, ItemValues &items, const ComposeContext &contex
     if (!accuracy.isEmpty())
         items.append(QStringLiteral("精度"), accuracy);
     const QString areas = nextField(rest);
-    items.append(QStringLiteral("現在地の警報"),
-                 KeihoExists(areas, context.areaCode) ? QStringLiteral("警報") : QStringLiteral("-"));
+    items.append(QStringLiteral("現在地の警報"), KeihoExists(areas, context.areaCode)
+                                                     ? QStringLiteral("警報")
+                                                     : QStringLiteral("-"));
     items.append(QStringLiteral("計算結果"), nextField(rest));
     const QDateTime now = context.clock.now();
     items.append(QStringLiteral("現在日時"), FormatDateTime(now));

@@ -48,26 +48,24 @@ const QList<ItemDefinition> &EEWItemTable() {
 
 const QList<ItemDefinition> &KMMItemTable() {
     static const QList<ItemDefinition> table = {
-        {QStringLiteral("ToolType"), 0},
-        {QStringLiteral("現在日時"), 19},
-        {QStringLiteral("現在時間"), 8},
-        {QStringLiteral("検出時刻"), 8},
-        {QStringLiteral("報番号"), 4},
-        {QStringLiteral("推定震度"), 3},
-        {QStringLiteral("検出都道府県の数"), 2},
-        {QStringLiteral("検出都道府県リスト"), 52},
-        {QStringLiteral("メイン画像URL"), 23},
-        {QStringLiteral("<半角空白>"), 1},
-        {QStringLiteral("<全角空白>"), 1},
-        {QStringLiteral("<コンマ>"), 1},
+        {QStringLiteral("ToolType"), 0},         {QStringLiteral("現在日時"), 19},
+        {QStringLiteral("現在時間"), 8},         {QStringLiteral("検出時刻"), 8},
+        {QStringLiteral("報番号"), 4},           {QStringLiteral("推定震度"), 3},
+        {QStringLiteral("検出都道府県の数"), 2}, {QStringLiteral("検出都道府県リスト"), 52},
+        {QStringLiteral("メイン画像URL"), 23},   {QStringLiteral("<半角空白>"), 1},
+        {QStringLiteral("<全角空白>"), 1},       {QStringLiteral("<コンマ>"), 1},
         {QStringLiteral("<改行>"), 1},
     };
     return table;
 }
 
-ItemValues CountBaseList() { return widthList(EEWItemTable()); }
+ItemValues CountBaseList() {
+    return widthList(EEWItemTable());
+}
 
-ItemValues CountBaseKMMList() { return widthList(KMMItemTable()); }
+ItemValues CountBaseKMMList() {
+    return widthList(KMMItemTable());
+}
 
 const QList<SeparatorToken> &SeparatorTokens() {
     static const QList<SeparatorToken> tokens = {
@@ -86,8 +84,11 @@ void AppendSeparatorTokens(ItemValues &items) {
 
 const QStringList &AccuracyNames() {
     static const QStringList names = {
-        QStringLiteral("グリッドサーチ法（高）"), QStringLiteral("テリトリー法（中）"),
-        QStringLiteral("警報"), QStringLiteral("キャンセル報"), QStringLiteral("レベル法（低）"),
+        QStringLiteral("グリッドサーチ法（高）"),
+        QStringLiteral("テリトリー法（中）"),
+        QStringLiteral("警報"),
+        QStringLiteral("キャンセル報"),
+        QStringLiteral("レベル法（低）"),
     };
     return names;
 }
@@ -112,9 +113,9 @@ const QStringList &EEWOfferedItems() {
 
 const QStringList &KMMOfferedItems() {
     static const QStringList items = {
-        QStringLiteral("現在日時"),         QStringLiteral("現在時間"),
-        QStringLiteral("検出時刻"),         QStringLiteral("報番号"),
-        QStringLiteral("推定震度"),         QStringLiteral("検出都道府県の数"),
+        QStringLiteral("現在日時"),           QStringLiteral("現在時間"),
+        QStringLiteral("検出時刻"),           QStringLiteral("報番号"),
+        QStringLiteral("推定震度"),           QStringLiteral("検出都道府県の数"),
         QStringLiteral("検出都道府県リスト"), QStringLiteral("メイン画像URL"),
     };
     return items;

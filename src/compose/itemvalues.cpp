@@ -17,7 +17,9 @@ QString ItemValues::value(const QString &name) const {
     return i < 0 ? QString() : m_items[i].value;
 }
 
-bool ItemValues::contains(const QString &name) const { return indexOf(name) >= 0; }
+bool ItemValues::contains(const QString &name) const {
+    return indexOf(name) >= 0;
+}
 
 bool ItemValues::replace(const QString &name, const QString &value) {
     const qsizetype i = indexOf(name);

@@ -49,7 +49,8 @@ void buildKMMItems(QString rest, ItemValues &items, const ComposeContext &contex
     items.append(QStringLiteral("現在日時"), FormatDateTime(now));
     items.append(QStringLiteral("現在時間"), FormatTime(now));
     items.append(QStringLiteral("検出時刻"), FormatTime(StrToDateTimeEx2(nextField(rest))));
-    items.append(QStringLiteral("報番号"), QStringLiteral("第") + nextField(rest) + QStringLiteral("報"));
+    items.append(QStringLiteral("報番号"),
+                 QStringLiteral("第") + nextField(rest) + QStringLiteral("報"));
     items.append(QStringLiteral("推定震度"), nextField(rest));
     items.append(QStringLiteral("検出都道府県の数"), prefectureCount(nextField(rest)));
     items.append(QStringLiteral("検出都道府県リスト"), GetPrefListText(nextField(rest)));

@@ -31,7 +31,9 @@ QString TweetTag(const ItemValues &items) {
     return {};
 }
 
-bool IsCancelReport(const ItemValues &items) { return reportKind(items) == CancelReport; }
+bool IsCancelReport(const ItemValues &items) {
+    return reportKind(items) == CancelReport;
+}
 
 std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStringList &entries,
                                              const ComposeContext &context,

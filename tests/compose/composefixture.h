@@ -19,7 +19,8 @@ protected:
     }
 
     ComposeContext context(int areaCode = DefaultAreaCode) const {
-        return {clock, areaCode, QStringLiteral("https://maps.example/maps?t=k&ll=36.0,136.0&q=LatLon&z=5"),
+        return {clock, areaCode,
+                QStringLiteral("https://maps.example/maps?t=k&ll=36.0,136.0&q=LatLon&z=5"),
                 dir.path()};
     }
 

@@ -34,9 +34,10 @@ protected:
 };
 
 TEST_F(CliRender, SampleRecordsPrintTheOutputExample) {
-    const CliResult eew = run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"),
-                               EEWSampleRecord(), QStringLiteral("--now"), QStringLiteral("2014-04-13 23:00:00"),
-                               QStringLiteral("--maps-url"), QStringLiteral("https://m.example/?q=LatLon")});
+    const CliResult eew =
+        run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"),
+             EEWSampleRecord(), QStringLiteral("--now"), QStringLiteral("2014-04-13 23:00:00"),
+             QStringLiteral("--maps-url"), QStringLiteral("https://m.example/?q=LatLon")});
     EXPECT_EQ(eew.status, 0) << eew.err.toStdString();
     EXPECT_EQ(eew.out, QStringLiteral("[緊急地震速報]23:00:00現在\r\n"
                                       "第7報(終)\u30003地域に警報\r\n"
@@ -46,35 +47,38 @@ TEST_F(CliRender, SampleRecordsPrintTheOutputExample) {
                                       "予想\uFF1A1.8\u3000到達\u3000-\r\n") +
                            picture() + QLatin1Char('\n'));
 
-    const CliResult kmm = run({QStringLiteral("render"), QStringLiteral("kmm"), QStringLiteral("--record"),
-                               KMMSampleRecord(), QStringLiteral("--now"), QStringLiteral("2014-04-17 21:06:00")});
+    const CliResult kmm =
+        run({QStringLiteral("render"), QStringLiteral("kmm"), QStringLiteral("--record"),
+             KMMSampleRecord(), QStringLiteral("--now"), QStringLiteral("2014-04-17 21:06:00")});
     EXPECT_EQ(kmm.status, 0) << kmm.err.toStdString();
-    EXPECT_EQ(kmm.out, QStringLiteral("[強震モニタ監視]21:06:00現在\r\n"
-                                      "第1報\u3000検出\uFF1A21:05:48\r\n"
-                                      "推定震度\uFF1A2.5\r\n"
-                                      "7都道府県で検出\r\n"
-                                      "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…\r\n") +
-                           picture() + QLatin1Char('\n'));
+    EXPECT_EQ(kmm.out,
+              QStringLiteral("[強震モニタ監視]21:06:00現在\r\n"
+                             "第1報\u3000検出\uFF1A21:05:48\r\n"
+                             "推定震度\uFF1A2.5\r\n"
+                             "7都道府県で検出\r\n"
+                             "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…\r\n") +
+                  picture() + QLatin1Char('\n'));
 }
 
 TEST_F(CliRender, TemplateAreaAndCancel) {
     const QString record = QStringLiteral("1") + EEWSampleRecord().mid(1);
-    const CliResult r = run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
-                             QStringLiteral("--template"), QStringLiteral("[速報],報番号,現在地の警報,"),
-                             QStringLiteral("--area"), QStringLiteral("456")});
+    const CliResult r =
+        run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
+             QStringLiteral("--template"), QStringLiteral("[速報],報番号,現在地の警報,"),
+             QStringLiteral("--area"), QStringLiteral("456")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("【訓練】速報第7報警報\r\n\n"));
 
-    const CliResult cancel = run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"),
-                                  QStringLiteral("3")});
+    const CliResult cancel = run({QStringLiteral("render"), QStringLiteral("eew"),
+                                  QStringLiteral("--record"), QStringLiteral("3")});
     EXPECT_EQ(cancel.status, 0);
     EXPECT_EQ(cancel.out, QStringLiteral("【キャンセル】\r\n\n"));
 }
 
 TEST_F(CliRender, ItemsPrintOneLinePerItemInBuilderOrder) {
-    const CliResult r = run({QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"),
-                             EEWSampleRecord(), QStringLiteral("--now"), QStringLiteral("2014-04-13 22:49:10"),
-                             QStringLiteral("--items")});
+    const CliResult r = run({QStringLiteral("render"), QStringLiteral("eew"),
+                             QStringLiteral("--record"), EEWSampleRecord(), QStringLiteral("--now"),
+                             QStringLiteral("2014-04-13 22:49:10"), QStringLiteral("--items")});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'));
     EXPECT_EQ(lines[0], QStringLiteral("ToolType=0"));
@@ -86,22 +90,27 @@ TEST_F(CliRender, ItemsPrintOneLinePerItemInBuilderOrder) {
 }
 
 TEST_F(CliRender, FailedConditionsPrintNothingAndExit3) {
-    const QStringList base = {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"),
-                              EEWSampleRecord(), QStringLiteral("--conditions")};
-    const CliResult fails = run(base + QStringList{QStringLiteral("keiho=0,mag=10,magon=0,shindo=4,shindoon=1")});
+    const QStringList base = {QStringLiteral("render"), QStringLiteral("eew"),
+                              QStringLiteral("--record"), EEWSampleRecord(),
+                              QStringLiteral("--conditions")};
+    const CliResult fails =
+        run(base + QStringList{QStringLiteral("keiho=0,mag=10,magon=0,shindo=4,shindoon=1")});
     EXPECT_EQ(fails.status, 3);
     EXPECT_TRUE(fails.out.isEmpty());
     const CliResult passes = run(base + QStringList{QStringLiteral("mag=10,magon=1,shindoon=0")});
     EXPECT_EQ(passes.status, 0);
     EXPECT_TRUE(passes.out.startsWith(QStringLiteral("[緊急地震速報]")));
-    const CliResult items = run(base + QStringList{QStringLiteral("keiho=1"), QStringLiteral("--items")});
+    const CliResult items =
+        run(base + QStringList{QStringLiteral("keiho=1"), QStringLiteral("--items")});
     EXPECT_EQ(items.status, 3);
     EXPECT_TRUE(items.out.isEmpty());
 }
 
 TEST_F(CliRender, EstimatePrintsTheCaption) {
-    EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("eew")}).out, QStringLiteral("文字数: 133 /140\n"));
-    EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("kmm")}).out, QStringLiteral("文字数: 131 /140\n"));
+    EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("eew")}).out,
+              QStringLiteral("文字数: 133 /140\n"));
+    EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("kmm")}).out,
+              QStringLiteral("文字数: 131 /140\n"));
     EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("eew"), QStringLiteral("--template"),
                    QStringLiteral("報番号,[テスト],<改行>,")})
                   .out,
@@ -114,20 +123,22 @@ TEST_F(CliRender, BadArgumentsGiveAOneLineUsageErrorAndExit2) {
         {QStringLiteral("render")},
         {QStringLiteral("render"), QStringLiteral("eew")},
         {QStringLiteral("render"), QStringLiteral("xyz"), QStringLiteral("--record"), record},
-        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("kmm"), QStringLiteral("--record"), record},
-        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record, QStringLiteral("--area"),
-         QStringLiteral("1000")},
-        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record, QStringLiteral("--area"),
-         QStringLiteral("-1")},
-        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record, QStringLiteral("--now"),
-         QStringLiteral("yesterday")},
+        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("kmm"),
+         QStringLiteral("--record"), record},
+        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
+         QStringLiteral("--area"), QStringLiteral("1000")},
+        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
+         QStringLiteral("--area"), QStringLiteral("-1")},
+        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
+         QStringLiteral("--now"), QStringLiteral("yesterday")},
         {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
          QStringLiteral("--conditions"), QStringLiteral("mag=19")},
         {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
          QStringLiteral("--conditions"), QStringLiteral("speed=1")},
-        {QStringLiteral("render"), QStringLiteral("kmm"), QStringLiteral("--record"), KMMSampleRecord(),
-         QStringLiteral("--conditions"), QStringLiteral("mag=10")},
-        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record, QStringLiteral("--bogus")},
+        {QStringLiteral("render"), QStringLiteral("kmm"), QStringLiteral("--record"),
+         KMMSampleRecord(), QStringLiteral("--conditions"), QStringLiteral("mag=10")},
+        {QStringLiteral("render"), QStringLiteral("eew"), QStringLiteral("--record"), record,
+         QStringLiteral("--bogus")},
         {QStringLiteral("estimate")},
         {QStringLiteral("estimate"), QStringLiteral("eew"), QStringLiteral("--record"), record},
     };

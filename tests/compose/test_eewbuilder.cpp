@@ -46,7 +46,8 @@ TEST_F(EEWBuilder, SampleGivesEveryItemInTableOrder) {
         QStringLiteral("計算結果=正常"),
         QStringLiteral("現在日時=2014/04/13 23:00:00"),
         QStringLiteral("現在時間=23:00:00"),
-        QStringLiteral("震源地図URL=https://maps.example/maps?t=k&ll=36.0,136.0&q=37.30,141.20&z=5"),
+        QStringLiteral(
+            "震源地図URL=https://maps.example/maps?t=k&ll=36.0,136.0&q=37.30,141.20&z=5"),
         QStringLiteral("メイン画像URL=") + picture(QStringLiteral("0001")),
         QStringLiteral("<半角空白>= "),
         QStringLiteral("<全角空白>=\u3000"),
@@ -76,8 +77,10 @@ TEST_F(EEWBuilder, WaveTimesCountDownToTheRoundedArrival) {
     for (const Case &c : cases) {
         clock.set(QDateTime(QDate(2014, 4, 13), c.now));
         const ItemValues items = build(EEWSampleRecord());
-        EXPECT_EQ(items.value(QStringLiteral("P波の猶予時間")), QString::fromUtf8(c.p)) << c.now.toString().toStdString();
-        EXPECT_EQ(items.value(QStringLiteral("S波の猶予時間")), QString::fromUtf8(c.s)) << c.now.toString().toStdString();
+        EXPECT_EQ(items.value(QStringLiteral("P波の猶予時間")), QString::fromUtf8(c.p))
+            << c.now.toString().toStdString();
+        EXPECT_EQ(items.value(QStringLiteral("S波の猶予時間")), QString::fromUtf8(c.s))
+            << c.now.toString().toStdString();
     }
 }
 
@@ -88,8 +91,8 @@ TEST_F(EEWBuilder, GetYuyoSecRoundsHalvesToEvenAndRefusesOddTravelTimes) {
         double travel;
         int expected;
     } cases[] = {
-        {80.5, 80},  {81.5, 82},   {0.4, 0},        {599.4, 599}, {599.5, 600},
-        {600, 10000}, {-0.1, 10000}, {std::nan(""), 10000},
+        {80.5, 80},   {81.5, 82},   {0.4, 0},      {599.4, 599},
+        {599.5, 600}, {600, 10000}, {-0.1, 10000}, {std::nan(""), 10000},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetYuyoSec(c.travel, origin, clock), c.expected) << c.travel;
@@ -163,20 +166,34 @@ TEST_F(EEWBuilder, UnreadableOriginLeavesTheWaveTimesEmpty) {
 TEST_F(EEWBuilder, KindFieldAloneGivesTheEmptyFieldValues) {
     const ItemValues items = build(QStringLiteral("0"));
     const QStringList expected = {
-        QStringLiteral("ToolType=0"),       QStringLiteral("地震 ID="),
-        QStringLiteral("報番号=第報"),      QStringLiteral("最終報=(終)"),
-        QStringLiteral("発表時刻=00:00:00"), QStringLiteral("受信時刻=00:00:00"),
-        QStringLiteral("地震発生時刻=00:00:00"), QStringLiteral("震央地名="),
-        QStringLiteral("震央コード="),      QStringLiteral("震源の緯度・経度="),
-        QStringLiteral("マグニチュード="),  QStringLiteral("震源の深さ=km"),
-        QStringLiteral("現在地の予想震度=-"), QStringLiteral("最大震度="),
-        QStringLiteral("P波の猶予時間=-"),  QStringLiteral("S波の猶予時間=-"),
-        QStringLiteral("現在地の警報=-"),   QStringLiteral("計算結果="),
-        QStringLiteral("現在日時=2014/04/13 23:00:00"), QStringLiteral("現在時間=23:00:00"),
-        QStringLiteral("震源地図URL="),     QStringLiteral("メイン画像URL="),
-        QStringLiteral("<半角空白>= "),     QStringLiteral("<全角空白>=\u3000"),
-        QStringLiteral("<コンマ>=,"),       QStringLiteral("<改行>=\r\n"),
-        QStringLiteral("警報地域の数=予報"), QStringLiteral("EEW確度=-"),
+        QStringLiteral("ToolType=0"),
+        QStringLiteral("地震 ID="),
+        QStringLiteral("報番号=第報"),
+        QStringLiteral("最終報=(終)"),
+        QStringLiteral("発表時刻=00:00:00"),
+        QStringLiteral("受信時刻=00:00:00"),
+        QStringLiteral("地震発生時刻=00:00:00"),
+        QStringLiteral("震央地名="),
+        QStringLiteral("震央コード="),
+        QStringLiteral("震源の緯度・経度="),
+        QStringLiteral("マグニチュード="),
+        QStringLiteral("震源の深さ=km"),
+        QStringLiteral("現在地の予想震度=-"),
+        QStringLiteral("最大震度="),
+        QStringLiteral("P波の猶予時間=-"),
+        QStringLiteral("S波の猶予時間=-"),
+        QStringLiteral("現在地の警報=-"),
+        QStringLiteral("計算結果="),
+        QStringLiteral("現在日時=2014/04/13 23:00:00"),
+        QStringLiteral("現在時間=23:00:00"),
+        QStringLiteral("震源地図URL="),
+        QStringLiteral("メイン画像URL="),
+        QStringLiteral("<半角空白>= "),
+        QStringLiteral("<全角空白>=\u3000"),
+        QStringLiteral("<コンマ>=,"),
+        QStringLiteral("<改行>=\r\n"),
+        QStringLiteral("警報地域の数=予報"),
+        QStringLiteral("EEW確度=-"),
     };
     EXPECT_EQ(items.lines(), expected);
     EXPECT_TRUE(dir.errorLogLines().isEmpty());
@@ -193,11 +210,11 @@ TEST_F(EEWBuilder, KeihoExistsComparesThreeCharacterPieces) {
         int area;
         bool expected;
     } cases[] = {
-        {"", 350, false},       {"100350", 350, true}, {"123456789", 350, false},
-        {"1234", 4, true},      // the short last piece "4" matches
-        {"350", 35, false},     {"035", 35, false},    // no prefixes, no leading zeros
-        {"000", 0, false},      {"0", 0, true},        {"999", 999, true},
-        {"012350", 350, true},  {"0123", 123, false},
+        {"", 350, false},      {"100350", 350, true}, {"123456789", 350, false},
+        {"1234", 4, true},                         // the short last piece "4" matches
+        {"350", 35, false},    {"035", 35, false}, // no prefixes, no leading zeros
+        {"000", 0, false},     {"0", 0, true},        {"999", 999, true},
+        {"012350", 350, true}, {"0123", 123, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(KeihoExists(QString::fromUtf8(c.areas), c.area), c.expected)
@@ -222,7 +239,8 @@ TEST_F(EEWBuilder, GetLatLonMakesThePositionFitForTheMapUrl) {
         {"NE", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetLatLon(QString::fromUtf8(c.position)), QString::fromUtf8(c.expected)) << c.position;
+        EXPECT_EQ(GetLatLon(QString::fromUtf8(c.position)), QString::fromUtf8(c.expected))
+            << c.position;
 
     ComposeContext ctx = context();
     ctx.mapsUrl = QStringLiteral("https://m.example/?a=latlon&b=LATLON");
@@ -231,7 +249,8 @@ TEST_F(EEWBuilder, GetLatLonMakesThePositionFitForTheMapUrl) {
     EXPECT_EQ(items.value(QStringLiteral("震源地図URL")),
               QStringLiteral("https://m.example/?a=37.30,141.20&b=37.30,141.20"));
     // A position that turns into nothing gives no URL.
-    EXPECT_EQ(build(sampleWith(9, QStringLiteral("NE"))).value(QStringLiteral("震源地図URL")), QString());
+    EXPECT_EQ(build(sampleWith(9, QStringLiteral("NE"))).value(QStringLiteral("震源地図URL")),
+              QString());
 }
 
 TEST_F(EEWBuilder, FailuresAreLoggedUnderTheirPlacesAndKeepTheItemsSoFar) {

@@ -40,7 +40,8 @@ TEST(ItemValues, ReplaceKeepsThePlaceAndTouchesOnlyTheFirstMatch) {
     EXPECT_TRUE(items.replace(QStringLiteral("EEW確度"), QStringLiteral("-")));
     EXPECT_FALSE(items.replace(QStringLiteral("missing"), QStringLiteral("x")));
     EXPECT_EQ(items.lines(),
-              (QStringList{QStringLiteral("EEW確度=-"), QStringLiteral("メイン画像URL=/app/UpImages/Img0001.png"),
+              (QStringList{QStringLiteral("EEW確度=-"),
+                           QStringLiteral("メイン画像URL=/app/UpImages/Img0001.png"),
                            QStringLiteral("<改行>=\r\n"), QStringLiteral("eew確度=second"),
                            QStringLiteral("空=")}));
 }

@@ -23,7 +23,8 @@ TEST_F(KMMBuilder, SampleGivesEveryItemInTableOrder) {
         QStringLiteral("報番号=第1報"),
         QStringLiteral("推定震度=2.5"),
         QStringLiteral("検出都道府県の数=7"),
-        QStringLiteral("検出都道府県リスト=宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
+        QStringLiteral(
+            "検出都道府県リスト=宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
         QStringLiteral("メイン画像URL=") + picture(QStringLiteral("0001")),
         QStringLiteral("<半角空白>= "),
         QStringLiteral("<全角空白>=\u3000"),
@@ -52,9 +53,10 @@ TEST_F(KMMBuilder, PrefectureCountDropsOneLeadingZero) {
         const char *expected;
     } cases[] = {{"07", "7"}, {"0", "0"}, {"12", "12"}, {"012", "2"}, {"", "0"}, {"7", "7"}};
     for (const Case &c : cases) {
-        const QString record = QStringLiteral("5,20140417210548,1,2.5,") + QString::fromUtf8(c.field) +
-                               QStringLiteral(",220325,0001");
-        EXPECT_EQ(build(record).value(QStringLiteral("検出都道府県の数")), QString::fromUtf8(c.expected))
+        const QString record = QStringLiteral("5,20140417210548,1,2.5,") +
+                               QString::fromUtf8(c.field) + QStringLiteral(",220325,0001");
+        EXPECT_EQ(build(record).value(QStringLiteral("検出都道府県の数")),
+                  QString::fromUtf8(c.expected))
             << c.field;
     }
 }
@@ -69,14 +71,16 @@ TEST(GetPrefListText, ListsUpToFourGroupsThenAnEllipsis) {
         {"220325", "宮城県 325gal"},
         {"2203252101542500833000", "宮城県 325gal,岩手県 154gal,福島県 83.0gal"},
         {"220325210154250083300003", "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal"},
-        {"220325210154250083300003220325", "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"},
+        {"220325210154250083300003220325",
+         "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"},
         // 40 characters: six groups and a 4-character tail.
         {"2203252101542500833000032203252203251234",
          "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"},
         {"990012", " 12.0gal"}, // unknown code: empty name, then the blank
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GetPrefListText(QString::fromUtf8(c.groups)), QString::fromUtf8(c.expected)) << c.groups;
+        EXPECT_EQ(GetPrefListText(QString::fromUtf8(c.groups)), QString::fromUtf8(c.expected))
+            << c.groups;
 }
 
 TEST(GetPrefListText, AccelerationsAreRoundedOrWrittenWithOneDecimal) {
@@ -84,14 +88,18 @@ TEST(GetPrefListText, AccelerationsAreRoundedOrWrittenWithOneDecimal) {
         const char *part;
         const char *expected;
     } cases[] = {
-        {"0003", "3.0gal"},   {"0099", "99.0gal"}, {"0100", "100gal"},  {"12.5", "12.5gal"},
-        {"9.95", "10.0gal"},  {"0.05", "0.1gal"},  {"100.", "100gal"},  {"1e20", "100000000000000000000gal"},
-        {"abcd", "-"},        {"    ", "-"},       {"-001", "-1.0gal"},
+        {"0003", "3.0gal"},  {"0099", "99.0gal"},
+        {"0100", "100gal"},  {"12.5", "12.5gal"},
+        {"9.95", "10.0gal"}, {"0.05", "0.1gal"},
+        {"100.", "100gal"},  {"1e20", "100000000000000000000gal"},
+        {"abcd", "-"},       {"    ", "-"},
+        {"-001", "-1.0gal"},
     };
     for (const Case &c : cases) {
         // Only the first four characters after the code belong to the group.
         const QString group = QStringLiteral("22") + QString::fromUtf8(c.part).left(4);
-        EXPECT_EQ(GetPrefListText(group), QStringLiteral("宮城県 ") + QString::fromUtf8(c.expected)) << c.part;
+        EXPECT_EQ(GetPrefListText(group), QStringLiteral("宮城県 ") + QString::fromUtf8(c.expected))
+            << c.part;
     }
 }
 
@@ -101,7 +109,8 @@ TEST_F(KMMBuilder, FailuresAreLoggedUnderMakeKMMListAndKeepTheItemsSoFar) {
     ItemValues items;
     MakeKMMList(KMMSampleRecord(), items, ctx);
     EXPECT_EQ(items.lines(), QStringList{QStringLiteral("ToolType=5")});
-    EXPECT_EQ(logPlaces(dir.errorLogLines()), QStringList{QStringLiteral("TOptionsForm.MakeKMMList")});
+    EXPECT_EQ(logPlaces(dir.errorLogLines()),
+              QStringList{QStringLiteral("TOptionsForm.MakeKMMList")});
 }
 
 } // namespace

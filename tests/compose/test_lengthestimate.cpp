@@ -7,7 +7,9 @@
 
 namespace {
 
-int estimateEEW(const QStringList &entries) { return EstimateTweetLength(entries, CountBaseList()); }
+int estimateEEW(const QStringList &entries) {
+    return EstimateTweetLength(entries, CountBaseList());
+}
 
 TEST(LengthEstimate, DefaultTemplates) {
     EXPECT_EQ(EstimateCaption(estimateEEW(TemplateFromStored(DefaultEEWTemplateStored()))),
@@ -28,10 +30,10 @@ TEST(LengthEstimate, EntriesCountTheirWidthOrTheirText) {
         {{"<改行>"}, 5},
         {{"メイン画像URL", "震源地図URL"}, 50},
         {{"メイン画像url", "eew確度"}, 31}, // names match without case
-        {{"検出都道府県リスト"}, 4},      // a KMM item is unknown to the EEW list
+        {{"検出都道府県リスト"}, 4},        // a KMM item is unknown to the EEW list
         {{"no such item", ""}, 4},
-        {{"[]", "[", "[ab"}, 5},           // "[" adds nothing rather than taking one off
-        {{"[𠮷]"}, 6},                     // code units, as the service counts
+        {{"[]", "[", "[ab"}, 5}, // "[" adds nothing rather than taking one off
+        {{"[𠮷]"}, 6},           // code units, as the service counts
     };
     for (const Case &c : cases)
         EXPECT_EQ(estimateEEW(base + c.added), c.expected) << c.added.join(',').toStdString();

@@ -6,9 +6,9 @@ namespace {
 
 class TweetComposer : public ComposeTest {
 protected:
-    std::optional<ComposedTweet> eew(const QString &record,
-                                     const std::optional<SendConditions> &conditions = std::nullopt,
-                                     const QStringList &entries = TemplateFromStored(DefaultEEWTemplateStored())) const {
+    std::optional<ComposedTweet>
+    eew(const QString &record, const std::optional<SendConditions> &conditions = std::nullopt,
+        const QStringList &entries = TemplateFromStored(DefaultEEWTemplateStored())) const {
         return ComposeEEWTweet(record, entries, context(), conditions);
     }
 };
@@ -32,8 +32,8 @@ TEST_F(TweetComposer, EEWSampleShowsTheSevenExampleLines) {
 
 TEST_F(TweetComposer, KMMSampleShowsTheExampleLines) {
     clock.set(at(2014, 4, 17, 21, 6, 0));
-    const ComposedTweet tweet =
-        ComposeKMMTweet(KMMSampleRecord(), TemplateFromStored(DefaultKMMTemplateStored()), context());
+    const ComposedTweet tweet = ComposeKMMTweet(
+        KMMSampleRecord(), TemplateFromStored(DefaultKMMTemplateStored()), context());
     const QStringList lines = {
         QStringLiteral("[強震モニタ監視]21:06:00現在"),
         QStringLiteral("第1報\u3000検出\uFF1A21:05:48"),
@@ -52,14 +52,10 @@ TEST_F(TweetComposer, TagsByKindAndCancelIsTheTagAlone) {
         const char *text;
         bool picture;
     } cases[] = {
-        {"0", "第7報", true},
-        {"1", "【訓練】第7報", true},
-        {"2", "【テスト】第7報", true},
-        {"3", "【キャンセル】", false},
-        {"4", "第7報", true},
-        {"10", "第7報", true},
-        {"x", "第7報", true},
-        {"", "第7報", true},
+        {"0", "第7報", true},           {"1", "【訓練】第7報", true},
+        {"2", "【テスト】第7報", true}, {"3", "【キャンセル】", false},
+        {"4", "第7報", true},           {"10", "第7報", true},
+        {"x", "第7報", true},           {"", "第7報", true},
     };
     for (const Case &c : cases) {
         QString record = EEWSampleRecord();
@@ -84,16 +80,19 @@ TEST_F(TweetComposer, SendConditionsFilterBeforeAnythingIsRendered) {
     cancel.replace(0, 1, QStringLiteral("3"));
     EXPECT_FALSE(eew(cancel, warningOnly)); // even a cancel report must pass
     const ComposeContext warned{clock, 456, QString(), dir.path()};
-    const auto tweet = ComposeEEWTweet(EEWSampleRecord(), {QStringLiteral("現在地の警報")}, warned, warningOnly);
+    const auto tweet =
+        ComposeEEWTweet(EEWSampleRecord(), {QStringLiteral("現在地の警報")}, warned, warningOnly);
     ASSERT_TRUE(tweet);
     EXPECT_EQ(tweet->text, QStringLiteral("警報"));
 }
 
 TEST_F(TweetComposer, LiteralTemplatesGiveTheSameTextForEveryRecord) {
-    const QStringList entries = {QStringLiteral("[地震です]"), QStringLiteral("<改行>"), QStringLiteral("[以上]")};
+    const QStringList entries = {QStringLiteral("[地震です]"), QStringLiteral("<改行>"),
+                                 QStringLiteral("[以上]")};
     for (const QString &record : {EEWSampleRecord(), QStringLiteral("0"), QStringLiteral("4,x,y")})
         EXPECT_EQ(eew(record, std::nullopt, entries)->text, QStringLiteral("地震です\r\n以上"));
-    EXPECT_EQ(ComposeKMMTweet(QStringLiteral("5"), entries, context()).text, QStringLiteral("地震です\r\n以上"));
+    EXPECT_EQ(ComposeKMMTweet(QStringLiteral("5"), entries, context()).text,
+              QStringLiteral("地震です\r\n以上"));
 }
 
 } // namespace

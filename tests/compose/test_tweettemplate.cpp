@@ -43,10 +43,10 @@ TEST(TemplateEntries, ClassifyAndContribute) {
 }
 
 TEST(TemplateEntries, RenderJoinsEntriesAndPicksThePicture) {
-    const RenderedTweet tweet =
-        RenderTemplate({QStringLiteral("[a]"), QStringLiteral("メイン画像URL"), QStringLiteral("報番号"),
-                        QStringLiteral("<改行>"), QStringLiteral("メイン画像URL"), QStringLiteral("[b]")},
-                       items());
+    const RenderedTweet tweet = RenderTemplate(
+        {QStringLiteral("[a]"), QStringLiteral("メイン画像URL"), QStringLiteral("報番号"),
+         QStringLiteral("<改行>"), QStringLiteral("メイン画像URL"), QStringLiteral("[b]")},
+        items());
     EXPECT_EQ(tweet.text, QStringLiteral("a第7報\r\nb"));
     EXPECT_EQ(tweet.picture, QStringLiteral("/app/UpImages/Img0001.png"));
     EXPECT_EQ(RenderTemplate({}, items()).text, QString());
@@ -84,7 +84,8 @@ TEST(StoredTemplate, ReportNumberIsPutFirstWhenMissing) {
         {{"[報番号]", "報番号 "}, {"報番号", "[報番号]", "報番号 "}}, // only the exact entry counts
     };
     for (const Case &c : cases)
-        EXPECT_EQ(EnsureReportNumberEntry(c.entries), c.expected) << c.entries.join(',').toStdString();
+        EXPECT_EQ(EnsureReportNumberEntry(c.entries), c.expected)
+            << c.entries.join(',').toStdString();
 }
 
 } // namespace

@@ -42,8 +42,8 @@ QStringList templateArgument(const CliArgs &args, RecordKind kind) {
 int intArgument(const QString &option, const QString &text, int low, int high) {
     int value = 0;
     if (!TryStrToInt(text, value) || value < low || value > high)
-        throw UsageError(option + QStringLiteral(" must be a number from ") +
-                         QString::number(low) + QStringLiteral(" to ") + QString::number(high));
+        throw UsageError(option + QStringLiteral(" must be a number from ") + QString::number(low) +
+                         QStringLiteral(" to ") + QString::number(high));
     return value;
 }
 
@@ -125,10 +125,9 @@ int runRender(const QStringList &arguments) {
     const std::optional<SendConditions> conditions = conditionsOption(args, kind);
     const std::optional<QDateTime> fixedNow = nowArgument(args);
     const FixedClock fixedClock(fixedNow.value_or(QDateTime()));
-    const ComposeContext context{fixedNow ? static_cast<const Clock &>(fixedClock) : Clock::system(),
-                                 areaArgument(args),
-                                 args.value(QStringLiteral("--maps-url"), DefaultGoogleMapsURL()),
-                                 AppDir()};
+    const ComposeContext context{
+        fixedNow ? static_cast<const Clock &>(fixedClock) : Clock::system(), areaArgument(args),
+        args.value(QStringLiteral("--maps-url"), DefaultGoogleMapsURL()), AppDir()};
 
     if (args.has(QStringLiteral("--items"))) {
         const ItemValues items = buildItems(kind, record, context);
