@@ -1,0 +1,18 @@
+#pragma once
+
+#include "compose/itemvalues.h"
+
+// The send conditions in force, as the condition controls hold them. The
+// thresholds are stepper positions in half steps: the threshold is position / 2.
+struct SendConditions {
+    bool warningOnly = false;   // RadioButton9 "警報の発令時のみ"
+    int magnitudePosition = 10; // UpDown2, 0..18
+    bool magnitudeOn = false;   // CheckBox13 "マグニチュード"
+    int intensityPosition = 7;  // UpDown3, 0..14
+    bool intensityOn = true;    // CheckBox14 "現在地予想震度"
+};
+
+// Whether an EEW record with these item values may be tweeted. In threshold
+// mode both the magnitude and the predicted intensity must read as numbers;
+// either threshold that is on and reached lets the record through.
+bool CheckSendCondition(const ItemValues &items, const SendConditions &conditions);

@@ -1,0 +1,62 @@
+#include "compose/tweetcomposer.h"
+
+#include "common/numbers.h"
+#include "compose/eewbuilder.h"
+#include "compose/kmmbuilder.h"
+
+namespace {
+
+enum ReportKind { NormalReport = 0, TrainingReport = 1, TestReport = 2, CancelReport = 3 };
+
+ReportKind reportKind(const ItemValues &items) {
+    int kind = 0;
+    if (!TryStrToInt(items.value(QStringLiteral("ToolType")), kind) || kind < 0 || kind > 3)
+        return NormalReport;
+    return ReportKind(kind);
+}
+
+} // namespace
+
+QString TweetTag(const ItemValues &items) {
+    switch (reportKind(items)) {
+    case TrainingReport:
+        return QStringLiteral("【訓練】");
+    case TestReport:
+        return QStringLiteral("【テスト】");
+    case CancelReport:
+        return QStringLiteral("【キャンセル】");
+    case NormalReport:
+        break;
+    }
+    return {};
+}
+
+bool IsCancelReport(const ItemValues &items) {
+    return reportKind(items) == CancelReport;
+}
+
+std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStringList &entries,
+                                             const ComposeContext &context,
+                                             const std::optional<SendConditions> &conditions) {
+    ItemValues items;
+    MakeList(record, items, context);
+    if (conditions && !CheckSendCondition(items, *conditions))
+        return std::nullopt;
+    const QString tag = TweetTag(items);
+    if (IsCancelReport(items))
+        return ComposedTweet{tag, QString()};
+    ComposedTweet tweet = RenderTemplate(entries, items);
+    tweet.text.prepend(tag);
+    return tweet;
+}
+
+ComposedTweet ComposeKMMTweet(const QString &record, const QStringList &entries,
+                              const ComposeContext &context) {
+    ItemValues items;
+    MakeKMMList(record, items, context);
+    return RenderTemplate(entries, items);
+}
+
+QString OutputExampleText(const ComposedTweet &tweet) {
+    return tweet.text + QStringLiteral("\r\n") + tweet.picture;
+}

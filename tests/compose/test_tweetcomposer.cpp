@@ -1,0 +1,98 @@
+#include "composefixture.h"
+
+#include "compose/tweetcomposer.h"
+
+namespace {
+
+class TweetComposer : public ComposeTest {
+protected:
+    std::optional<ComposedTweet>
+    eew(const QString &record, const std::optional<SendConditions> &conditions = std::nullopt,
+        const QStringList &entries = TemplateFromStored(DefaultEEWTemplateStored())) const {
+        return ComposeEEWTweet(record, entries, context(), conditions);
+    }
+};
+
+TEST_F(TweetComposer, EEWSampleShowsTheSevenExampleLines) {
+    const std::optional<ComposedTweet> tweet = eew(EEWSampleRecord());
+    ASSERT_TRUE(tweet);
+    const QStringList lines = {
+        QStringLiteral("[緊急地震速報]23:00:00現在"),
+        QStringLiteral("第7報(終)\u30003地域に警報"),
+        QStringLiteral("発生\uFF1A22:49:02"),
+        QStringLiteral("震源\uFF1A福島県沖\u300037.30N 141.20E\u300060km"),
+        QStringLiteral("規模\uFF1AM5.1\u3000最大3"),
+        QStringLiteral("予想\uFF1A1.8\u3000到達\u3000-"),
+        picture(QStringLiteral("0001")),
+    };
+    EXPECT_EQ(OutputExampleText(*tweet), lines.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(tweet->text, lines.mid(0, 6).join(QStringLiteral("\r\n")));
+    EXPECT_EQ(tweet->picture, picture(QStringLiteral("0001")));
+}
+
+TEST_F(TweetComposer, KMMSampleShowsTheExampleLines) {
+    clock.set(at(2014, 4, 17, 21, 6, 0));
+    const ComposedTweet tweet = ComposeKMMTweet(
+        KMMSampleRecord(), TemplateFromStored(DefaultKMMTemplateStored()), context());
+    const QStringList lines = {
+        QStringLiteral("[強震モニタ監視]21:06:00現在"),
+        QStringLiteral("第1報\u3000検出\uFF1A21:05:48"),
+        QStringLiteral("推定震度\uFF1A2.5"),
+        QStringLiteral("7都道府県で検出"),
+        QStringLiteral("宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
+        picture(QStringLiteral("0001")),
+    };
+    EXPECT_EQ(OutputExampleText(tweet), lines.join(QStringLiteral("\r\n")));
+}
+
+TEST_F(TweetComposer, TagsByKindAndCancelIsTheTagAlone) {
+    const QStringList entries = {QStringLiteral("報番号"), QStringLiteral("メイン画像URL")};
+    struct Case {
+        const char *kind;
+        const char *text;
+        bool picture;
+    } cases[] = {
+        {"0", "第7報", true},           {"1", "【訓練】第7報", true},
+        {"2", "【テスト】第7報", true}, {"3", "【キャンセル】", false},
+        {"4", "第7報", true},           {"10", "第7報", true},
+        {"x", "第7報", true},           {"", "第7報", true},
+    };
+    for (const Case &c : cases) {
+        QString record = EEWSampleRecord();
+        record.replace(0, 1, QString::fromUtf8(c.kind));
+        const std::optional<ComposedTweet> tweet = eew(record, std::nullopt, entries);
+        ASSERT_TRUE(tweet) << c.kind;
+        EXPECT_EQ(tweet->text, QString::fromUtf8(c.text)) << c.kind;
+        EXPECT_EQ(tweet->picture.isEmpty(), !c.picture) << c.kind;
+    }
+}
+
+TEST_F(TweetComposer, SendConditionsFilterBeforeAnythingIsRendered) {
+    SendConditions intensity;
+    intensity.intensityPosition = 4; // 2.0: the sample's 1.8 falls short
+    EXPECT_FALSE(eew(EEWSampleRecord(), intensity));
+    intensity.intensityPosition = 3;
+    EXPECT_TRUE(eew(EEWSampleRecord(), intensity));
+
+    SendConditions warningOnly;
+    warningOnly.warningOnly = true;
+    QString cancel = EEWSampleRecord();
+    cancel.replace(0, 1, QStringLiteral("3"));
+    EXPECT_FALSE(eew(cancel, warningOnly)); // even a cancel report must pass
+    const ComposeContext warned{clock, 456, QString(), dir.path()};
+    const auto tweet =
+        ComposeEEWTweet(EEWSampleRecord(), {QStringLiteral("現在地の警報")}, warned, warningOnly);
+    ASSERT_TRUE(tweet);
+    EXPECT_EQ(tweet->text, QStringLiteral("警報"));
+}
+
+TEST_F(TweetComposer, LiteralTemplatesGiveTheSameTextForEveryRecord) {
+    const QStringList entries = {QStringLiteral("[地震です]"), QStringLiteral("<改行>"),
+                                 QStringLiteral("[以上]")};
+    for (const QString &record : {EEWSampleRecord(), QStringLiteral("0"), QStringLiteral("4,x,y")})
+        EXPECT_EQ(eew(record, std::nullopt, entries)->text, QStringLiteral("地震です\r\n以上"));
+    EXPECT_EQ(ComposeKMMTweet(QStringLiteral("5"), entries, context()).text,
+              QStringLiteral("地震です\r\n以上"));
+}
+
+} // namespace
