@@ -4,7 +4,7 @@
 #include <QUrl>
 
 bool OpenUrl(const QString &url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    const QUrl parsed(url);
     if (!parsed.isValid() ||
         (parsed.scheme() != QLatin1String("https") && parsed.scheme() != QLatin1String("http")))
         return false;
