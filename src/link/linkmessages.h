@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // Vorlane's window messages to Zentrel's main window.
@@ -15,3 +16,8 @@ inline constexpr quint64 WM_LINK_POPUP = WM_USER + 0x44; // Vorlane's popup cond
 inline constexpr quint16 PopupKeihoBit = 1;
 inline constexpr quint16 PopupMagEnabledBit = 2;
 inline constexpr quint16 PopupShindoEnabledBit = 4;
+
+// "WM_LINK_DATA" and the like; "message 0x..." for a number without a handler.
+QString LinkMessageName(quint64 message);
+// The name of the main window's handler of a message ("WMLinkData"), empty for none.
+QString LinkHandlerName(quint64 message);

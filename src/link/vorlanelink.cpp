@@ -14,22 +14,7 @@ void info(const QString &message) {
 }
 
 QString handlerPlace(quint64 message) {
-    switch (message) {
-    case WM_LINK_SHOW:
-        return QStringLiteral("TMainForm.WMLinkShow");
-    case WM_LINK_DATA:
-        return QStringLiteral("TMainForm.WMLinkData");
-    case WM_LINK_CLOSE:
-        return QStringLiteral("TMainForm.WMLinkClose");
-    case WM_LINK_AREA:
-        return QStringLiteral("TMainForm.WMLinkArea");
-    case WM_LINK_INIT:
-        return QStringLiteral("TMainForm.WMLinkInit");
-    case WM_LINK_POPUP:
-        return QStringLiteral("TMainForm.WMLinkPopup");
-    default:
-        return QStringLiteral("TMainForm.WndProc");
-    }
+    return QStringLiteral("TMainForm.") + LinkHandlerName(message);
 }
 
 } // namespace

@@ -12,25 +12,6 @@
 
 namespace {
 
-QString messageName(quint64 message) {
-    switch (message) {
-    case WM_LINK_SHOW:
-        return QStringLiteral("WM_LINK_SHOW");
-    case WM_LINK_DATA:
-        return QStringLiteral("WM_LINK_DATA");
-    case WM_LINK_CLOSE:
-        return QStringLiteral("WM_LINK_CLOSE");
-    case WM_LINK_AREA:
-        return QStringLiteral("WM_LINK_AREA");
-    case WM_LINK_INIT:
-        return QStringLiteral("WM_LINK_INIT");
-    case WM_LINK_POPUP:
-        return QStringLiteral("WM_LINK_POPUP");
-    default:
-        return QStringLiteral("message 0x%1").arg(message, 0, 16);
-    }
-}
-
 qint64 number(const QString &text) {
     qint64 value = 0;
     ParseNumber(text, value); // checked when the command was parsed
@@ -142,9 +123,9 @@ bool Simulator::add(const QString &line) {
 void Simulator::send(quint64 message, quint64 wParam, qint64 lParam) {
     QString error;
     if (SendLinkFrames(m_socketPath, {{message, wParam, lParam}}, error))
-        m_out << "sent " << messageName(message) << " " << wParam << " " << lParam << Qt::endl;
+        m_out << "sent " << LinkMessageName(message) << " " << wParam << " " << lParam << Qt::endl;
     else
-        m_err << "lost " << messageName(message) << ": " << error << Qt::endl;
+        m_err << "lost " << LinkMessageName(message) << ": " << error << Qt::endl;
 }
 
 void Simulator::clear(bool withInit) {
