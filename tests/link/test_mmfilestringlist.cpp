@@ -217,9 +217,9 @@ TEST_P(HostileTable, NeverReadsOutside) {
             qToLittleEndian<qint32>(c.start, p + 4 + 4 * i);
             qToLittleEndian<qint32>(c.size, p + 132 + 4 * i);
         }
-        const QByteArray text("A\0B\0C\0", 6);
-        memcpy(p + 260, text.constData(), 6);
-        memcpy(p + 32762, text.constData(), 6);
+        const char text[] = {'A', 0, 'B', 0, 'C', 0};
+        memcpy(p + 260, text, sizeof text);
+        memcpy(p + 32762, text, sizeof text);
     }
     TMMFileStringList reader(false, false, names);
     EXPECT_EQ(reader.Count(), c.expectedCount) << c.what;
