@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class SharedMemoryObject;
+
+// The allocation table at the start of the mapping, byte for byte as Vorlane
+// lays it out: 32-bit little-endian integers, 260 bytes in all.
+struct TMMF_FAT {
+    qint32 Count = 0;
+    qint32 StartAdr[32] = {};
+    qint32 Size[32] = {};
+};
+static_assert(sizeof(TMMF_FAT) == 260);
+
+// The two mapping names. Tests choose their own so that parallel runs do not meet.
+struct TMMFNames {
+    QString Normal = QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879");
+    QString Test = QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0");
+};
+
+// The shared-memory string list between Vorlane and Zentrel: an allocation
+// table and up to 31 UTF-16LE strings in a 32768-byte mapping. The writer
+// (Server or Test) creates the mapping and appends; the reader opens it
+// read-only and reads by index. Every operation maps a view for itself and
+// unmaps it before returning; failures are logged as
+// "TMMFileStringList.<operation>" and never raised.
+class TMMFileStringList {
+public:
+    static constexpr qint32 MappingSize = 32768;
+    static constexpr qint32 TableSize = 260;
+    static constexpr qint32 Capacity = 31;
+
+    TMMFileStringList(bool Server, bool Test, const TMMFNames &names = TMMFNames());
+    ~TMMFileStringList(); // Destroy: closes the mapping
+    TMMFileStringList(const TMMFileStringList &) = delete;
+    TMMFileStringList &operator=(const TMMFileStringList &) = delete;
+
+    void MapFile(const QString &name);
+    void Add(const QString &Text);
+    void Clear();
+    QString GetString(int Index);
+    // Read afresh from the mapping; a table claiming more than 31 or fewer
+    // than 0 strings counts as 31 or 0.
+    int Count();
+    void Init();
+    void LoadFat();
+    void SaveFat();
+    bool Enabled() const { return FEnabled; }
+
+    // A reader that found no mapping, or whose mapping's name a writer has
+    // since removed, opens the name again. True when a new mapping was opened.
+    bool ReopenIfStale();
+    bool HasMapping() const { return FMMF_Handle != nullptr; }
+    QString Name() const { return FName; }
+
+private:
+    bool isWriter() const { return FServer || FTest; }
+    QString stringAt(int index, const uchar *data, qsizetype size);
+
+    std::unique_ptr<SharedMemoryObject> FMMF_Handle;
+    TMMF_FAT Fat;
+    qint32 FSize = MappingSize;
+    bool FEnabled = false;
+    bool FServer = false;
+    bool FTest = false;
+    QString FName;
+};

@@ -1,0 +1,59 @@
+#include "platform/instancelock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QString errnoText(const QString &path, int error) {
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString InstanceLock::FileName() {
+    return QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203");
+}
+
+InstanceLock::~InstanceLock() {
+    Release();
+}
+
+InstanceLock::Outcome InstanceLock::Acquire(const QString &lockPath, bool onlyInstance,
+                                            QString &error) {
+    Release();
+    const int fd = open(QFile::encodeName(lockPath).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = errnoText(lockPath, errno);
+        return Outcome::Failed;
+    }
+    // Running instances hold shared locks, so an exclusive one is granted only
+    // when none runs. It is then turned into a shared one like theirs.
+    if (onlyInstance && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        close(fd);
+        if (reason == EWOULDBLOCK)
+            return Outcome::OtherInstanceRunning;
+        error = errnoText(lockPath, reason);
+        return Outcome::Failed;
+    }
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        error = errnoText(lockPath, errno);
+        close(fd);
+        return Outcome::Failed;
+    }
+    m_fd = fd;
+    return Outcome::Held;
+}
+
+void InstanceLock::Release() {
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}

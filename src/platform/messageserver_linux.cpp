@@ -1,0 +1,133 @@
+#include "platform/messageserver.h"
+
+#include "platform/messagesender.h"
+#include "platform/quieterrorlog.h"
+
+#include <QFile>
+#include <QLocalSocket>
+
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString AcceptPlace = QStringLiteral("MessageServer.AcceptPeer");
+const QString ListenPlace = QStringLiteral("MessageServer.Listen");
+
+// Only a socket of ours may be removed: anything else under the name is a
+// sign that the folder is not what we think it is.
+bool removeStaleSocket(const QString &path, QString &error) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0)
+        return true; // nothing there
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) {
+        error = path + QStringLiteral(": exists and is not a socket of ours");
+        return false;
+    }
+    if (unlink(native.constData()) != 0) {
+        error = path + QStringLiteral(": cannot remove the old socket");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString MessageServer::SocketName() {
+    return QStringLiteral("TMainForm.ZentrelForVorlane");
+}
+
+MessageServer::MessageServer(QObject *parent) : MessageServer(geteuid(), parent) {}
+
+MessageServer::MessageServer(uid_t allowedUid, QObject *parent)
+    : QObject(parent), m_allowedUid(allowedUid) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &MessageServer::acceptPending);
+}
+
+MessageServer::~MessageServer() {
+    Close();
+}
+
+bool MessageServer::Listen(const QString &socketPath, QString &error) {
+    if (SomeoneListensOn(socketPath)) {
+        error = socketPath + QStringLiteral(": another program listens there");
+        WriteErrorLogQuietly(ListenPlace, error);
+        return false;
+    }
+    if (!removeStaleSocket(socketPath, error)) {
+        WriteErrorLogQuietly(ListenPlace, error);
+        return false;
+    }
+    if (!m_server.listen(socketPath)) {
+        error = socketPath + QStringLiteral(": ") + m_server.errorString();
+        WriteErrorLogQuietly(ListenPlace, error);
+        return false;
+    }
+    return true;
+}
+
+void MessageServer::Close() {
+    m_pending.clear();
+    const auto sockets = m_server.findChildren<QLocalSocket *>();
+    for (QLocalSocket *socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    m_server.close();
+}
+
+void MessageServer::acceptPending() {
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        if (!peerAllowed(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto stream = std::make_shared<FrameStream>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, stream] {
+            for (const LinkFrame &frame : stream->Append(socket->readAll()))
+                m_pending.push_back(frame);
+            deliver();
+        });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+bool MessageServer::peerAllowed(QLocalSocket *socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+        WriteErrorLogQuietly(AcceptPlace, QStringLiteral("cannot read the peer's credentials"));
+        return false;
+    }
+    if (peer.uid != m_allowedUid) {
+        WriteErrorLogQuietly(AcceptPlace,
+                             QStringLiteral("refused a connection from user id %1 (process %2)")
+                                 .arg(peer.uid)
+                                 .arg(peer.pid));
+        return false;
+    }
+    return true;
+}
+
+// A handler may run a nested event loop (a network call, a message box) in
+// which more frames arrive; the outer pass delivers them, so order holds.
+void MessageServer::deliver() {
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_delivering};
+    while (!m_pending.empty()) {
+        const LinkFrame frame = m_pending.front();
+        m_pending.pop_front();
+        emit messageReceived(frame);
+    }
+}

@@ -1,0 +1,149 @@
+#include "platform/sharedmemory.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+QString errnoText(const QString &name, int error) {
+    return name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Another user's object under our name would let them feed or read our records.
+bool checkOwner(int fd, const QString &name, QString &error) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = errnoText(name, errno);
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        error = name + QStringLiteral(": belongs to user id %1").arg(st.st_uid);
+        return false;
+    }
+    return true;
+}
+
+bool growTo(int fd, qsizetype size, const QString &name, QString &error) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error = errnoText(name, errno);
+        return false;
+    }
+    if (st.st_size >= size)
+        return true;
+    if (ftruncate(fd, size) != 0) {
+        error = errnoText(name, errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SharedMemoryView::SharedMemoryView(SharedMemoryView &&other) noexcept {
+    *this = std::move(other);
+}
+
+SharedMemoryView &SharedMemoryView::operator=(SharedMemoryView &&other) noexcept {
+    if (this != &other) {
+        release();
+        m_base = std::exchange(other.m_base, nullptr);
+        m_mapLength = std::exchange(other.m_mapLength, 0);
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_writable = std::exchange(other.m_writable, false);
+    }
+    return *this;
+}
+
+SharedMemoryView::~SharedMemoryView() {
+    release();
+}
+
+void SharedMemoryView::release() {
+    if (m_base)
+        munmap(m_base, m_mapLength);
+    m_base = nullptr;
+    m_data = nullptr;
+    m_size = 0;
+}
+
+std::unique_ptr<SharedMemoryObject> SharedMemoryObject::Create(const QString &name, qsizetype size,
+                                                               QString &error) {
+    const int fd =
+        shm_open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errnoText(name, errno);
+        return nullptr;
+    }
+    if (!checkOwner(fd, name, error) || !growTo(fd, size, name, error)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedMemoryObject>(new SharedMemoryObject(fd, true));
+}
+
+std::unique_ptr<SharedMemoryObject> SharedMemoryObject::OpenReadOnly(const QString &name,
+                                                                     QString &error) {
+    const int fd = shm_open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        error = errno == ENOENT ? QString() : errnoText(name, errno);
+        return nullptr;
+    }
+    if (!checkOwner(fd, name, error)) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedMemoryObject>(new SharedMemoryObject(fd, false));
+}
+
+bool SharedMemoryObject::Unlink(const QString &name, QString &error) {
+    if (shm_unlink(QFile::encodeName(name).constData()) != 0) {
+        error = errnoText(name, errno);
+        return false;
+    }
+    return true;
+}
+
+SharedMemoryObject::~SharedMemoryObject() {
+    close(m_fd);
+}
+
+qsizetype SharedMemoryObject::Size() const {
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0)
+        return 0;
+    return st.st_size;
+}
+
+bool SharedMemoryObject::NameRemoved() const {
+    struct stat st {};
+    return fstat(m_fd, &st) == 0 && st.st_nlink == 0;
+}
+
+SharedMemoryView SharedMemoryObject::Map(qsizetype offset, qsizetype length, bool writable) const {
+    SharedMemoryView view;
+    // Pages beyond the object's end would fault on access, so the range must lie inside it.
+    if (offset < 0 || length <= 0 || length > Size() - offset)
+        return view;
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype start = offset - offset % page;
+    const size_t mapLength = size_t(offset - start + length);
+    const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+    void *base = mmap(nullptr, mapLength, protection, MAP_SHARED, m_fd, start);
+    if (base == MAP_FAILED)
+        return view;
+    view.m_base = base;
+    view.m_mapLength = mapLength;
+    view.m_data = static_cast<uchar *>(base) + (offset - start);
+    view.m_size = length;
+    view.m_writable = writable;
+    return view;
+}
