@@ -3,6 +3,7 @@
 #include "common/error.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -10,6 +11,35 @@
 #include <QSslConfiguration>
 
 namespace {
+
+// The body of one request, readable once. Qt sends a request again when its
+// connection closes before the answer; a body that cannot be rewound makes it
+// report the failure instead, so a status is never posted twice.
+class TOneShotBody : public QIODevice {
+public:
+    TOneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), FData(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override {
+        return FData.size() - FPosition + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return FPosition >= FData.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 count = qMin(maxSize, FData.size() - FPosition);
+        memcpy(data, FData.constData() + FPosition, size_t(count));
+        FPosition += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPosition = 0;
+};
 
 // The system's trusted roots plus the extra file. Peers are always verified.
 QSslConfiguration tlsConfiguration(const QString &caFile) {
@@ -55,15 +85,17 @@ bool isTimeout(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
 }
 
-HttpResult outcome(QNetworkReply *reply, bool requestSent) {
+HttpResult outcome(QNetworkReply *reply, bool connected) {
     HttpResult result;
     const QNetworkReply::NetworkError error = reply->error();
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (isTimeout(error))
-        result.error = requestSent ? QStringLiteral("Read timed out.")
+        result.error = connected ? QStringLiteral("Read timed out.")
                                    : QStringLiteral("Connect timed out.");
     else if (hasStatus && !isSuccessStatus(reply))
         result.error = statusLine(reply);
+    else if (error == QNetworkReply::ContentReSendError) // see TOneShotBody
+        result.error = QStringLiteral("Connection closed before the answer arrived.");
     else if (error != QNetworkReply::NoError || !hasStatus)
         result.error = reply->errorString();
     else {
@@ -90,6 +122,14 @@ void logOutcome(TAccessLog *log, QNetworkReply *reply, const HttpResult &result)
         log->LogFailure(result.error);
 }
 
+// Every request, a GET too, carries a one-shot body, so Qt never resends it.
+QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request,
+                    const QByteArray &method, const QByteArray &body) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    return manager.sendCustomRequest(request, method, new TOneShotBody(body, &manager));
+}
+
 HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, TAccessLog *log) {
     const QNetworkRequest networkReq = networkRequest(request, settings);
     if (log)
@@ -97,12 +137,12 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, TA
                         request.bodyForLog);
     // A manager of its own: its connection dies with it, so nothing stays open.
     QNetworkAccessManager manager;
-    QNetworkReply *reply = request.method == "GET" ? manager.get(networkReq)
-                                                   : manager.post(networkReq, request.body);
-    bool requestSent = false;
-    QObject::connect(reply, &QNetworkReply::requestSent, [&requestSent] { requestSent = true; });
+    QNetworkReply *reply = send(manager, networkReq, request.method, request.body);
+    // A time-out before the TLS handshake is done is one while connecting.
+    bool connected = false;
+    QObject::connect(reply, &QNetworkReply::encrypted, [&connected] { connected = true; });
     waitUntilFinished(reply);
-    const HttpResult result = outcome(reply, requestSent);
+    const HttpResult result = outcome(reply, connected);
     logOutcome(log, reply, result);
     delete reply;
     manager.clearConnectionCache();

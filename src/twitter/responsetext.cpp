@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <cctype>
 
 QString TokenResponseValue(const QString &body, const QString &name) {
     QString text = body;
@@ -18,7 +19,25 @@ QString TokenResponseValue(const QString &body, const QString &name) {
     return {};
 }
 
+namespace {
+
+bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+} // namespace
+
+// QByteArray::fromPercentEncoding turns a "%" before non-hex characters into
+// garbage; JSON text such as "100% sure" must come through unchanged.
 QString PercentDecodeResponse(const QByteArray &body) {
-    // fromPercentEncoding leaves a "%" without two hex digits, and "+", as they are.
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(body));
+    QByteArray bytes;
+    bytes.reserve(body.size());
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        if (body[i] == '%' && i + 2 < body.size() && isHexDigit(body[i + 1]) &&
+            isHexDigit(body[i + 2])) {
+            bytes += char(body.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            bytes += body[i];
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
