@@ -1,7 +1,6 @@
 #pragma once
 
-#include "common/clock.h"
-
+#include <QByteArray>
 #include <QString>
 
 // OAuth 1.0a request signing with HMAC-SHA1 (RFC 5849).
@@ -21,8 +20,10 @@ QString PercentEncodeUTF8(const QString &text);
 
 // 32 characters drawn uniformly from digits, lowercase and uppercase letters.
 QString CreateNonce();
-// Whole seconds since 1970-01-01 00:00:00 UTC, truncated toward zero.
-QString CreateTimeStamp(const Clock &clock = Clock::system());
+// Whole seconds since 1970-01-01 00:00:00 UTC by the system clock.
+QString CreateTimeStamp();
+// The same for a given moment: milliseconds divided by 1000, truncated toward zero.
+QString TimeStampFromMSecs(qint64 msecsSinceEpoch);
 // Base64 of the HMAC-SHA1 digest of text under key: 28 characters ending in "=".
 QString SignHMACSHA1(const QString &text, const QString &key);
 
@@ -45,7 +46,7 @@ struct OAuthFields {
 };
 
 struct OAuthSignature {
-    QString baseString;
+    QByteArray baseString; // ASCII
     QString signature; // percent-encoded, ready for the header
 };
 

@@ -80,10 +80,8 @@ TEST(TimeStamp, IsWholeSecondsSince1970TruncatedTowardZero) {
         {-500, "0"},
         {-1500, "-1"},
     };
-    for (const auto &c : cases) {
-        const FixedClock clock(QDateTime::fromMSecsSinceEpoch(c.msecs, Qt::UTC));
-        EXPECT_EQ(CreateTimeStamp(clock), QLatin1String(c.expected)) << c.msecs;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(TimeStampFromMSecs(c.msecs), QLatin1String(c.expected)) << c.msecs;
     static const QRegularExpression shape(QStringLiteral("^[0-9]+$"));
     EXPECT_TRUE(shape.match(CreateTimeStamp()).hasMatch());
 }
@@ -111,7 +109,7 @@ TEST(SignOAuthRequest, BaseStringCarriesTheDoublyEncodedStatus) {
         hmPOST, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
         statusUpdateFields());
     EXPECT_EQ(s.baseString,
-              QStringLiteral("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&"
+              QByteArray("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&"
                              "oauth_consumer_key%3Dck%26oauth_nonce%3Dabc%26oauth_signature_method%"
                              "3DHMAC-SHA1%26oauth_timestamp%3D1400000000%26oauth_token%3Dtok%26oauth_"
                              "version%3D1.0%26status%3D%25E5%259C%25B0%25E9%259C%2587%2520M5.0"));
@@ -127,9 +125,10 @@ TEST(SignOAuthRequest, RequestTokenCallSignsWithKeyEndingInAmpersand) {
     f.timeStamp = QStringLiteral("1");
     const OAuthSignature s =
         SignOAuthRequest(hmPOST, QStringLiteral("https://h/oauth/request_token"), f);
-    EXPECT_FALSE(s.baseString.contains(QStringLiteral("oauth_token")));
-    EXPECT_TRUE(s.baseString.contains(QStringLiteral("oauth_callback%3Doob%26")));
-    EXPECT_EQ(s.signature, PercentEncode(SignHMACSHA1(s.baseString, QStringLiteral("c%2Bs&"))));
+    EXPECT_FALSE(s.baseString.contains("oauth_token"));
+    EXPECT_TRUE(s.baseString.contains("oauth_callback%3Doob%26"));
+    EXPECT_EQ(s.signature,
+              PercentEncode(SignHMACSHA1(QString::fromLatin1(s.baseString), QStringLiteral("c%2Bs&"))));
 }
 
 TEST(CreateSignatureFor, DrawsNonceAndTimeAndEncodesTheStatusInPlace) {
@@ -255,7 +254,7 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
         fields.status = PercentEncodeUTF8(fields.status);
         const OAuthSignature ours = SignOAuthRequest(cases[i].method, cases[i].url, fields);
         const QJsonObject theirs = expected[i].toObject();
-        EXPECT_EQ(ours.baseString, theirs[QStringLiteral("base_string")].toString()) << i;
+        EXPECT_EQ(QString::fromLatin1(ours.baseString), theirs[QStringLiteral("base_string")].toString()) << i;
         EXPECT_EQ(ours.signature, theirs[QStringLiteral("signature")].toString()) << i;
     }
 }
