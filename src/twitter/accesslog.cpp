@@ -44,7 +44,9 @@ void TAccessLog::LogResponse(const QString &statusLine, const THeaderList &heade
                                        QStringLiteral("\r\n") + QString::fromUtf8(body));
 }
 
-void TAccessLog::LogFailure(const QString &message) { Append(QStringLiteral("Fail"), message); }
+void TAccessLog::LogFailure(const QString &message) {
+    Append(QStringLiteral("Fail"), message);
+}
 
 void TAccessLog::Append(const QString &title, const QString &text) {
     if (!FEnabled)

@@ -70,7 +70,8 @@ QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &s
 
 QString statusLine(const QNetworkReply *reply) {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    const QByteArray reason =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     return QStringLiteral("HTTP/1.1 ") + QString::number(code) + QLatin1Char(' ') +
            QString::fromLatin1(reason);
 }
@@ -90,8 +91,8 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
     const QNetworkReply::NetworkError error = reply->error();
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (isTimeout(error))
-        result.error = connected ? QStringLiteral("Read timed out.")
-                                   : QStringLiteral("Connect timed out.");
+        result.error =
+            connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
     else if (hasStatus && !isSuccessStatus(reply))
         result.error = statusLine(reply);
     else if (error == QNetworkReply::ContentReSendError) // see TOneShotBody

@@ -13,7 +13,7 @@ public:
     // A file field with the bytes unchanged.
     void AddFile(const QByteArray &name, const QString &fileName, const QByteArray &data);
 
-    QByteArray Finish(); // the whole body, closing boundary included
+    QByteArray Finish();            // the whole body, closing boundary included
     QByteArray ContentType() const; // "multipart/form-data; boundary=..."
 
 private:

@@ -15,7 +15,9 @@ constexpr int NonceLength = 32;
 constexpr quint64 NonceCharCount = 62;
 
 // QByteArray's default unreserved set is exactly RFC 3986's: A-Z a-z 0-9 - . _ ~
-QByteArray encodeText(const QString &text) { return text.toUtf8().toPercentEncoding(); }
+QByteArray encodeText(const QString &text) {
+    return text.toUtf8().toPercentEncoding();
+}
 
 // The signing works on bytes: every value in it is ASCII once encoded, and
 // staying in one representation keeps a signature to a few microseconds.
@@ -36,7 +38,9 @@ QString PercentEncode(const QString &text) {
     return QString::fromLatin1(encodeText(text));
 }
 
-QString PercentEncodeUTF8(const QString &text) { return QString::fromLatin1(encodeText(text)); }
+QString PercentEncodeUTF8(const QString &text) {
+    return QString::fromLatin1(encodeText(text));
+}
 
 QString CreateNonce() {
     // One draw for all 32 characters; the multiply-shift maps each 32-bit value
@@ -49,7 +53,9 @@ QString CreateNonce() {
     return nonce;
 }
 
-QString CreateTimeStamp() { return TimeStampFromMSecs(QDateTime::currentMSecsSinceEpoch()); }
+QString CreateTimeStamp() {
+    return TimeStampFromMSecs(QDateTime::currentMSecsSinceEpoch());
+}
 
 QString TimeStampFromMSecs(qint64 msecsSinceEpoch) {
     // Integer division truncates toward zero, also before 1970.
@@ -57,8 +63,8 @@ QString TimeStampFromMSecs(qint64 msecsSinceEpoch) {
 }
 
 QString SignHMACSHA1(const QString &text, const QString &key) {
-    const QByteArray digest = QMessageAuthenticationCode::hash(text.toUtf8(), key.toUtf8(),
-                                                               QCryptographicHash::Sha1);
+    const QByteArray digest =
+        QMessageAuthenticationCode::hash(text.toUtf8(), key.toUtf8(), QCryptographicHash::Sha1);
     return QString::fromLatin1(digest.toBase64());
 }
 
@@ -120,7 +126,8 @@ OAuthSignature CreateSignatureFor(THTTPMethod method, const QString &url, OAuthF
     return SignOAuthRequest(method, url, fields);
 }
 
-QString AuthorizationHeader(const OAuthFields &fields, const QString &signature, HeaderPairs pairs) {
+QString AuthorizationHeader(const OAuthFields &fields, const QString &signature,
+                            HeaderPairs pairs) {
     QString header;
     header.reserve(384);
     if (pairs.withCallback)

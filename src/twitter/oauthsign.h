@@ -38,16 +38,16 @@ struct OAuthFields {
     QString consumerSecret;
     QString token;
     QString tokenSecret;
-    QString verifier;  // signed as it stands
-    QString callback;  // signed as it stands
-    QString status;    // already percent-encoded (PercentEncodeUTF8)
+    QString verifier; // signed as it stands
+    QString callback; // signed as it stands
+    QString status;   // already percent-encoded (PercentEncodeUTF8)
     QString nonce;
     QString timeStamp;
 };
 
 struct OAuthSignature {
     QByteArray baseString; // ASCII
-    QString signature; // percent-encoded, ready for the header
+    QString signature;     // percent-encoded, ready for the header
 };
 
 // The pure signing step: the nonce and time stamp are taken from fields.

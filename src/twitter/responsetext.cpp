@@ -21,7 +21,9 @@ QString TokenResponseValue(const QString &body, const QString &name) {
 
 namespace {
 
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 } // namespace
 

@@ -159,13 +159,12 @@ bool TTwitterBot::TakeTokenResponse(const HttpResult &Result) {
 // ---- API calls -------------------------------------------------------------
 
 QString TTwitterBot::GetConfiguration() {
-    return RunApiCall({QStringLiteral("GetConfiguration"), hmGET, PathConfiguration, bkNone, {},
-                       {}, true});
+    return RunApiCall(
+        {QStringLiteral("GetConfiguration"), hmGET, PathConfiguration, bkNone, {}, {}, true});
 }
 
 QString TTwitterBot::GetTweets() {
-    return RunApiCall(
-        {QStringLiteral("GetTweets"), hmGET, PathHomeTimeline, bkNone, {}, {}, true});
+    return RunApiCall({QStringLiteral("GetTweets"), hmGET, PathHomeTimeline, bkNone, {}, {}, true});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text) {
@@ -226,8 +225,7 @@ void TTwitterBot::AddBody(HttpRequest &Request, const TApiCall &Call) const {
                           readPicture(Call.filename));
     Request.headers.append({"Content-Type", multipart.ContentType()});
     Request.body = multipart.Finish();
-    Request.bodyForLog =
-        QStringLiteral("(multipart body, %1 bytes)").arg(Request.body.size());
+    Request.bodyForLog = QStringLiteral("(multipart body, %1 bytes)").arg(Request.body.size());
 }
 
 // ---- Signing and sending ---------------------------------------------------
@@ -260,8 +258,7 @@ OAuthFields TTwitterBot::SigningFields() const {
     return fields;
 }
 
-HttpRequest TTwitterBot::SignedRequest(THTTPMethod Method, const QString &Path,
-                                       HeaderPairs Pairs) {
+HttpRequest TTwitterBot::SignedRequest(THTTPMethod Method, const QString &Path, HeaderPairs Pairs) {
     const QString url = ApiUrl(Path);
     const QString signature = CreateSignature(Method, url);
     HttpRequest request;

@@ -11,9 +11,9 @@ using TUrlOpener = std::function<bool(const QString &url)>;
 struct TwitterConfig {
     static constexpr int DefaultTimeoutMs = 20000;
 
-    QString apiHost;  // "host" or "host:port"
-    QString webHost;  // host of the authorize page, likewise
-    QString caFile;   // extra trusted certificates (PEM); empty for the system's alone
+    QString apiHost; // "host" or "host:port"
+    QString webHost; // host of the authorize page, likewise
+    QString caFile;  // extra trusted certificates (PEM); empty for the system's alone
     int timeoutMs = DefaultTimeoutMs; // connect, and no data while reading
     TUrlOpener urlOpener;
 

@@ -16,7 +16,8 @@ const QString ApiStandin::ConsumerKey = QStringLiteral("StandinConsumerKey001");
 const QString ApiStandin::ConsumerSecret =
     QStringLiteral("StandinConsumerSecretForTestsOnly0123456789");
 const QString ApiStandin::AccessToken = QStringLiteral("1234567890-StandinAccessToken");
-const QString ApiStandin::AccessTokenSecret = QStringLiteral("StandinAccessTokenSecretForTestsOnly");
+const QString ApiStandin::AccessTokenSecret =
+    QStringLiteral("StandinAccessTokenSecretForTestsOnly");
 
 namespace {
 
@@ -37,7 +38,9 @@ QJsonObject readJsonFile(const QString &path) {
 
 ApiStandin::ApiStandin() : ApiStandin(Options{}) {}
 
-ApiStandin::ApiStandin(const Options &options) { start(options); }
+ApiStandin::ApiStandin(const Options &options) {
+    start(options);
+}
 
 ApiStandin::~ApiStandin() {
     if (m_process.state() == QProcess::NotRunning)
@@ -53,10 +56,14 @@ void ApiStandin::start(const Options &options) {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder"));
     QStringList args{QStringLiteral(ZENTREL_STANDIN_SCRIPT),
-                     QStringLiteral("--state-file"), m_dir.filePath(QStringLiteral("state.json")),
-                     QStringLiteral("--record-file"), recordFile(),
-                     QStringLiteral("--cert-dir"), m_dir.filePath(QStringLiteral("certs")),
-                     QStringLiteral("--stall-seconds"), QString::number(options.stallSeconds)};
+                     QStringLiteral("--state-file"),
+                     m_dir.filePath(QStringLiteral("state.json")),
+                     QStringLiteral("--record-file"),
+                     recordFile(),
+                     QStringLiteral("--cert-dir"),
+                     m_dir.filePath(QStringLiteral("certs")),
+                     QStringLiteral("--stall-seconds"),
+                     QString::number(options.stallSeconds)};
     if (!options.faults.isEmpty())
         args << QStringLiteral("--faults") << options.faults.join(QLatin1Char(','));
     if (!options.pin.isEmpty())
@@ -76,17 +83,21 @@ void ApiStandin::start(const Options &options) {
     m_caFile = state.value(QStringLiteral("ca_file")).toString();
 }
 
-QString ApiStandin::host() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
+QString ApiStandin::host() const {
+    return QStringLiteral("127.0.0.1:") + QString::number(m_port);
+}
 
-QString ApiStandin::recordFile() const { return m_dir.filePath(QStringLiteral("requests.jsonl")); }
+QString ApiStandin::recordFile() const {
+    return m_dir.filePath(QStringLiteral("requests.jsonl"));
+}
 
 QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_controlPort));
     if (!socket.waitForConnected(5000))
         fail(QStringLiteral("control port: ") + socket.errorString());
-    socket.write(method + " /faults HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\n\r\n" + body);
+    socket.write(method + " /faults HTTP/1.0\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray answer;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
         answer += socket.readAll();
@@ -97,10 +108,13 @@ QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body)
 }
 
 void ApiStandin::queueFaults(const QStringList &faults) {
-    control("POST", QJsonDocument(QJsonArray::fromStringList(faults)).toJson(QJsonDocument::Compact));
+    control("POST",
+            QJsonDocument(QJsonArray::fromStringList(faults)).toJson(QJsonDocument::Compact));
 }
 
-void ApiStandin::clearFaults() { control("DELETE", {}); }
+void ApiStandin::clearFaults() {
+    control("DELETE", {});
+}
 
 QStringList ApiStandin::pendingFaults() {
     QStringList faults;

@@ -19,9 +19,9 @@ public:
     static const QString AccessTokenSecret;
 
     struct Options {
-        QStringList faults;        // queued at start
-        double stallSeconds = 60;  // how long a stall waits for the client to give up
-        QString pin;               // empty: a random PIN per request token
+        QStringList faults;       // queued at start
+        double stallSeconds = 60; // how long a stall waits for the client to give up
+        QString pin;              // empty: a random PIN per request token
     };
 
     ApiStandin();

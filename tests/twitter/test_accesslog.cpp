@@ -8,9 +8,10 @@
 namespace {
 
 TEST(MaskSecrets, HidesTheSignatureAndTokenSecretsOnly) {
-    EXPECT_EQ(MaskSecrets(QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"ab%2Bc%3D\", "
-                                         "oauth_token=\"t\"")),
-              QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"****\", oauth_token=\"t\""));
+    EXPECT_EQ(
+        MaskSecrets(QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"ab%2Bc%3D\", "
+                                   "oauth_token=\"t\"")),
+        QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"****\", oauth_token=\"t\""));
     EXPECT_EQ(MaskSecrets(QStringLiteral("oauth_token=T&oauth_token_secret=S3cret&user_id=1")),
               QStringLiteral("oauth_token=T&oauth_token_secret=****&user_id=1"));
 }
@@ -32,7 +33,8 @@ TEST(TAccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
                     "oauth_token=T&oauth_token_secret=TOPSECRET");
     log.LogFailure(QStringLiteral("Read timed out."));
     const QString text = QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("2014/04/13 18:16:12 Sent\r\nPOST https://h/oauth/access_token\r\n")))
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("2014/04/13 18:16:12 Sent\r\nPOST https://h/oauth/access_token\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("oauth_verifier=123")));
     EXPECT_TRUE(text.contains(QStringLiteral("2014/04/13 18:16:12 Recv\r\nHTTP/1.1 200 OK")));
@@ -42,7 +44,8 @@ TEST(TAccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
 
     log.SetEnabled(false);
     log.LogFailure(QStringLiteral("after"));
-    EXPECT_FALSE(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log"))).contains(QStringLiteral("after")));
+    EXPECT_FALSE(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")))
+                     .contains(QStringLiteral("after")));
 }
 
 } // namespace

@@ -32,13 +32,13 @@ TEST(ZentrelCliSign, PrintsBaseStringSignatureAndHeaderMatchingOauthlib) {
         {"timestamp", "1397380572"},
     };
     const QStringList lines =
-        QString::fromUtf8(run(QStringLiteral(ZENTREL_BINARY_DIR "/tools/zentrel-cli/zentrel-cli"),
-                              {"sign", "--method", "POST", "--url", request["url"].toString(),
-                               "--consumer-key", request["consumer_key"].toString(),
-                               "--consumer-secret", request["consumer_secret"].toString(),
-                               "--token", "reqtoken", "--token-secret", "reqsecret",
-                               "--verifier", "0123456", "--nonce", request["nonce"].toString(),
-                               "--timestamp", "1397380572"}))
+        QString::fromUtf8(
+            run(QStringLiteral(ZENTREL_BINARY_DIR "/tools/zentrel-cli/zentrel-cli"),
+                {"sign", "--method", "POST", "--url", request["url"].toString(), "--consumer-key",
+                 request["consumer_key"].toString(), "--consumer-secret",
+                 request["consumer_secret"].toString(), "--token", "reqtoken", "--token-secret",
+                 "reqsecret", "--verifier", "0123456", "--nonce", request["nonce"].toString(),
+                 "--timestamp", "1397380572"}))
             .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4); // three lines and the trailing newline
     const QJsonObject expected =

@@ -105,14 +105,14 @@ OAuthFields statusUpdateFields() {
 }
 
 TEST(SignOAuthRequest, BaseStringCarriesTheDoublyEncodedStatus) {
-    const OAuthSignature s = SignOAuthRequest(
-        hmPOST, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
-        statusUpdateFields());
+    const OAuthSignature s =
+        SignOAuthRequest(hmPOST, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
+                         statusUpdateFields());
     EXPECT_EQ(s.baseString,
               QByteArray("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&"
-                             "oauth_consumer_key%3Dck%26oauth_nonce%3Dabc%26oauth_signature_method%"
-                             "3DHMAC-SHA1%26oauth_timestamp%3D1400000000%26oauth_token%3Dtok%26oauth_"
-                             "version%3D1.0%26status%3D%25E5%259C%25B0%25E9%259C%2587%2520M5.0"));
+                         "oauth_consumer_key%3Dck%26oauth_nonce%3Dabc%26oauth_signature_method%"
+                         "3DHMAC-SHA1%26oauth_timestamp%3D1400000000%26oauth_token%3Dtok%26oauth_"
+                         "version%3D1.0%26status%3D%25E5%259C%25B0%25E9%259C%2587%2520M5.0"));
     EXPECT_TRUE(s.signature.endsWith(QStringLiteral("%3D")));
 }
 
@@ -127,8 +127,8 @@ TEST(SignOAuthRequest, RequestTokenCallSignsWithKeyEndingInAmpersand) {
         SignOAuthRequest(hmPOST, QStringLiteral("https://h/oauth/request_token"), f);
     EXPECT_FALSE(s.baseString.contains("oauth_token"));
     EXPECT_TRUE(s.baseString.contains("oauth_callback%3Doob%26"));
-    EXPECT_EQ(s.signature,
-              PercentEncode(SignHMACSHA1(QString::fromLatin1(s.baseString), QStringLiteral("c%2Bs&"))));
+    EXPECT_EQ(s.signature, PercentEncode(SignHMACSHA1(QString::fromLatin1(s.baseString),
+                                                      QStringLiteral("c%2Bs&"))));
 }
 
 TEST(CreateSignatureFor, DrawsNonceAndTimeAndEncodesTheStatusInPlace) {
@@ -141,7 +141,9 @@ TEST(CreateSignatureFor, DrawsNonceAndTimeAndEncodesTheStatusInPlace) {
     EXPECT_EQ(f.status, QStringLiteral("a%20b"));
     EXPECT_EQ(f.nonce.size(), 32);
     EXPECT_FALSE(f.timeStamp.isEmpty());
-    EXPECT_EQ(first.signature, SignOAuthRequest(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f).signature);
+    EXPECT_EQ(first.signature,
+              SignOAuthRequest(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f)
+                  .signature);
     const QString firstNonce = f.nonce;
     f.status = QStringLiteral("a b");
     CreateSignatureFor(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f);
@@ -254,7 +256,9 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
         fields.status = PercentEncodeUTF8(fields.status);
         const OAuthSignature ours = SignOAuthRequest(cases[i].method, cases[i].url, fields);
         const QJsonObject theirs = expected[i].toObject();
-        EXPECT_EQ(QString::fromLatin1(ours.baseString), theirs[QStringLiteral("base_string")].toString()) << i;
+        EXPECT_EQ(QString::fromLatin1(ours.baseString),
+                  theirs[QStringLiteral("base_string")].toString())
+            << i;
         EXPECT_EQ(ours.signature, theirs[QStringLiteral("signature")].toString()) << i;
     }
 }

@@ -12,7 +12,8 @@ TEST(TokenResponseValue, FindsNamesWithoutRegardToCaseFirstValueWins) {
         const char *expected;
     } cases[] = {
         {"oauth_token=T&oauth_token_secret=S&oauth_callback_confirmed=true", "oauth_token", "T"},
-        {"oauth_token=T&oauth_token_secret=S&oauth_callback_confirmed=true", "oauth_token_secret", "S"},
+        {"oauth_token=T&oauth_token_secret=S&oauth_callback_confirmed=true", "oauth_token_secret",
+         "S"},
         {"OAUTH_TOKEN=T", "oauth_token", "T"},
         {"oauth_token=first&oauth_token=second", "oauth_token", "first"},
         {"oauth_token=T", "oauth_token_secret", ""},

@@ -70,10 +70,13 @@ TEST_F(TwitterBotTest, PinFlowReachesAuthorizedAndTheNewTokenPosts) {
     bot->GetRequestToken();
     ASSERT_EQ(bot->OAuthStep(), osRequestTokenReceived);
     const QJsonObject tokenRequest = lastRequest();
-    EXPECT_EQ(tokenRequest[QStringLiteral("path")].toString(), QStringLiteral("/oauth/request_token"));
-    EXPECT_TRUE(RecordHeader(tokenRequest, QStringLiteral("Authorization"))
-                    .startsWith(QStringLiteral("OAuth oauth_callback=\"oob\", oauth_consumer_key=")));
-    EXPECT_FALSE(tokenRequest[QStringLiteral("oauth")].toObject().contains(QStringLiteral("oauth_token")));
+    EXPECT_EQ(tokenRequest[QStringLiteral("path")].toString(),
+              QStringLiteral("/oauth/request_token"));
+    EXPECT_TRUE(
+        RecordHeader(tokenRequest, QStringLiteral("Authorization"))
+            .startsWith(QStringLiteral("OAuth oauth_callback=\"oob\", oauth_consumer_key=")));
+    EXPECT_FALSE(
+        tokenRequest[QStringLiteral("oauth")].toObject().contains(QStringLiteral("oauth_token")));
 
     bot->RequestVerifier();
     ASSERT_EQ(bot->OAuthStep(), osRequestVerifier);
@@ -87,12 +90,15 @@ TEST_F(TwitterBotTest, PinFlowReachesAuthorizedAndTheNewTokenPosts) {
     EXPECT_EQ(bot->OAuthStep(), osAuthorized);
     EXPECT_EQ(bot->AccessToken(), ApiStandin::AccessToken);
     EXPECT_EQ(bot->AccessTokenSecret(), ApiStandin::AccessTokenSecret);
-    EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(), QStringLiteral("oauth_verifier=") + pin);
-    EXPECT_FALSE(RecordHeader(lastRequest(), QStringLiteral("Authorization")).contains(QStringLiteral("verifier")));
+    EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(),
+              QStringLiteral("oauth_verifier=") + pin);
+    EXPECT_FALSE(RecordHeader(lastRequest(), QStringLiteral("Authorization"))
+                     .contains(QStringLiteral("verifier")));
 
     EXPECT_FALSE(bot->PostTweet(QStringLiteral("authorized")).isEmpty());
-    EXPECT_EQ(reports, (QStringList{report("Info: GetRequestToken", Ok), report("Info: RequestVerifier", Ok),
-                                    report("Info: GetAccessToken", Ok), report("Info: PostTweet", Ok)}));
+    EXPECT_EQ(reports,
+              (QStringList{report("Info: GetRequestToken", Ok), report("Info: RequestVerifier", Ok),
+                           report("Info: GetAccessToken", Ok), report("Info: PostTweet", Ok)}));
     expectAllVerified();
 }
 
@@ -112,7 +118,8 @@ TEST_F(FixedPinTest, WrongPinReportsTheStatusLineAndKeepsTheStep) {
     bot->RequestVerifier();
     reports.clear();
     bot->GetAccessToken(QStringLiteral("1234567"));
-    EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken", QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+    EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken",
+                                          QStringLiteral("HTTP/1.1 401 Unauthorized"))});
     EXPECT_EQ(bot->OAuthStep(), osRequestVerifier);
     EXPECT_TRUE(bot->AccessToken().isEmpty());
     EXPECT_TRUE(bot->AccessTokenSecret().isEmpty());
@@ -138,21 +145,25 @@ TEST_F(TwitterBotTest, OpenerMissingOrFailingIsReportedAndTheStepStays) {
     config.webHost = standin.host();
     config.caFile = standin.caFile();
     QStringList got;
-    TTwitterBot bot(ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-                    [&got](const QString &t1, const QString &) { got << t1; }, config);
+    TTwitterBot bot(
+        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
+        [&got](const QString &t1, const QString &) { got << t1; }, config);
     bot.GetRequestToken();
     bot.RequestVerifier();
     EXPECT_EQ(bot.OAuthStep(), osRequestTokenReceived);
 
     TwitterConfig failing = config;
     failing.urlOpener = [](const QString &) { return false; };
-    TTwitterBot bot2(ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-                     [&got](const QString &t1, const QString &) { got << t1; }, failing);
+    TTwitterBot bot2(
+        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
+        [&got](const QString &t1, const QString &) { got << t1; }, failing);
     bot2.GetRequestToken();
     bot2.RequestVerifier();
     EXPECT_EQ(bot2.OAuthStep(), osRequestTokenReceived);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("Info: GetRequestToken"), QStringLiteral("Error: RequestVerifier"),
-                                QStringLiteral("Info: GetRequestToken"), QStringLiteral("Error: RequestVerifier")}));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("Info: GetRequestToken"),
+                                QStringLiteral("Error: RequestVerifier"),
+                                QStringLiteral("Info: GetRequestToken"),
+                                QStringLiteral("Error: RequestVerifier")}));
 }
 
 TEST_F(TwitterBotTest, FailedRequestTokenCallLeavesTheClientAtStartWithoutTokens) {
@@ -162,7 +173,8 @@ TEST_F(TwitterBotTest, FailedRequestTokenCallLeavesTheClientAtStartWithoutTokens
     EXPECT_EQ(bot->OAuthStep(), osStart);
     EXPECT_TRUE(bot->AccessToken().isEmpty());
     EXPECT_TRUE(bot->AccessTokenSecret().isEmpty());
-    EXPECT_EQ(reports, QStringList{report("Error: GetRequestToken", QStringLiteral("HTTP/1.1 503 Service Unavailable"))});
+    EXPECT_EQ(reports, QStringList{report("Error: GetRequestToken",
+                                          QStringLiteral("HTTP/1.1 503 Service Unavailable"))});
     // Dropped at once: the API is closed until a new authorization.
     EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
     EXPECT_EQ(standin.requests().size(), 1);
@@ -188,7 +200,8 @@ TEST_F(TwitterBotTest, NotAuthorizedEveryApiCallReturnsEmptyWithoutRequestOrRepo
     EXPECT_TRUE(bot->GetTweets().isEmpty());
     EXPECT_TRUE(bot->PostTweet(QStringLiteral("a")).isEmpty());
     EXPECT_TRUE(bot->PostTweetBig(QStringLiteral("a")).isEmpty());
-    EXPECT_TRUE(bot->PostTweet(QStringLiteral("a"), QStringLiteral("/nonexistent/Img1.png")).isEmpty());
+    EXPECT_TRUE(
+        bot->PostTweet(QStringLiteral("a"), QStringLiteral("/nonexistent/Img1.png")).isEmpty());
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_TRUE(standin.requests().isEmpty());
 }
@@ -198,7 +211,8 @@ TEST_F(TwitterBotTest, FormPostSendsTheEncodedStatusThatWasSigned) {
     bot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
     const QString text = QStringLiteral("地震 M5.0 1+1*~");
     const QString answer = bot->PostTweet(text);
-    EXPECT_TRUE(answer.contains(QStringLiteral("\"text\": \"地震 M5.0 1+1*~\""))) << answer.toStdString();
+    EXPECT_TRUE(answer.contains(QStringLiteral("\"text\": \"地震 M5.0 1+1*~\"")))
+        << answer.toStdString();
     EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
 
     const QJsonObject r = lastRequest();
@@ -206,11 +220,14 @@ TEST_F(TwitterBotTest, FormPostSendsTheEncodedStatusThatWasSigned) {
     EXPECT_EQ(r[QStringLiteral("form_body")].toString(),
               QStringLiteral("status=%E5%9C%B0%E9%9C%87%20M5.0%201%2B1%2A~"));
     EXPECT_EQ(r[QStringLiteral("status")].toString(), text);
-    EXPECT_EQ(RecordHeader(r, QStringLiteral("Content-Type")), QStringLiteral("application/x-www-form-urlencoded"));
-    EXPECT_EQ(RecordHeader(r, QStringLiteral("User-Agent")), QStringLiteral("Zentrel for Vorlane v1.0"));
+    EXPECT_EQ(RecordHeader(r, QStringLiteral("Content-Type")),
+              QStringLiteral("application/x-www-form-urlencoded"));
+    EXPECT_EQ(RecordHeader(r, QStringLiteral("User-Agent")),
+              QStringLiteral("Zentrel for Vorlane v1.0"));
     EXPECT_EQ(RecordHeader(r, QStringLiteral("Accept")), QStringLiteral("*/*"));
     const QString authorization = RecordHeader(r, QStringLiteral("Authorization"));
-    EXPECT_TRUE(authorization.startsWith(QStringLiteral("OAuth oauth_consumer_key=\"") + ApiStandin::ConsumerKey));
+    EXPECT_TRUE(authorization.startsWith(QStringLiteral("OAuth oauth_consumer_key=\"") +
+                                         ApiStandin::ConsumerKey));
     EXPECT_TRUE(authorization.contains(QStringLiteral("oauth_token=\"") + ApiStandin::AccessToken));
     EXPECT_TRUE(authorization.endsWith(QStringLiteral("oauth_version=\"1.0\"")));
     expectAllVerified();
@@ -222,7 +239,8 @@ TEST_F(TwitterBotTest, TwoPostsUseTheirOwnConnectionAndNonce) {
     bot->PostTweet(QStringLiteral("second"));
     const QList<QJsonObject> all = standin.requests();
     ASSERT_EQ(all.size(), 2);
-    EXPECT_NE(all[0][QStringLiteral("connection")].toInt(), all[1][QStringLiteral("connection")].toInt());
+    EXPECT_NE(all[0][QStringLiteral("connection")].toInt(),
+              all[1][QStringLiteral("connection")].toInt());
     const auto nonce = [](const QJsonObject &r) {
         return r[QStringLiteral("oauth")].toObject()[QStringLiteral("oauth_nonce")].toString();
     };
@@ -234,7 +252,8 @@ TEST_F(TwitterBotTest, EmptyFormStatusIsSentUnsignedAndTheRefusalReported) {
     auto bot = authorizedBot();
     EXPECT_TRUE(bot->PostTweet(QString()).isEmpty());
     EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(), QStringLiteral("status="));
-    EXPECT_EQ(reports, QStringList{report("Error: PostTweet", QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+    EXPECT_EQ(reports,
+              QStringList{report("Error: PostTweet", QStringLiteral("HTTP/1.1 401 Unauthorized"))});
 }
 
 TEST_F(TwitterBotTest, TextOf140UnitsGoesAsMultipartAnd139AsForm) {
@@ -245,18 +264,21 @@ TEST_F(TwitterBotTest, TextOf140UnitsGoesAsMultipartAnd139AsForm) {
     ASSERT_EQ(big.size(), 140);
     bot->PostTweet(big, QString());
     bot->PostTweet(big.left(139), QString());
-    EXPECT_EQ(reports, (QStringList{report("Info: PostTweetBig", Ok), report("Info: PostTweet", Ok)}));
+    EXPECT_EQ(reports,
+              (QStringList{report("Info: PostTweetBig", Ok), report("Info: PostTweet", Ok)}));
 
     const QList<QJsonObject> all = standin.requests();
     ASSERT_EQ(all.size(), 2);
     const QJsonObject multipart = all[0];
-    EXPECT_TRUE(RecordHeader(multipart, QStringLiteral("Content-Type")).startsWith(QStringLiteral("multipart/form-data; boundary=")));
+    EXPECT_TRUE(RecordHeader(multipart, QStringLiteral("Content-Type"))
+                    .startsWith(QStringLiteral("multipart/form-data; boundary=")));
     EXPECT_EQ(multipart[QStringLiteral("status")].toString(), big);
     EXPECT_FALSE(multipart[QStringLiteral("oauth")].toObject().contains(QStringLiteral("status")));
     const QJsonArray parts = multipart[QStringLiteral("parts")].toArray();
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("status"));
-    EXPECT_EQ(parts[0].toObject()[QStringLiteral("content_type")].toString(), QStringLiteral("text/plain; charset=utf-8"));
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("content_type")].toString(),
+              QStringLiteral("text/plain; charset=utf-8"));
     EXPECT_EQ(all[1][QStringLiteral("status")].toString(), big.left(139));
     EXPECT_FALSE(all[1][QStringLiteral("form_body")].isNull());
     expectAllVerified();
@@ -275,15 +297,18 @@ TEST_F(TwitterBotTest, PictureGoesAsMediaPartWithItsNameAndBytes) {
     EXPECT_FALSE(bot->PostTweet(QStringLiteral("震度3 画像付き"), picture).isEmpty());
     EXPECT_EQ(reports, QStringList{report("Info: PostTweet/Media", Ok)});
     const QJsonObject r = lastRequest();
-    EXPECT_EQ(r[QStringLiteral("path")].toString(), QStringLiteral("/1.1/statuses/update_with_media.json"));
+    EXPECT_EQ(r[QStringLiteral("path")].toString(),
+              QStringLiteral("/1.1/statuses/update_with_media.json"));
     EXPECT_EQ(r[QStringLiteral("status")].toString(), QStringLiteral("震度3 画像付き"));
-    EXPECT_EQ(r[QStringLiteral("media")].toObject()[QStringLiteral("name")].toString(), QStringLiteral("Img3.png"));
+    EXPECT_EQ(r[QStringLiteral("media")].toObject()[QStringLiteral("name")].toString(),
+              QStringLiteral("Img3.png"));
     EXPECT_EQ(r[QStringLiteral("media")].toObject()[QStringLiteral("size")].toInt(), bytes.size());
     const QJsonArray parts = r[QStringLiteral("parts")].toArray();
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("status"));
     EXPECT_EQ(parts[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("media[]"));
-    EXPECT_EQ(parts[1].toObject()[QStringLiteral("content_type")].toString(), QStringLiteral("application/octet-stream"));
+    EXPECT_EQ(parts[1].toObject()[QStringLiteral("content_type")].toString(),
+              QStringLiteral("application/octet-stream"));
     expectAllVerified();
 }
 
@@ -292,7 +317,8 @@ TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
     const QString missing = appDir.file(QStringLiteral("UpImages/Img9.png"));
     EXPECT_TRUE(bot->PostTweet(QStringLiteral("text"), missing).isEmpty());
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet/Media|") + missing)) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet/Media|") + missing))
+        << reports[0].toStdString();
     EXPECT_TRUE(standin.requests().isEmpty());
 }
 
@@ -304,8 +330,8 @@ TEST_F(TwitterBotTest, ConfigurationAndTimelineComeBackDecoded) {
     bot->PostTweet(QStringLiteral("強震モニタ 検出"));
     const QString timeline = bot->GetTweets();
     EXPECT_TRUE(timeline.contains(QStringLiteral("強震モニタ 検出"))) << timeline.toStdString();
-    EXPECT_EQ(reports, (QStringList{report("Info: GetConfiguration", Ok), report("Info: PostTweet", Ok),
-                                    report("Info: GetTweets", Ok)}));
+    EXPECT_EQ(reports, (QStringList{report("Info: GetConfiguration", Ok),
+                                    report("Info: PostTweet", Ok), report("Info: GetTweets", Ok)}));
     expectAllVerified();
 }
 
@@ -334,11 +360,14 @@ TEST_F(TwitterBotTest, EachFailureIsReportedWithEmptyResultAndTheNextCallStartsA
         reports.clear();
         const qsizetype before = standin.requests().size();
         standin.queueFaults({QString::fromLatin1(c.fault)});
-        const QString result = c.read ? bot->GetConfiguration() : bot->PostTweet(QStringLiteral("fault test"));
+        const QString result =
+            c.read ? bot->GetConfiguration() : bot->PostTweet(QStringLiteral("fault test"));
         EXPECT_TRUE(result.isEmpty());
         ASSERT_EQ(reports.size(), 1);
-        const QString name = c.read ? QStringLiteral("Error: GetConfiguration|") : QStringLiteral("Error: PostTweet|");
-        EXPECT_TRUE(reports[0].startsWith(name + QString::fromLatin1(c.message))) << reports[0].toStdString();
+        const QString name = c.read ? QStringLiteral("Error: GetConfiguration|")
+                                    : QStringLiteral("Error: PostTweet|");
+        EXPECT_TRUE(reports[0].startsWith(name + QString::fromLatin1(c.message)))
+            << reports[0].toStdString();
         EXPECT_EQ(standin.requests().size() - before, c.requestsSeen) << "nothing is retried";
         EXPECT_EQ(bot->OAuthStep(), osAuthorized);
         EXPECT_TRUE(standin.pendingFaults().isEmpty());
@@ -354,7 +383,8 @@ TEST_F(TwitterBotTest, UntrustedCertificateSendsNothing) {
     standin.queueFaults({QStringLiteral("untrusted")});
     EXPECT_TRUE(bot->GetConfiguration().isEmpty());
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: GetConfiguration|SSL handshake failed")))
+    EXPECT_TRUE(
+        reports[0].startsWith(QStringLiteral("Error: GetConfiguration|SSL handshake failed")))
         << reports[0].toStdString();
     EXPECT_TRUE(standin.requests().isEmpty());
 }
@@ -362,8 +392,9 @@ TEST_F(TwitterBotTest, UntrustedCertificateSendsNothing) {
 TEST_F(TwitterBotTest, WithoutTheExtraCaTheStandinIsNotTrusted) {
     TwitterConfig config;
     config.apiHost = standin.host();
-    TTwitterBot bot(ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-                    [this](const QString &t1, const QString &) { reports << t1; }, config);
+    TTwitterBot bot(
+        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
+        [this](const QString &t1, const QString &) { reports << t1; }, config);
     bot.SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
     EXPECT_TRUE(bot.PostTweet(QStringLiteral("x")).isEmpty());
     EXPECT_EQ(reports, QStringList{QStringLiteral("Error: PostTweet")});
@@ -411,14 +442,16 @@ TEST_F(TwitterBotTest, AccessLogIsWrittenOnlyWhenEnabledAndMasksSecrets) {
     bot->GetAccessToken(standin.pinFromAuthorizePage(openedUrls.value(0)));
     ASSERT_EQ(bot->OAuthStep(), osAuthorized);
     const QString log = QString::fromUtf8(appDir.read(QStringLiteral("ZentrelAccess.log")));
-    EXPECT_TRUE(log.contains(QStringLiteral("POST https://") + standin.host() + QStringLiteral("/oauth/access_token")));
+    EXPECT_TRUE(log.contains(QStringLiteral("POST https://") + standin.host() +
+                             QStringLiteral("/oauth/access_token")));
     EXPECT_TRUE(log.contains(QStringLiteral("HTTP/1.1 200 OK")));
     EXPECT_TRUE(log.contains(QStringLiteral("oauth_signature=\"****\"")));
     EXPECT_TRUE(log.contains(QStringLiteral("oauth_token_secret=****")));
     EXPECT_FALSE(log.contains(ApiStandin::AccessTokenSecret));
     for (const QJsonObject &r : standin.requests()) {
         const QString header = RecordHeader(r, QStringLiteral("Authorization"));
-        const QString signature = header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
+        const QString signature =
+            header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
         EXPECT_FALSE(log.contains(signature));
     }
 }

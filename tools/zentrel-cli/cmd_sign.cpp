@@ -37,8 +37,9 @@ int runSign(const QStringList &args) {
 
     const OAuthSignature signed_ = SignOAuthRequest(method, parsed.required("--url"), fields);
     const HeaderPairs pairs{parsed.has("--callback"), parsed.has("--token")};
-    CliWrite(QString::fromLatin1(signed_.baseString) + QLatin1Char('\n') + signed_.signature + QLatin1Char('\n') +
-             AuthorizationHeader(fields, signed_.signature, pairs) + QLatin1Char('\n'));
+    CliWrite(QString::fromLatin1(signed_.baseString) + QLatin1Char('\n') + signed_.signature +
+             QLatin1Char('\n') + AuthorizationHeader(fields, signed_.signature, pairs) +
+             QLatin1Char('\n'));
     return CliOk;
 }
 
