@@ -13,12 +13,15 @@
 namespace {
 
 const QString Ok = QStringLiteral("OK");
+// Long enough for any answer on loopback, short enough for stalls to end soon.
+constexpr int ShortTimeoutMs = 2500;
 
 class TwitterBotTest : public ::testing::Test {
 protected:
     explicit TwitterBotTest(const ApiStandin::Options &options = {}) : standin(options) {}
 
-    std::unique_ptr<TTwitterBot> makeBot(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
+    // The stand-in's hosts and CA, and an opener that records what it was given.
+    TwitterConfig standinConfig(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
         TwitterConfig config;
         config.apiHost = standin.host();
         config.webHost = standin.host();
@@ -28,14 +31,20 @@ protected:
             openedUrls << url;
             return true;
         };
+        return config;
+    }
+
+    std::unique_ptr<TTwitterBot> makeBot(const TwitterConfig &config) {
         return std::make_unique<TTwitterBot>(
             ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
             [this](const QString &t1, const QString &t2) { reports << t1 + QLatin1Char('|') + t2; },
             config);
     }
 
+    std::unique_ptr<TTwitterBot> makeBot() { return makeBot(standinConfig()); }
+
     std::unique_ptr<TTwitterBot> authorizedBot(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
-        auto bot = makeBot(timeoutMs);
+        auto bot = makeBot(standinConfig(timeoutMs));
         bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
         return bot;
     }
@@ -140,30 +149,18 @@ TEST_F(TwitterBotTest, StepOperationsOutOfTheirStepDoNothing) {
 }
 
 TEST_F(TwitterBotTest, OpenerMissingOrFailingIsReportedAndTheStepStays) {
-    TwitterConfig config;
-    config.apiHost = standin.host();
-    config.webHost = standin.host();
-    config.caFile = standin.caFile();
-    QStringList got;
-    TTwitterBot bot(
-        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-        [&got](const QString &t1, const QString &) { got << t1; }, config);
-    bot.GetRequestToken();
-    bot.RequestVerifier();
-    EXPECT_EQ(bot.OAuthStep(), osRequestTokenReceived);
-
-    TwitterConfig failing = config;
-    failing.urlOpener = [](const QString &) { return false; };
-    TTwitterBot bot2(
-        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-        [&got](const QString &t1, const QString &) { got << t1; }, failing);
-    bot2.GetRequestToken();
-    bot2.RequestVerifier();
-    EXPECT_EQ(bot2.OAuthStep(), osRequestTokenReceived);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("Info: GetRequestToken"),
-                                QStringLiteral("Error: RequestVerifier"),
-                                QStringLiteral("Info: GetRequestToken"),
-                                QStringLiteral("Error: RequestVerifier")}));
+    const TUrlOpener openers[] = {TUrlOpener(), [](const QString &) { return false; }};
+    for (const TUrlOpener &opener : openers) {
+        TwitterConfig config = standinConfig();
+        config.urlOpener = opener;
+        auto bot = makeBot(config);
+        bot->GetRequestToken();
+        reports.clear();
+        bot->RequestVerifier();
+        EXPECT_EQ(bot->OAuthStep(), osRequestTokenReceived);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: RequestVerifier|")));
+    }
 }
 
 TEST_F(TwitterBotTest, FailedRequestTokenCallLeavesTheClientAtStartWithoutTokens) {
@@ -354,7 +351,7 @@ TEST_F(TwitterBotTest, EachFailureIsReportedWithEmptyResultAndTheNextCallStartsA
         {"stall-connect", false, "Connect timed out.", 0},
         {"untrusted", false, "SSL handshake failed", 0},
     };
-    auto bot = authorizedBot(1500);
+    auto bot = authorizedBot(ShortTimeoutMs);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault + std::string(c.read ? " (read)" : " (post)"));
         reports.clear();
@@ -390,21 +387,20 @@ TEST_F(TwitterBotTest, UntrustedCertificateSendsNothing) {
 }
 
 TEST_F(TwitterBotTest, WithoutTheExtraCaTheStandinIsNotTrusted) {
-    TwitterConfig config;
-    config.apiHost = standin.host();
-    TTwitterBot bot(
-        ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
-        [this](const QString &t1, const QString &) { reports << t1; }, config);
-    bot.SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
-    EXPECT_TRUE(bot.PostTweet(QStringLiteral("x")).isEmpty());
-    EXPECT_EQ(reports, QStringList{QStringLiteral("Error: PostTweet")});
+    TwitterConfig config = standinConfig();
+    config.caFile.clear();
+    auto bot = makeBot(config);
+    bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet|SSL handshake failed")));
     EXPECT_TRUE(standin.requests().isEmpty());
 }
 
 // ---- Waiting ------------------------------------------------------------------
 
 TEST_F(TwitterBotTest, EventsRunDuringACallAndASecondCallReturnsAtOnce) {
-    auto bot = authorizedBot(1500);
+    auto bot = authorizedBot(ShortTimeoutMs);
     standin.queueFaults({QStringLiteral("stall")});
     bool ranInside = false;
     bool busyInside = false;
