@@ -138,6 +138,29 @@ TEST_F(FixedPinTest, WrongPinReportsTheStatusLineAndKeepsTheStep) {
     expectAllVerified();
 }
 
+TEST_F(TwitterBotTest, TokenAnswerWithoutBothValuesIsNotReportedAndTheStepStays) {
+    auto bot = makeBot();
+    // A success status whose body holds no token pair.
+    standin.queueFaults({QStringLiteral("status:200")});
+    bot->GetRequestToken();
+    EXPECT_EQ(bot->OAuthStep(), osStart);
+    EXPECT_TRUE(reports.isEmpty());
+
+    bot->GetRequestToken();
+    bot->RequestVerifier();
+    const QString pin = standin.pinFromAuthorizePage(openedUrls.value(0));
+    reports.clear();
+    standin.queueFaults({QStringLiteral("status:200")});
+    bot->GetAccessToken(pin);
+    EXPECT_EQ(bot->OAuthStep(), osRequestVerifier);
+    EXPECT_TRUE(bot->AccessToken().isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    // The request token was replaced by the empty answer, so the PIN no longer fits.
+    bot->GetAccessToken(pin);
+    EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken",
+                                          QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+}
+
 TEST_F(TwitterBotTest, StepOperationsOutOfTheirStepDoNothing) {
     auto bot = makeBot();
     bot->RequestVerifier();
