@@ -1,9 +1,9 @@
 #include "twitter/httpexchange.h"
 
 #include "common/error.h"
+#include "twitter/oneshotbody.h"
 
 #include <QEventLoop>
-#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,35 +11,6 @@
 #include <QSslConfiguration>
 
 namespace {
-
-// The body of one request, readable once. Qt sends a request again when its
-// connection closes before the answer; a body that cannot be rewound makes it
-// report the failure instead, so a status is never posted twice.
-class TOneShotBody : public QIODevice {
-public:
-    TOneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), FData(std::move(data)) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override {
-        return FData.size() - FPosition + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return FPosition >= FData.size() && QIODevice::atEnd(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override {
-        const qint64 count = qMin(maxSize, FData.size() - FPosition);
-        memcpy(data, FData.constData() + FPosition, size_t(count));
-        FPosition += count;
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray FData;
-    qint64 FPosition = 0;
-};
 
 // The system's trusted roots plus the extra file. Peers are always verified.
 QSslConfiguration tlsConfiguration(const QString &caFile) {
