@@ -1,0 +1,137 @@
+#include "twitter/httpexchange.h"
+
+#include "common/error.h"
+#include "twitter/oneshotbody.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+// The system's trusted roots plus the extra file. Peers are always verified.
+QSslConfiguration tlsConfiguration(const QString &caFile) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (caFile.isEmpty())
+        return config;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty())
+        throw ZentrelError(caFile + QStringLiteral(": no certificate could be read"));
+    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return config;
+}
+
+QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &settings) {
+    QNetworkRequest result(request.url);
+    for (const auto &[name, value] : request.headers)
+        result.setRawHeader(name, value);
+    // HTTP/1.1 only: the status line of an error names this version.
+    result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                        QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Aborts when nothing moves for this long: while connecting and while reading.
+    result.setTransferTimeout(settings.timeoutMs);
+    result.setSslConfiguration(tlsConfiguration(settings.caFile));
+    return result;
+}
+
+QString statusLine(const QNetworkReply *reply) {
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray reason =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    return QStringLiteral("HTTP/1.1 ") + QString::number(code) + QLatin1Char(' ') +
+           QString::fromLatin1(reason);
+}
+
+bool isSuccessStatus(const QNetworkReply *reply) {
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return code >= 200 && code <= 299;
+}
+
+// We never abort a reply ourselves, so a cancelled one ran into the transfer time-out.
+bool isTimeout(QNetworkReply::NetworkError error) {
+    return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+}
+
+HttpResult outcome(QNetworkReply *reply, bool connected) {
+    HttpResult result;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (isTimeout(error))
+        result.error =
+            connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
+    else if (hasStatus && !isSuccessStatus(reply))
+        result.error = statusLine(reply);
+    else if (error == QNetworkReply::ContentReSendError) // see TOneShotBody
+        result.error = QStringLiteral("Connection closed before the answer arrived.");
+    else if (error != QNetworkReply::NoError || !hasStatus)
+        result.error = reply->errorString();
+    else {
+        result.ok = true;
+        result.body = reply->readAll();
+    }
+    return result;
+}
+
+void waitUntilFinished(QNetworkReply *reply) {
+    if (reply->isFinished())
+        return;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void logOutcome(TAccessLog *log, QNetworkReply *reply, const HttpResult &result) {
+    if (!log)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        log->LogResponse(statusLine(reply), reply->rawHeaderPairs(), result.body);
+    if (!result.ok)
+        log->LogFailure(result.error);
+}
+
+// Every request, a GET too, carries a one-shot body, so Qt never resends it.
+QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request,
+                    const QByteArray &method, const QByteArray &body) {
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    return manager.sendCustomRequest(request, method, new TOneShotBody(body, &manager));
+}
+
+HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, TAccessLog *log) {
+    const QNetworkRequest networkReq = networkRequest(request, settings);
+    if (log)
+        log->LogRequest(request.method, request.url.toString(), request.headers,
+                        request.bodyForLog);
+    // A manager of its own: its connection dies with it, so nothing stays open.
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = send(manager, networkReq, request.method, request.body);
+    // A time-out before the TLS handshake is done is one while connecting.
+    bool connected = false;
+    QObject::connect(reply, &QNetworkReply::encrypted, [&connected] { connected = true; });
+    waitUntilFinished(reply);
+    const HttpResult result = outcome(reply, connected);
+    logOutcome(log, reply, result);
+    delete reply;
+    manager.clearConnectionCache();
+    return result;
+}
+
+} // namespace
+
+HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
+                           TAccessLog *log) {
+    try {
+        return exchange(request, settings, log);
+    } catch (const std::exception &e) {
+        HttpResult failed;
+        failed.error = ExceptionMessage(e);
+        if (log)
+            log->LogFailure(failed.error);
+        return failed;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "twitter/accesslog.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// One HTTPS request and its response, waited for in a nested event loop so
+// that timers, socket messages and painting go on. Every exchange uses a
+// connection of its own and closes it before it returns.
+struct HttpRequest {
+    QByteArray method; // "GET" or "POST"
+    QUrl url;
+    THeaderList headers; // sent in this order
+    QByteArray body;
+    QString bodyForLog; // what the access log shows of the body
+};
+
+struct HttpSettings {
+    QString caFile; // extra trusted certificates; empty for the system's alone
+    int timeoutMs = 20000;
+};
+
+struct HttpResult {
+    bool ok = false;
+    QByteArray body;
+    // For an error status the status line ("HTTP/1.1 401 Unauthorized"),
+    // otherwise the failure's message.
+    QString error;
+};
+
+// Never throws; log may be null.
+HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
+                           TAccessLog *log);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+// The body of one request, readable once. Qt sends a request again when its
+// connection closes before the answer; a body that cannot be rewound makes it
+// report the failure instead, so a status is never posted twice.
+class TOneShotBody : public QIODevice {
+public:
+    TOneShotBody(QByteArray data, QObject *parent);
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override;
+    bool atEnd() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPosition = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the Twitter API stand-in (tools/api-standin) on 127.0.0.1 for the
+// lifetime of the object and reads back the requests it received. Each
+// instance has its own certificates, tokens and request records.
+class ApiStandin {
+public:
+    // The test credentials the stand-in accepts by default.
+    static const QString ConsumerKey;
+    static const QString ConsumerSecret;
+    static const QString AccessToken;
+    static const QString AccessTokenSecret;
+
+    struct Options {
+        QStringList faults;       // queued at start
+        double stallSeconds = 60; // how long a stall waits for the client to give up
+        QString pin;              // empty: a random PIN per request token
+    };
+
+    ApiStandin();
+    explicit ApiStandin(const Options &options);
+    ~ApiStandin();
+    ApiStandin(const ApiStandin &) = delete;
+    ApiStandin &operator=(const ApiStandin &) = delete;
+
+    QString host() const; // "127.0.0.1:<port>", for the API and the web host
+    int port() const { return m_port; }
+    QString caFile() const { return m_caFile; }
+    QString recordFile() const;
+
+    // Faults for the next connections or requests, in order: "status:503",
+    // "stall", "stall-connect", "drop", "untrusted".
+    void queueFaults(const QStringList &faults);
+    void clearFaults();
+    QStringList pendingFaults();
+
+    // Every API request so far, oldest first, as the stand-in recorded it.
+    QList<QJsonObject> requests() const;
+
+    // Opens the authorize page as a browser would and returns the PIN it shows.
+    QString pinFromAuthorizePage(const QString &url) const;
+
+private:
+    void start(const Options &options);
+    QByteArray control(const QByteArray &method, const QByteArray &body);
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    int m_controlPort = 0;
+    QString m_caFile;
+};
+
+// The value of a header in a request record ("headers": [[name, value], ...]).
+QString RecordHeader(const QJsonObject &record, const QString &name);

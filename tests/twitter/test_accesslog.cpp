@@ -1,0 +1,51 @@
+// The access log: written only while switched on, secrets masked.
+#include "twitter/accesslog.h"
+
+#include "support/tempappdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MaskSecrets, HidesTheSignatureAndTokenSecretsOnly) {
+    EXPECT_EQ(
+        MaskSecrets(QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"ab%2Bc%3D\", "
+                                   "oauth_token=\"t\"")),
+        QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"****\", oauth_token=\"t\""));
+    EXPECT_EQ(MaskSecrets(QStringLiteral("oauth_token=T&oauth_token_secret=S3cret&user_id=1")),
+              QStringLiteral("oauth_token=T&oauth_token_secret=****&user_id=1"));
+}
+
+TEST(TAccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
+    TempAppDir dir;
+    const FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(18, 16, 12)));
+    TAccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), clock);
+    const THeaderList headers{{"Authorization", "OAuth oauth_signature=\"SECRETSIG\""}};
+
+    log.LogRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
+                   QStringLiteral("oauth_verifier=123"));
+    EXPECT_TRUE(dir.read(QStringLiteral("ZentrelAccess.log")).isEmpty());
+
+    log.SetEnabled(true);
+    log.LogRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
+                   QStringLiteral("oauth_verifier=123"));
+    log.LogResponse(QStringLiteral("HTTP/1.1 200 OK"), {},
+                    "oauth_token=T&oauth_token_secret=TOPSECRET");
+    log.LogFailure(QStringLiteral("Read timed out."));
+    const QString text = QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("2014/04/13 18:16:12 Sent\r\nPOST https://h/oauth/access_token\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("oauth_verifier=123")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2014/04/13 18:16:12 Recv\r\nHTTP/1.1 200 OK")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2014/04/13 18:16:12 Fail\r\nRead timed out.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SECRETSIG")));
+    EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET")));
+
+    log.SetEnabled(false);
+    log.LogFailure(QStringLiteral("after"));
+    EXPECT_FALSE(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")))
+                     .contains(QStringLiteral("after")));
+}
+
+} // namespace

@@ -1,0 +1,478 @@
+// TTwitterBot against the API stand-in over real HTTPS on loopback.
+#include "twitter/twitterbot.h"
+
+#include "support/apistandin.h"
+#include "support/tempappdir.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString Ok = QStringLiteral("OK");
+// Long enough for any answer on loopback, short enough for stalls to end soon.
+constexpr int ShortTimeoutMs = 2500;
+
+class TwitterBotTest : public ::testing::Test {
+protected:
+    explicit TwitterBotTest(const ApiStandin::Options &options = {}) : standin(options) {}
+
+    // The stand-in's hosts and CA, and an opener that records what it was given.
+    TwitterConfig standinConfig(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
+        TwitterConfig config;
+        config.apiHost = standin.host();
+        config.webHost = standin.host();
+        config.caFile = standin.caFile();
+        config.timeoutMs = timeoutMs;
+        config.urlOpener = [this](const QString &url) {
+            openedUrls << url;
+            return true;
+        };
+        return config;
+    }
+
+    std::unique_ptr<TTwitterBot> makeBot(const TwitterConfig &config) {
+        return std::make_unique<TTwitterBot>(
+            ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
+            [this](const QString &t1, const QString &t2) { reports << t1 + QLatin1Char('|') + t2; },
+            config);
+    }
+
+    std::unique_ptr<TTwitterBot> makeBot() { return makeBot(standinConfig()); }
+
+    std::unique_ptr<TTwitterBot> authorizedBot(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
+        auto bot = makeBot(standinConfig(timeoutMs));
+        bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+        return bot;
+    }
+
+    QJsonObject lastRequest() const {
+        const QList<QJsonObject> all = standin.requests();
+        return all.isEmpty() ? QJsonObject() : all.last();
+    }
+
+    // The stand-in's signature check passed for every request it received.
+    void expectAllVerified() const {
+        for (const QJsonObject &r : standin.requests())
+            EXPECT_TRUE(r[QStringLiteral("verified")].toBool())
+                << r[QStringLiteral("path")].toString().toStdString() << ": "
+                << r[QStringLiteral("reason")].toString().toStdString();
+    }
+
+    TempAppDir appDir;
+    ApiStandin standin;
+    QStringList reports;
+    QStringList openedUrls;
+};
+
+QString report(const char *text1, const QString &text2) {
+    return QString::fromUtf8(text1) + QLatin1Char('|') + text2;
+}
+
+// ---- PIN flow -----------------------------------------------------------------
+
+TEST_F(TwitterBotTest, PinFlowReachesAuthorizedAndTheNewTokenPosts) {
+    auto bot = makeBot();
+    bot->GetRequestToken();
+    ASSERT_EQ(bot->OAuthStep(), osRequestTokenReceived);
+    const QJsonObject tokenRequest = lastRequest();
+    EXPECT_EQ(tokenRequest[QStringLiteral("path")].toString(),
+              QStringLiteral("/oauth/request_token"));
+    EXPECT_TRUE(
+        RecordHeader(tokenRequest, QStringLiteral("Authorization"))
+            .startsWith(QStringLiteral("OAuth oauth_callback=\"oob\", oauth_consumer_key=")));
+    EXPECT_FALSE(
+        tokenRequest[QStringLiteral("oauth")].toObject().contains(QStringLiteral("oauth_token")));
+
+    bot->RequestVerifier();
+    ASSERT_EQ(bot->OAuthStep(), osRequestVerifier);
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_TRUE(openedUrls[0].startsWith(QStringLiteral("https://") + standin.host() +
+                                         QStringLiteral("/oauth/authorize?oauth_token=")));
+
+    const QString pin = standin.pinFromAuthorizePage(openedUrls[0]);
+    ASSERT_EQ(pin.size(), 7);
+    bot->GetAccessToken(pin);
+    EXPECT_EQ(bot->OAuthStep(), osAuthorized);
+    EXPECT_EQ(bot->AccessToken(), ApiStandin::AccessToken);
+    EXPECT_EQ(bot->AccessTokenSecret(), ApiStandin::AccessTokenSecret);
+    EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(),
+              QStringLiteral("oauth_verifier=") + pin);
+    EXPECT_FALSE(RecordHeader(lastRequest(), QStringLiteral("Authorization"))
+                     .contains(QStringLiteral("verifier")));
+
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("authorized")).isEmpty());
+    EXPECT_EQ(reports,
+              (QStringList{report("Info: GetRequestToken", Ok), report("Info: RequestVerifier", Ok),
+                           report("Info: GetAccessToken", Ok), report("Info: PostTweet", Ok)}));
+    expectAllVerified();
+}
+
+class FixedPinTest : public TwitterBotTest {
+protected:
+    FixedPinTest() : TwitterBotTest(options()) {}
+    static ApiStandin::Options options() {
+        ApiStandin::Options o;
+        o.pin = QStringLiteral("7654321");
+        return o;
+    }
+};
+
+TEST_F(FixedPinTest, WrongPinReportsTheStatusLineAndKeepsTheStep) {
+    auto bot = makeBot();
+    bot->GetRequestToken();
+    bot->RequestVerifier();
+    reports.clear();
+    bot->GetAccessToken(QStringLiteral("1234567"));
+    EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken",
+                                          QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+    EXPECT_EQ(bot->OAuthStep(), osRequestVerifier);
+    EXPECT_TRUE(bot->AccessToken().isEmpty());
+    EXPECT_TRUE(bot->AccessTokenSecret().isEmpty());
+    // The request token is kept, so the right PIN still works.
+    bot->GetAccessToken(QStringLiteral("7654321"));
+    EXPECT_EQ(bot->OAuthStep(), osAuthorized);
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, TokenAnswerWithoutBothValuesIsNotReportedAndTheStepStays) {
+    auto bot = makeBot();
+    // A success status whose body holds no token pair.
+    standin.queueFaults({QStringLiteral("status:200")});
+    bot->GetRequestToken();
+    EXPECT_EQ(bot->OAuthStep(), osStart);
+    EXPECT_TRUE(reports.isEmpty());
+
+    bot->GetRequestToken();
+    bot->RequestVerifier();
+    const QString pin = standin.pinFromAuthorizePage(openedUrls.value(0));
+    reports.clear();
+    standin.queueFaults({QStringLiteral("status:200")});
+    bot->GetAccessToken(pin);
+    EXPECT_EQ(bot->OAuthStep(), osRequestVerifier);
+    EXPECT_TRUE(bot->AccessToken().isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    // The request token was replaced by the empty answer, so the PIN no longer fits.
+    bot->GetAccessToken(pin);
+    EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken",
+                                          QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+}
+
+TEST_F(TwitterBotTest, StepOperationsOutOfTheirStepDoNothing) {
+    auto bot = makeBot();
+    bot->RequestVerifier();
+    bot->GetAccessToken(QStringLiteral("1234567"));
+    EXPECT_EQ(bot->OAuthStep(), osStart);
+    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(TwitterBotTest, OpenerMissingOrFailingIsReportedAndTheStepStays) {
+    const TUrlOpener openers[] = {TUrlOpener(), [](const QString &) { return false; }};
+    for (const TUrlOpener &opener : openers) {
+        TwitterConfig config = standinConfig();
+        config.urlOpener = opener;
+        auto bot = makeBot(config);
+        bot->GetRequestToken();
+        reports.clear();
+        bot->RequestVerifier();
+        EXPECT_EQ(bot->OAuthStep(), osRequestTokenReceived);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: RequestVerifier|")));
+    }
+}
+
+TEST_F(TwitterBotTest, FailedRequestTokenCallLeavesTheClientAtStartWithoutTokens) {
+    auto bot = authorizedBot();
+    standin.queueFaults({QStringLiteral("status:503")});
+    bot->GetRequestToken();
+    EXPECT_EQ(bot->OAuthStep(), osStart);
+    EXPECT_TRUE(bot->AccessToken().isEmpty());
+    EXPECT_TRUE(bot->AccessTokenSecret().isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Error: GetRequestToken",
+                                          QStringLiteral("HTTP/1.1 503 Service Unavailable"))});
+    // Dropped at once: the API is closed until a new authorization.
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(standin.requests().size(), 1);
+}
+
+TEST_F(TwitterBotTest, SetAccessTokenAuthorizesOnlyWithBothValues) {
+    auto bot = makeBot();
+    bot->SetAccessToken(ApiStandin::AccessToken, QString());
+    EXPECT_EQ(bot->OAuthStep(), osStart);
+    EXPECT_EQ(bot->AccessToken(), ApiStandin::AccessToken);
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
+    bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+    EXPECT_EQ(bot->OAuthStep(), osAuthorized);
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+// ---- API calls ----------------------------------------------------------------
+
+TEST_F(TwitterBotTest, NotAuthorizedEveryApiCallReturnsEmptyWithoutRequestOrReport) {
+    auto bot = makeBot();
+    EXPECT_TRUE(bot->GetConfiguration().isEmpty());
+    EXPECT_TRUE(bot->GetTweets().isEmpty());
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("a")).isEmpty());
+    EXPECT_TRUE(bot->PostTweetBig(QStringLiteral("a")).isEmpty());
+    EXPECT_TRUE(
+        bot->PostTweet(QStringLiteral("a"), QStringLiteral("/nonexistent/Img1.png")).isEmpty());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(TwitterBotTest, FormPostSendsTheEncodedStatusThatWasSigned) {
+    auto bot = authorizedBot();
+    bot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
+    const QString text = QStringLiteral("地震 M5.0 1+1*~");
+    const QString answer = bot->PostTweet(text);
+    EXPECT_TRUE(answer.contains(QStringLiteral("\"text\": \"地震 M5.0 1+1*~\"")))
+        << answer.toStdString();
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
+
+    const QJsonObject r = lastRequest();
+    EXPECT_EQ(r[QStringLiteral("path")].toString(), QStringLiteral("/1.1/statuses/update.json"));
+    EXPECT_EQ(r[QStringLiteral("form_body")].toString(),
+              QStringLiteral("status=%E5%9C%B0%E9%9C%87%20M5.0%201%2B1%2A~"));
+    EXPECT_EQ(r[QStringLiteral("status")].toString(), text);
+    EXPECT_EQ(RecordHeader(r, QStringLiteral("Content-Type")),
+              QStringLiteral("application/x-www-form-urlencoded"));
+    EXPECT_EQ(RecordHeader(r, QStringLiteral("User-Agent")),
+              QStringLiteral("Zentrel for Vorlane v1.0"));
+    EXPECT_EQ(RecordHeader(r, QStringLiteral("Accept")), QStringLiteral("*/*"));
+    const QString authorization = RecordHeader(r, QStringLiteral("Authorization"));
+    EXPECT_TRUE(authorization.startsWith(QStringLiteral("OAuth oauth_consumer_key=\"") +
+                                         ApiStandin::ConsumerKey));
+    EXPECT_TRUE(authorization.contains(QStringLiteral("oauth_token=\"") + ApiStandin::AccessToken));
+    EXPECT_TRUE(authorization.endsWith(QStringLiteral("oauth_version=\"1.0\"")));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, TwoPostsUseTheirOwnConnectionAndNonce) {
+    auto bot = authorizedBot();
+    bot->PostTweet(QStringLiteral("first"));
+    bot->PostTweet(QStringLiteral("second"));
+    const QList<QJsonObject> all = standin.requests();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_NE(all[0][QStringLiteral("connection")].toInt(),
+              all[1][QStringLiteral("connection")].toInt());
+    const auto nonce = [](const QJsonObject &r) {
+        return r[QStringLiteral("oauth")].toObject()[QStringLiteral("oauth_nonce")].toString();
+    };
+    EXPECT_NE(nonce(all[0]), nonce(all[1]));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, EmptyFormStatusIsSentUnsignedAndTheRefusalReported) {
+    auto bot = authorizedBot();
+    EXPECT_TRUE(bot->PostTweet(QString()).isEmpty());
+    EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(), QStringLiteral("status="));
+    EXPECT_EQ(reports,
+              QStringList{report("Error: PostTweet", QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+}
+
+TEST_F(TwitterBotTest, TextOf140UnitsGoesAsMultipartAnd139AsForm) {
+    auto bot = authorizedBot();
+    // 3 + 1 + 2 (one emoji) + 1 + 133 = 140 UTF-16 code units.
+    const QString big = QStringLiteral("緊急地") + QLatin1Char('\n') + QStringLiteral("😀") +
+                        QLatin1Char(' ') + QString(133, QLatin1Char('x'));
+    ASSERT_EQ(big.size(), 140);
+    bot->PostTweet(big, QString());
+    bot->PostTweet(big.left(139), QString());
+    EXPECT_EQ(reports,
+              (QStringList{report("Info: PostTweetBig", Ok), report("Info: PostTweet", Ok)}));
+
+    const QList<QJsonObject> all = standin.requests();
+    ASSERT_EQ(all.size(), 2);
+    const QJsonObject multipart = all[0];
+    EXPECT_TRUE(RecordHeader(multipart, QStringLiteral("Content-Type"))
+                    .startsWith(QStringLiteral("multipart/form-data; boundary=")));
+    EXPECT_EQ(multipart[QStringLiteral("status")].toString(), big);
+    EXPECT_FALSE(multipart[QStringLiteral("oauth")].toObject().contains(QStringLiteral("status")));
+    const QJsonArray parts = multipart[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("status"));
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("content_type")].toString(),
+              QStringLiteral("text/plain; charset=utf-8"));
+    EXPECT_EQ(all[1][QStringLiteral("status")].toString(), big.left(139));
+    EXPECT_FALSE(all[1][QStringLiteral("form_body")].isNull());
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, PictureGoesAsMediaPartWithItsNameAndBytes) {
+    auto bot = authorizedBot();
+    const QString picture = appDir.file(QStringLiteral("Img3.png"));
+    QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+    bytes += QByteArray(5000, '\0') + QByteArray("end");
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("震度3 画像付き"), picture).isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet/Media", Ok)});
+    const QJsonObject r = lastRequest();
+    EXPECT_EQ(r[QStringLiteral("path")].toString(),
+              QStringLiteral("/1.1/statuses/update_with_media.json"));
+    EXPECT_EQ(r[QStringLiteral("status")].toString(), QStringLiteral("震度3 画像付き"));
+    EXPECT_EQ(r[QStringLiteral("media")].toObject()[QStringLiteral("name")].toString(),
+              QStringLiteral("Img3.png"));
+    EXPECT_EQ(r[QStringLiteral("media")].toObject()[QStringLiteral("size")].toInt(), bytes.size());
+    const QJsonArray parts = r[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("status"));
+    EXPECT_EQ(parts[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("media[]"));
+    EXPECT_EQ(parts[1].toObject()[QStringLiteral("content_type")].toString(),
+              QStringLiteral("application/octet-stream"));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
+    auto bot = authorizedBot();
+    const QString missing = appDir.file(QStringLiteral("UpImages/Img9.png"));
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("text"), missing).isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet/Media|") + missing))
+        << reports[0].toStdString();
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(TwitterBotTest, ConfigurationAndTimelineComeBackDecoded) {
+    auto bot = authorizedBot();
+    const QString configuration = bot->GetConfiguration();
+    EXPECT_GT(configuration.size(), 100);
+    EXPECT_TRUE(configuration.contains(QStringLiteral("\"short_url_length\"")));
+    bot->PostTweet(QStringLiteral("強震モニタ 検出"));
+    const QString timeline = bot->GetTweets();
+    EXPECT_TRUE(timeline.contains(QStringLiteral("強震モニタ 検出"))) << timeline.toStdString();
+    EXPECT_EQ(reports, (QStringList{report("Info: GetConfiguration", Ok),
+                                    report("Info: PostTweet", Ok), report("Info: GetTweets", Ok)}));
+    expectAllVerified();
+}
+
+// ---- Failures -----------------------------------------------------------------
+
+TEST_F(TwitterBotTest, EachFailureIsReportedWithEmptyResultAndTheNextCallStartsAfresh) {
+    const struct {
+        const char *fault;
+        bool read;           // GetConfiguration instead of PostTweet
+        const char *message; // start of Text2
+        int requestsSeen;    // by the stand-in for this case
+    } cases[] = {
+        {"status:500", false, "HTTP/1.1 500 Internal Server Error", 1},
+        {"status:403", false, "HTTP/1.1 403 Forbidden", 1},
+        {"status:503", true, "HTTP/1.1 503 Service Unavailable", 1},
+        {"drop", false, "Connection closed", 1},
+        {"drop", true, "Connection closed", 1},
+        {"stall", false, "Read timed out.", 1},
+        {"stall", true, "Read timed out.", 1},
+        {"stall-connect", false, "Connect timed out.", 0},
+        {"untrusted", false, "SSL handshake failed", 0},
+    };
+    auto bot = authorizedBot(ShortTimeoutMs);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault + std::string(c.read ? " (read)" : " (post)"));
+        reports.clear();
+        const qsizetype before = standin.requests().size();
+        standin.queueFaults({QString::fromLatin1(c.fault)});
+        const QString result =
+            c.read ? bot->GetConfiguration() : bot->PostTweet(QStringLiteral("fault test"));
+        EXPECT_TRUE(result.isEmpty());
+        ASSERT_EQ(reports.size(), 1);
+        const QString name = c.read ? QStringLiteral("Error: GetConfiguration|")
+                                    : QStringLiteral("Error: PostTweet|");
+        EXPECT_TRUE(reports[0].startsWith(name + QString::fromLatin1(c.message)))
+            << reports[0].toStdString();
+        EXPECT_EQ(standin.requests().size() - before, c.requestsSeen) << "nothing is retried";
+        EXPECT_EQ(bot->OAuthStep(), osAuthorized);
+        EXPECT_TRUE(standin.pendingFaults().isEmpty());
+    }
+    reports.clear();
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("after the faults")).isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotTest, UntrustedCertificateSendsNothing) {
+    auto bot = authorizedBot();
+    standin.queueFaults({QStringLiteral("untrusted")});
+    EXPECT_TRUE(bot->GetConfiguration().isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(
+        reports[0].startsWith(QStringLiteral("Error: GetConfiguration|SSL handshake failed")))
+        << reports[0].toStdString();
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(TwitterBotTest, WithoutTheExtraCaTheStandinIsNotTrusted) {
+    TwitterConfig config = standinConfig();
+    config.caFile.clear();
+    auto bot = makeBot(config);
+    bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet|SSL handshake failed")));
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+// ---- Waiting ------------------------------------------------------------------
+
+TEST_F(TwitterBotTest, EventsRunDuringACallAndASecondCallReturnsAtOnce) {
+    auto bot = authorizedBot(ShortTimeoutMs);
+    standin.queueFaults({QStringLiteral("stall")});
+    bool ranInside = false;
+    bool busyInside = false;
+    QString secondResult = QStringLiteral("unset");
+    qsizetype reportsInside = -1;
+    QTimer::singleShot(100, [&] {
+        ranInside = true;
+        busyInside = bot->Busy();
+        secondResult = bot->PostTweet(QStringLiteral("second"));
+        bot->GetRequestToken();
+        reportsInside = reports.size();
+    });
+    bot->PostTweet(QStringLiteral("first"));
+    EXPECT_TRUE(ranInside);
+    EXPECT_TRUE(busyInside);
+    EXPECT_TRUE(secondResult.isEmpty());
+    EXPECT_EQ(reportsInside, 0);
+    EXPECT_EQ(bot->OAuthStep(), osAuthorized);
+    EXPECT_FALSE(bot->Busy());
+    EXPECT_EQ(standin.requests().size(), 1);
+}
+
+// ---- Access log ---------------------------------------------------------------
+
+TEST_F(TwitterBotTest, AccessLogIsWrittenOnlyWhenEnabledAndMasksSecrets) {
+    auto bot = makeBot();
+    const QString logFile = appDir.file(QStringLiteral("ZentrelAccess.log"));
+    bot->SetLogFilename(logFile);
+    bot->GetRequestToken();
+    EXPECT_FALSE(QFile::exists(logFile));
+
+    bot->SetLogEnabled(true);
+    bot->GetRequestToken();
+    bot->RequestVerifier();
+    bot->GetAccessToken(standin.pinFromAuthorizePage(openedUrls.value(0)));
+    ASSERT_EQ(bot->OAuthStep(), osAuthorized);
+    const QString log = QString::fromUtf8(appDir.read(QStringLiteral("ZentrelAccess.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("POST https://") + standin.host() +
+                             QStringLiteral("/oauth/access_token")));
+    EXPECT_TRUE(log.contains(QStringLiteral("HTTP/1.1 200 OK")));
+    EXPECT_TRUE(log.contains(QStringLiteral("oauth_signature=\"****\"")));
+    EXPECT_TRUE(log.contains(QStringLiteral("oauth_token_secret=****")));
+    EXPECT_FALSE(log.contains(ApiStandin::AccessTokenSecret));
+    for (const QJsonObject &r : standin.requests()) {
+        const QString header = RecordHeader(r, QStringLiteral("Authorization"));
+        const QString signature =
+            header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
+        EXPECT_FALSE(log.contains(signature));
+    }
+}
+
+} // namespace

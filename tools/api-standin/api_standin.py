@@ -1,0 +1,634 @@
+#!/usr/bin/python3
+"""A local stand-in for the Twitter REST API 1.1 and its OAuth 1.0a endpoints.
+
+Serves HTTPS on 127.0.0.1 with a certificate made at start, checks every
+OAuth signature with oauthlib, records each API request as one JSON line and
+can be told to misbehave for fault tests. See README.md beside this file.
+"""
+
+import argparse
+import atexit
+import email.parser
+import email.policy
+import hmac
+import http
+import http.server
+import json
+import os
+import re
+import secrets
+import select
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+from oauthlib.common import Request
+from oauthlib.oauth1.rfc5849 import signature as oauth_signature
+
+DEFAULTS = {
+    "consumer_key": "StandinConsumerKey001",
+    "consumer_secret": "StandinConsumerSecretForTestsOnly0123456789",
+    "access_token": "1234567890-StandinAccessToken",
+    "access_token_secret": "StandinAccessTokenSecretForTestsOnly",
+}
+
+FORM_TYPE = "application/x-www-form-urlencoded"
+NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
+
+# Faults that act on the connection (before any request is read) and on the request.
+CONNECTION_FAULTS = ("untrusted", "stall-connect")
+REQUEST_FAULTS = ("stall", "drop")
+STATUS_FAULT = re.compile(r"^status:([1-5][0-9][0-9])$")
+
+
+def valid_fault(name):
+    return name in CONNECTION_FAULTS or name in REQUEST_FAULTS or bool(STATUS_FAULT.match(name))
+
+
+class FaultQueue:
+    """Faults waiting for the next connections and requests, in order."""
+
+    def __init__(self, initial):
+        self._lock = threading.Lock()
+        self._items = list(initial)
+
+    def add(self, names):
+        with self._lock:
+            self._items.extend(names)
+
+    def clear(self):
+        with self._lock:
+            self._items.clear()
+
+    def items(self):
+        with self._lock:
+            return list(self._items)
+
+    def take_if(self, accepts):
+        """Removes and returns the head when accepts(head) holds, else None."""
+        with self._lock:
+            if self._items and accepts(self._items[0]):
+                return self._items.pop(0)
+            return None
+
+
+class Certificates:
+    """A CA, a server certificate it signed, and a self-signed one nobody trusts."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.ca_file = os.path.join(folder, "ca.pem")
+        self.server = (os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
+        self.untrusted = (os.path.join(folder, "untrusted.pem"), os.path.join(folder, "untrusted.key"))
+        self._make()
+
+    def _openssl(self, *args):
+        subprocess.run(["openssl", *args], cwd=self.folder, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _make(self):
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+        san = "subjectAltName=IP:127.0.0.1,DNS:localhost"
+        self._openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "7",
+                      "-subj", "/CN=Zentrel API Stand-in CA",
+                      "-addext", "basicConstraints=critical,CA:TRUE",
+                      "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+        self._openssl("req", "-new", *ec, "-keyout", "server.key", "-out", "server.csr",
+                      "-subj", "/CN=127.0.0.1")
+        with open(os.path.join(self.folder, "server.ext"), "w") as ext:
+            ext.write(san + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+        self._openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                      "-set_serial", "0x" + secrets.token_hex(8), "-days", "7",
+                      "-extfile", "server.ext", "-out", "server.pem")
+        self._openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
+                      "-days", "7", "-subj", "/CN=127.0.0.1", "-addext", san)
+
+    @staticmethod
+    def context(pair):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*pair)
+        return context
+
+
+class RecordFile:
+    """Appends one JSON object a line; each line is flushed before the answer goes out."""
+
+    def __init__(self, path):
+        self._lock = threading.Lock()
+        self._path = path
+        open(path, "a").close()
+
+    def write(self, record):
+        line = json.dumps(record, ensure_ascii=False)
+        with self._lock, open(self._path, "a", encoding="utf-8") as out:
+            out.write(line + "\n")
+
+
+class Accounts:
+    """Keys, the request tokens handed out with their PINs, and the statuses posted."""
+
+    def __init__(self, options):
+        self.consumer_key = options.consumer_key
+        self.consumer_secret = options.consumer_secret
+        self.access_token = options.access_token
+        self.access_token_secret = options.access_token_secret
+        self.fixed_pin = options.pin
+        self._lock = threading.Lock()
+        self._request_tokens = {}  # token -> (secret, pin)
+        self._nonces = set()
+        self.statuses = []
+
+    def new_request_token(self):
+        token = secrets.token_hex(16)
+        secret = secrets.token_hex(20)
+        pin = self.fixed_pin or "%07d" % secrets.randbelow(10_000_000)
+        with self._lock:
+            self._request_tokens[token] = (secret, pin)
+        return token, secret
+
+    def request_token(self, token):
+        with self._lock:
+            return self._request_tokens.get(token)
+
+    def drop_request_token(self, token):
+        with self._lock:
+            self._request_tokens.pop(token, None)
+
+    def nonce_is_new(self, consumer, timestamp, nonce):
+        with self._lock:
+            key = (consumer, timestamp, nonce)
+            if key in self._nonces:
+                return False
+            self._nonces.add(key)
+            return True
+
+    def add_status(self, text, media):
+        with self._lock:
+            tweet = {
+                "id": len(self.statuses) + 1,
+                "id_str": str(len(self.statuses) + 1),
+                "created_at": time.strftime("%a %b %d %H:%M:%S +0000 %Y", time.gmtime()),
+                "text": text,
+                "user": {"screen_name": "zentrel_standin"},
+            }
+            if media:
+                tweet["entities"] = {"media": [{"type": "photo", "name": media["name"],
+                                                "size": media["size"]}]}
+            self.statuses.append(tweet)
+            return tweet
+
+    def timeline(self):
+        with self._lock:
+            return list(reversed(self.statuses[-20:]))
+
+
+CONFIGURATION = {
+    "characters_reserved_per_media": 23,
+    "dm_text_character_limit": 10000,
+    "max_media_per_upload": 1,
+    "photo_size_limit": 3145728,
+    "photo_sizes": {
+        "large": {"h": 2048, "resize": "fit", "w": 1024},
+        "medium": {"h": 1200, "resize": "fit", "w": 600},
+        "small": {"h": 480, "resize": "fit", "w": 340},
+        "thumb": {"h": 150, "resize": "crop", "w": 150},
+    },
+    "short_url_length": 23,
+    "short_url_length_https": 23,
+    "non_username_paths": ["about", "account", "settings"],
+}
+
+
+class OAuthCheck:
+    """The outcome of checking one request's signature."""
+
+    def __init__(self, ok, reason="", params=None):
+        self.ok = ok
+        self.reason = reason
+        self.params = params or {}
+
+
+def check_signature(method, uri, headers, body, token_secret_for):
+    """Verifies the HMAC-SHA1 signature with oauthlib.
+
+    token_secret_for(oauth_params) returns the token secret to sign with, or
+    raises ValueError with the reason the token is refused.
+    """
+    form = headers.get("Content-Type", "").startswith(FORM_TYPE)
+    text_body = body.decode("utf-8") if form else ""
+    if "oauth" not in headers.get("Authorization", "").lower():
+        return OAuthCheck(False, "no OAuth Authorization header")
+    try:
+        request = Request(uri, method, text_body, dict(headers))
+        header_params = oauth_signature.collect_parameters(headers=request.headers,
+                                                           exclude_oauth_signature=False)
+        body_params = oauth_signature.collect_parameters(body=text_body) if form else []
+    except ValueError as error:
+        return OAuthCheck(False, "unreadable parameters: %s" % error)
+    oauth = dict(header_params)
+    for name, value in body_params:
+        oauth.setdefault(name, value)
+    problem = shape_problem(oauth)
+    if problem:
+        return OAuthCheck(False, problem, oauth)
+    try:
+        token_secret = token_secret_for(oauth)
+    except ValueError as error:
+        return OAuthCheck(False, str(error), oauth)
+    request.params = [(k, v) for k, v in header_params + body_params if k != "oauth_signature"]
+    request.signature = oauth.get("oauth_signature", "")
+    if not oauth_signature.verify_hmac_sha1(request, SERVER.accounts.consumer_secret, token_secret):
+        return OAuthCheck(False, "signature does not match", oauth)
+    if not SERVER.accounts.nonce_is_new(oauth["oauth_consumer_key"], oauth["oauth_timestamp"],
+                                        oauth["oauth_nonce"]):
+        return OAuthCheck(False, "nonce used before", oauth)
+    return OAuthCheck(True, "", oauth)
+
+
+def shape_problem(oauth):
+    if oauth.get("oauth_signature_method") != "HMAC-SHA1":
+        return "oauth_signature_method is not HMAC-SHA1"
+    if oauth.get("oauth_version") != "1.0":
+        return "oauth_version is not 1.0"
+    if oauth.get("oauth_consumer_key") != SERVER.accounts.consumer_key:
+        return "unknown consumer key"
+    if not NONCE_SHAPE.match(oauth.get("oauth_nonce", "")):
+        return "oauth_nonce is not 32 letters and digits"
+    if not re.match(r"^-?[0-9]+$", oauth.get("oauth_timestamp", "")):
+        return "oauth_timestamp is not a whole number"
+    return ""
+
+
+def parse_multipart(content_type, body):
+    """The parts of a multipart/form-data body: name, filename, content type, bytes."""
+    message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    if not message.is_multipart():
+        raise ValueError("not a multipart body")
+    parts = []
+    for part in message.get_payload():
+        parts.append({
+            "name": part.get_param("name", header="content-disposition"),
+            "filename": part.get_filename(),
+            "content_type": part.get("Content-Type", ""),
+            "data": part.get_payload(decode=True) or b"",
+        })
+    return parts
+
+
+def status_from(content_type, body):
+    """(status text, media, form body, parts) of a status update."""
+    if content_type.startswith(FORM_TYPE):
+        form = body.decode("utf-8")
+        pairs = urllib.parse.parse_qsl(form, keep_blank_values=True)
+        return dict(pairs).get("status"), None, form, None
+    if content_type.startswith("multipart/form-data"):
+        parts = parse_multipart(content_type, body)
+        status = next((p for p in parts if p["name"] == "status"), None)
+        media = next((p for p in parts if p["name"] == "media[]"), None)
+        text = status["data"].decode("utf-8") if status else None
+        media_info = {"name": media["filename"], "size": len(media["data"])} if media else None
+        shown = [{k: (len(v) if k == "data" else v) for k, v in p.items()} for p in parts]
+        return text, media_info, None, shown
+    return None, None, None, None
+
+
+def twitter_error(code, message):
+    return {"errors": [{"code": code, "message": message}]}
+
+
+class ApiHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "api-standin/1.0"
+
+    def log_message(self, fmt, *args):
+        if self.server.verbose:
+            sys.stderr.write("api-standin: " + (fmt % args) + "\n")
+
+    # --- connection level -------------------------------------------------
+
+    def handle(self):
+        _, _, self.connection_id, fault = self.client_address
+        if fault == "stall-connect":
+            self.wait_for_client(self.request)
+            return
+        try:
+            self.request.do_handshake()
+        except (ssl.SSLError, OSError):
+            return  # the client refused our certificate: nothing was sent
+        super().handle()
+
+    def wait_for_client(self, sock):
+        """Answers nothing until the client gives up or the stall time has passed."""
+        deadline = time.monotonic() + self.server.stall_seconds
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([sock], [], [], max(0.0, deadline - time.monotonic()))
+            if not readable:
+                continue
+            try:
+                if not sock.recv(4096):
+                    return
+            except (ssl.SSLError, OSError):
+                return
+
+    # --- requests ---------------------------------------------------------
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/oauth/authorize":
+            self.authorize_page()
+        else:
+            self.api_request()
+
+    def do_POST(self):
+        self.api_request()
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def api_request(self):
+        body = self.read_body()
+        path = urllib.parse.urlsplit(self.path).path
+        route = ROUTES.get((self.command, path))
+        uri = "https://%s%s" % (self.headers.get("Host", ""), self.path)
+        token_rule = route[0] if route else api_token_secret
+        check = check_signature(self.command, uri, self.headers, body, token_rule)
+        record = {
+            "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
+            "connection": self.connection_id,
+            "method": self.command,
+            "path": path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "verified": check.ok,
+            "reason": check.reason,
+            "oauth": {k: v for k, v in check.params.items() if k != "oauth_signature"},
+        }
+        content_type = self.headers.get("Content-Type", "")
+        try:
+            status, media, form, parts = status_from(content_type, body)
+        except (ValueError, UnicodeDecodeError) as error:
+            status, media, form, parts = None, None, None, None
+            record["body_error"] = str(error)
+        record.update({"status": status, "media": media, "form_body": form, "parts": parts})
+        fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
+        record["fault"] = fault
+        if fault:
+            self.server.records.write(record)
+            self.apply_fault(fault)
+            return
+        answer = self.answer(route, check, record)
+        record["answer"] = answer[0]
+        self.server.records.write(record)
+        self.send(*answer)
+
+    def answer(self, route, check, record):
+        if route is None:
+            return 404, twitter_error(34, "Sorry, that page does not exist.")
+        if not check.ok:
+            return 401, twitter_error(32, "Could not authenticate you: " + check.reason)
+        return route[1](check.params, record)
+
+    def apply_fault(self, fault):
+        if fault == "drop":
+            self.close_connection = True
+            self.request.shutdown(socket.SHUT_RDWR)
+        elif fault == "stall":
+            self.close_connection = True
+            self.wait_for_client(self.request)
+        else:
+            code = int(STATUS_FAULT.match(fault).group(1))
+            self.send(code, twitter_error(130 if code == 503 else 131, "Fault requested by the test"))
+
+    def send(self, code, content):
+        if isinstance(content, (dict, list)):
+            data = json.dumps(content, ensure_ascii=False).encode("utf-8")
+            content_type = "application/json; charset=utf-8"
+        else:
+            data = content.encode("utf-8")
+            content_type = "text/html; charset=utf-8"
+        self.send_response(code)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def authorize_page(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        token = (query.get("oauth_token") or [""])[0]
+        entry = SERVER.accounts.request_token(token)
+        if entry is None:
+            self.send(404, "<html><body><p>Unknown or used request token.</p></body></html>")
+            return
+        self.send(200, "<html><head><meta charset=\"utf-8\"><title>Authorize</title></head>"
+                       "<body><p>Enter this PIN in the application:</p>"
+                       "<p><code id=\"oauth_pin\">%s</code></p></body></html>" % entry[1])
+
+
+# --- endpoints: (token secret rule, answer) ----------------------------------
+
+def no_token_secret(oauth):
+    if oauth.get("oauth_callback") != "oob":
+        raise ValueError("oauth_callback is not oob")
+    return ""
+
+
+def request_token_secret(oauth):
+    entry = SERVER.accounts.request_token(oauth.get("oauth_token", ""))
+    if entry is None:
+        raise ValueError("invalid or expired request token")
+    return entry[0]
+
+
+def api_token_secret(oauth):
+    if oauth.get("oauth_token") != SERVER.accounts.access_token:
+        raise ValueError("invalid or expired token")
+    return SERVER.accounts.access_token_secret
+
+
+def issue_request_token(oauth, record):
+    token, secret = SERVER.accounts.new_request_token()
+    return 200, "oauth_token=%s&oauth_token_secret=%s&oauth_callback_confirmed=true" % (token, secret)
+
+
+def issue_access_token(oauth, record):
+    token = oauth.get("oauth_token", "")
+    entry = SERVER.accounts.request_token(token)
+    if not hmac.compare_digest(oauth.get("oauth_verifier", ""), entry[1]):
+        return 401, "Invalid oauth_verifier parameter"
+    SERVER.accounts.drop_request_token(token)
+    accounts = SERVER.accounts
+    return 200, "oauth_token=%s&oauth_token_secret=%s&user_id=1234567890&screen_name=zentrel_standin" % (
+        accounts.access_token, accounts.access_token_secret)
+
+
+def configuration(oauth, record):
+    return 200, CONFIGURATION
+
+
+def home_timeline(oauth, record):
+    return 200, SERVER.accounts.timeline()
+
+
+def update(oauth, record):
+    if not record["status"]:
+        return 403, twitter_error(170, "Missing required parameter: status.")
+    return 200, SERVER.accounts.add_status(record["status"], None)
+
+
+def update_with_media(oauth, record):
+    if record["media"] is None:
+        return 403, twitter_error(195, "Missing or invalid url parameter.")
+    return 200, SERVER.accounts.add_status(record["status"] or "", record["media"])
+
+
+ROUTES = {
+    ("POST", "/oauth/request_token"): (no_token_secret, issue_request_token),
+    ("POST", "/oauth/access_token"): (request_token_secret, issue_access_token),
+    ("GET", "/1.1/help/configuration.json"): (api_token_secret, configuration),
+    ("GET", "/1.1/statuses/home_timeline.json"): (api_token_secret, home_timeline),
+    ("POST", "/1.1/statuses/update.json"): (api_token_secret, update),
+    ("POST", "/1.1/statuses/update_with_media.json"): (api_token_secret, update_with_media),
+}
+
+
+class ApiServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, options, certificates, faults, records):
+        super().__init__(("127.0.0.1", 0), ApiHandler)
+        self.accounts = Accounts(options)
+        self.faults = faults
+        self.records = records
+        self.stall_seconds = options.stall_seconds
+        self.verbose = options.verbose
+        self.trusted = Certificates.context(certificates.server)
+        self.untrusted = Certificates.context(certificates.untrusted)
+        self._next_connection = 0
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        self._next_connection += 1
+        fault = self.faults.take_if(lambda f: f in CONNECTION_FAULTS)
+        if fault != "stall-connect":
+            context = self.untrusted if fault == "untrusted" else self.trusted
+            # The handshake runs in the handler's thread, not in the accept loop.
+            sock = context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, (address[0], address[1], self._next_connection, fault)
+
+
+class ControlHandler(http.server.BaseHTTPRequestHandler):
+    """Plain HTTP on loopback: GET, POST (add) and DELETE (clear) /faults."""
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def reply(self, code, content):
+        data = json.dumps(content).encode("utf-8")
+        self.send_response(code)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        if self.path != "/faults":
+            return self.reply(404, {"error": "unknown path"})
+        self.reply(200, SERVER.faults.items())
+
+    def do_DELETE(self):
+        if self.path != "/faults":
+            return self.reply(404, {"error": "unknown path"})
+        SERVER.faults.clear()
+        self.reply(200, [])
+
+    def do_POST(self):
+        if self.path != "/faults":
+            return self.reply(404, {"error": "unknown path"})
+        length = int(self.headers.get("Content-Length") or 0)
+        text = self.rfile.read(length).decode("utf-8")
+        try:
+            names = json.loads(text) if text.strip().startswith("[") else text.split()
+        except ValueError:
+            return self.reply(400, {"error": "body is neither a JSON list nor fault names"})
+        bad = [n for n in names if not isinstance(n, str) or not valid_fault(n)]
+        if bad:
+            return self.reply(400, {"error": "unknown faults", "faults": bad})
+        SERVER.faults.add(names)
+        self.reply(200, SERVER.faults.items())
+
+
+def write_state(path, state):
+    temporary = path + ".tmp"
+    with open(temporary, "w") as out:
+        json.dump(state, out)
+    os.replace(temporary, path)
+
+
+def parse_options(argv):
+    parser = argparse.ArgumentParser(description="Local stand-in for the Twitter API (HTTPS on 127.0.0.1).")
+    parser.add_argument("--state-file", required=True,
+                        help="JSON written once listening: port, control_port, ca_file, pid")
+    parser.add_argument("--record-file", required=True, help="JSON lines, one per API request")
+    parser.add_argument("--cert-dir", help="folder for the certificates (default: a temporary one)")
+    parser.add_argument("--consumer-key", default=DEFAULTS["consumer_key"])
+    parser.add_argument("--consumer-secret", default=DEFAULTS["consumer_secret"])
+    parser.add_argument("--access-token", default=DEFAULTS["access_token"])
+    parser.add_argument("--access-token-secret", default=DEFAULTS["access_token_secret"])
+    parser.add_argument("--pin", default="", help="PIN for every request token (default: random)")
+    parser.add_argument("--stall-seconds", type=float, default=60.0,
+                        help="how long a stall waits for the client to give up")
+    parser.add_argument("--faults", default="", help="comma-separated faults queued at start")
+    parser.add_argument("--verbose", action="store_true")
+    options = parser.parse_args(argv)
+    options.initial_faults = [f for f in options.faults.split(",") if f]
+    bad = [f for f in options.initial_faults if not valid_fault(f)]
+    if bad:
+        parser.error("unknown faults: " + ", ".join(bad))
+    return options
+
+
+SERVER = None
+
+
+def main(argv):
+    global SERVER
+    options = parse_options(argv)
+    cert_dir = options.cert_dir or tempfile.mkdtemp(prefix="api-standin-")
+    if not options.cert_dir:
+        atexit.register(shutil.rmtree, cert_dir, True)
+    os.makedirs(cert_dir, exist_ok=True)
+    certificates = Certificates(cert_dir)
+    SERVER = ApiServer(options, certificates, FaultQueue(options.initial_faults),
+                       RecordFile(options.record_file))
+    control = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ControlHandler)
+    control.daemon_threads = True
+    threading.Thread(target=control.serve_forever, daemon=True).start()
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    write_state(options.state_file, {
+        "port": SERVER.server_address[1],
+        "control_port": control.server_address[1],
+        "ca_file": certificates.ca_file,
+        "pid": os.getpid(),
+    })
+    print("ready port=%d control_port=%d" % (SERVER.server_address[1], control.server_address[1]),
+          flush=True)
+    try:
+        SERVER.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        SERVER.server_close()
+        control.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
