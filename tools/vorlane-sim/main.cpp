@@ -48,7 +48,7 @@ QString usage() {
            CommandSummary() +
            QStringLiteral("\nexample:\n"
                           "  vorlane-sim area 350 replay --pace 2000 --now "
-                          "../shared/data/sample-records.txt\n");
+                          "tools/vorlane-sim/sample-records.txt\n");
 }
 
 bool parseOptions(const QStringList &args, Options &options, QString &error) {

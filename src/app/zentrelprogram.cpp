@@ -1,0 +1,105 @@
+#include "app/zentrelprogram.h"
+
+#include "app/appicon.h"
+#include "app/programsettings.h"
+#include "common/clock.h"
+#include "options/displayform.h"
+#include "options/optionsform.h"
+#include "platform/quieterrorlog.h"
+#include "platform/runtimedir.h"
+#include "platform/urlopener.h"
+#include "twitter/twitterconfig.h"
+
+#include <QApplication>
+#include <QInputDialog>
+
+namespace {
+
+OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &mainForm) {
+    const ProgramSettings settings = ProgramSettings::FromBuildAndEnvironment();
+    OptionsEnvironment o;
+    o.clock = &Clock::system();
+    o.currentAreaCode = [&mainForm] { return mainForm.Link().CurrentAreaCode(); };
+    o.twitter = TwitterConfig::Defaults();
+    o.twitter.urlOpener = OpenUrl;
+    o.consumerKey = settings.consumerKey;
+    o.consumerSecretEnciphered = settings.consumerSecretEnciphered;
+    o.unlockPassword = settings.unlockPassword;
+    o.askPassword = [](QWidget *parent, bool *ok) {
+        return QInputDialog::getText(parent, QStringLiteral("Password"),
+                                     QStringLiteral("input password"), QLineEdit::Password,
+                                     QString(), ok);
+    };
+    if (env.adjustOptions)
+        env.adjustOptions(o);
+    return o;
+}
+
+} // namespace
+
+ZentrelProgram::ZentrelProgram(ProgramEnvironment env) : FEnv(std::move(env)) {}
+
+ZentrelProgram::~ZentrelProgram() {
+    // Reverse order of creation: the output example, the options window
+    // (which writes its settings into the settings object), the main window
+    // (which writes the settings object to its file).
+    if (FOptionsForm)
+        FOptionsForm->SetDisplayForm(nullptr);
+    FDisplayForm.reset();
+    if (FMainForm)
+        FMainForm->SetOptionsForm(nullptr);
+    FOptionsForm.reset();
+    FMainForm.reset();
+}
+
+bool ZentrelProgram::Start(const QStringList &arguments) {
+    const bool onlyInstance = arguments.isEmpty() || arguments.first().isEmpty();
+    const QString runtimeDir = RuntimeDirPath();
+    QString error;
+    const bool privateDir = EnsurePrivateDir(runtimeDir, error);
+    if (!privateDir) {
+        WriteErrorLogQuietly(QStringLiteral("Zentrel.Startup"), error);
+    } else {
+        const auto outcome = FLock.Acquire(runtimeDir + QLatin1Char('/') + InstanceLock::FileName(),
+                                           onlyInstance, error);
+        if (outcome == InstanceLock::Outcome::OtherInstanceRunning)
+            return false;
+        if (outcome == InstanceLock::Outcome::Failed)
+            WriteErrorLogQuietly(QStringLiteral("Zentrel.Startup"), error);
+    }
+
+    MainFormEnvironment mainEnv;
+    // A folder others could enter is no place for the message socket.
+    if (privateDir)
+        mainEnv.socketPath = runtimeDir + QLatin1Char('/') + MessageServer::SocketName();
+    mainEnv.mappingNames = FEnv.mappingNames;
+    mainEnv.splashMs = FEnv.splashMs;
+    FMainForm = std::make_unique<TMainForm>(mainEnv);
+    FOptionsForm = std::make_unique<TOptionsForm>(FMainForm->SettingsIni(),
+                                                  optionsEnvironment(FEnv, *FMainForm));
+    FMainForm->SetOptionsForm(FOptionsForm.get());
+    FDisplayForm = std::make_unique<TDisplayForm>(FMainForm.get());
+    FOptionsForm->SetDisplayForm(FDisplayForm.get());
+
+    if (FEnv.handleSignals) {
+        FSignals = std::make_unique<SignalBridge>();
+        QObject::connect(FSignals.get(), &SignalBridge::terminationRequested, FMainForm.get(),
+                         &TMainForm::RequestClose);
+    }
+    QObject::connect(FMainForm.get(), &TMainForm::closeAccepted, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    FMainForm->show();
+    return true;
+}
+
+int RunZentrel(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zentrel"));
+    QApplication::setWindowIcon(AppIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ZentrelProgram program;
+    if (!program.Start(app.arguments().mid(1)))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,89 @@
+#include "app/mainform.h"
+#include "link/linkmessages.h"
+#include "platform/messagesender.h"
+#include "support/tempappdir.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TMMFNames uniqueNames() {
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    return {QStringLiteral("/zentrel-app-test-n-") + suffix,
+            QStringLiteral("/zentrel-app-test-t-") + suffix};
+}
+
+TEST(MainForm, SplashLooksAsDesignedAndGoesToTheTrayOnce) {
+    TempAppDir dir;
+    MainFormEnvironment env;
+    env.mappingNames = uniqueNames();
+    env.splashMs = 100;
+    TMainForm form(env);
+    QSignalSpy balloons(&form, &TMainForm::balloonRequested);
+    form.show();
+
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ZentrelForVorlane"));
+    EXPECT_EQ(form.size(), QSize(202, 65));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    auto *label1 = form.findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_TRUE(label1);
+    EXPECT_EQ(label1->text(), QStringLiteral("Zentrel for Vorlane"));
+    EXPECT_EQ(label1->pos(), QPoint(62, 41));
+    EXPECT_TRUE(label1->font().bold());
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Image1"))->geometry(), QRect(8, 8, 48, 48));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    EXPECT_EQ(balloons.count(), 1);
+    QTest::qWait(300); // the splash timer does not come back
+    EXPECT_EQ(balloons.count(), 1);
+
+    // A later minimise hides the window again, without a balloon.
+    form.showNormal();
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    EXPECT_EQ(balloons.count(), 1);
+}
+
+TEST(MainForm, TrayMenuHasItsThreeItems) {
+    TempAppDir dir;
+    MainFormEnvironment env;
+    env.mappingNames = uniqueNames();
+    TMainForm form(env);
+    QSignalSpy closes(&form, &TMainForm::closeAccepted);
+    auto *n1 = form.findChild<QAction *>(QStringLiteral("N1"));
+    auto *n2 = form.findChild<QAction *>(QStringLiteral("N2"));
+    auto *n3 = form.findChild<QAction *>(QStringLiteral("N3"));
+    ASSERT_TRUE(n1 && n2 && n3);
+    EXPECT_EQ(n1->text(), QStringLiteral("設定"));
+    EXPECT_TRUE(n2->isSeparator());
+    EXPECT_EQ(n3->text(), QStringLiteral("終了"));
+    n3->trigger();
+    EXPECT_EQ(closes.count(), 1);
+}
+
+TEST(MainForm, ListensForVorlaneAndStopsAfterClose) {
+    TempAppDir dir;
+    QTemporaryDir runtime;
+    MainFormEnvironment env;
+    env.mappingNames = uniqueNames();
+    env.socketPath = runtime.filePath(QStringLiteral("TMainForm.ZentrelForVorlane"));
+    TMainForm form(env);
+    QSignalSpy closes(&form, &TMainForm::closeAccepted);
+    QString error;
+
+    ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 123, 0}}, error)) << error.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Link().CurrentAreaCode() == 123; }, 3000));
+
+    ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_CLOSE, 0, 0}}, error));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
+    // Once closing, nobody listens any more: a late message is lost, as on Windows.
+    EXPECT_FALSE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 7, 0}}, error));
+    EXPECT_EQ(form.Link().CurrentAreaCode(), 123);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#include "app/zentrelprogram.h"
+#include "common/cipher.h"
+#include "options/optionsform.h"
+#include "support/apistandin.h"
+#include "support/tempappdir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// One whole program inside the test process, with its own AppDir, runtime
+// folder and mapping names.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+    void TearDown() override {
+        m_program.reset();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+
+    ZentrelProgram &start(ProgramEnvironment env = {}) {
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        env.mappingNames = {QStringLiteral("/zentrel-program-test-n-") + suffix,
+                            QStringLiteral("/zentrel-program-test-t-") + suffix};
+        m_program = std::make_unique<ZentrelProgram>(env);
+        EXPECT_TRUE(m_program->Start({}));
+        return *m_program;
+    }
+
+    // Ends the program as the message loop's return would, then reads the file.
+    QString endAndReadSettings() {
+        m_program.reset();
+        return QString::fromUtf8(m_appDir.read(QStringLiteral("Zentrel.ini")));
+    }
+
+    void writeAuthorizedSettings() {
+        QFile f(m_appDir.file(QStringLiteral("Zentrel.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write(("[MainForm]\nAccessToken=" + ApiStandin::AccessToken +
+                 "\nAccessTokenSecret=" + EncryptText(ApiStandin::AccessTokenSecret) + "\n")
+                    .toUtf8());
+    }
+
+    TempAppDir m_appDir;
+    QTemporaryDir m_runtime;
+    QByteArray m_oldRuntime;
+    std::unique_ptr<ZentrelProgram> m_program;
+};
+
+TEST_F(ProgramFixture, ChangesMadeInTheOptionsWindowSurviveTheExitItem) {
+    ZentrelProgram &program = start({.handleSignals = false});
+    QSignalSpy closes(program.MainForm(), &TMainForm::closeAccepted);
+    auto *eewEnabled = program.OptionsForm()->findChild<QCheckBox *>(QStringLiteral("CheckBox5"));
+    ASSERT_TRUE(eewEnabled);
+    ASSERT_TRUE(eewEnabled->isChecked());
+    eewEnabled->setChecked(false);
+
+    program.MainForm()->findChild<QAction *>(QStringLiteral("N3"))->trigger();
+    ASSERT_EQ(closes.count(), 1);
+    const QString ini = endAndReadSettings();
+    EXPECT_TRUE(ini.contains(QStringLiteral("EEWEnabled=0\n"))) << ini.toStdString();
+}
+
+TEST_F(ProgramFixture, TerminationSignalClosesLikeTheExitItem) {
+    ZentrelProgram &program = start({.handleSignals = true});
+    QSignalSpy closes(program.MainForm(), &TMainForm::closeAccepted);
+    program.OptionsForm()->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    ::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
+    EXPECT_TRUE(endAndReadSettings().contains(QStringLiteral("KMMEnabled=1\n")));
+}
+
+TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {
+    ApiStandin::Options stall;
+    stall.faults = {QStringLiteral("stall")};
+    stall.stallSeconds = 5;
+    ApiStandin standin(stall);
+    writeAuthorizedSettings();
+    ProgramEnvironment env;
+    env.handleSignals = false;
+    env.adjustOptions = [&standin](OptionsEnvironment &o) {
+        o.twitter.apiHost = o.twitter.webHost = standin.host();
+        o.twitter.caFile = standin.caFile();
+        o.twitter.timeoutMs = 1500;
+        o.consumerKey = ApiStandin::ConsumerKey;
+        o.consumerSecretEnciphered = EncryptText(ApiStandin::ConsumerSecret);
+        o.dispatchIntervalMs = 60000; // the test runs the tick itself
+    };
+    ZentrelProgram &program = start(env);
+    TMainForm *mainForm = program.MainForm();
+    QSignalSpy closes(mainForm, &TMainForm::closeAccepted);
+
+    bool busyWhenAsked = false;
+    QTimer::singleShot(200, mainForm, [&] {
+        busyWhenAsked = program.OptionsForm()->TwitterBusy();
+        mainForm->RequestClose();
+    });
+    program.OptionsForm()->EnqueueRecord(QStringLiteral("3,20240101171500,2"));
+    program.OptionsForm()->Timer1Timer(); // blocks in the client's wait until the time-out
+
+    EXPECT_TRUE(busyWhenAsked);
+    EXPECT_TRUE(mainForm->ClosePending());
+    EXPECT_EQ(closes.count(), 0); // nothing was torn down beneath the call
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
+    EXPECT_FALSE(mainForm->ClosePending());
+}
+
+} // namespace
