@@ -21,6 +21,7 @@ namespace {
 QLabel *hintLabel(const char *name, const QString &text) {
     auto *label = Named<QLabel>(name, text);
     label->setStyleSheet(QStringLiteral("color: gray;"));
+    label->setIndent(12);
     return label;
 }
 
@@ -52,31 +53,30 @@ void TAuthPage::BuildControls() {
     Label1 = Named<QLabel>("Label1", ManualPostCaption(0));
     Button4 = Named<QPushButton>("Button4", QStringLiteral("クリア"));
 
+    // Each step: its caption across the page, then its hint beside its button.
     auto *steps = new QGridLayout;
     steps->setVerticalSpacing(1);
     steps->setColumnStretch(0, 1);
-    steps->addWidget(Named<QLabel>("Label4", QStringLiteral("Step 1: 連携アプリ認証を開始する")), 0,
-                     0);
+    steps->addWidget(Named<QLabel>("Label4", QStringLiteral("Step 1: 連携アプリ認証を開始する")), 0, 0,
+                     1, 2);
     steps->addWidget(hintLabel("Label17", QStringLiteral("(Request Token を取得します)")), 1, 0);
-    steps->addWidget(Button9, 0, 1, 2, 1, Qt::AlignVCenter);
-    steps->addWidget(
-        Named<QLabel>("Label8",
-                      QStringLiteral("Step 2: PIN コードを取得するために Twitter にログインする")),
-        2, 0);
-    steps->addWidget(hintLabel("Label12", QStringLiteral("(規定のブラウザが自動で開きます)")), 3,
-                     0);
-    steps->addWidget(Button10, 2, 1, 2, 1, Qt::AlignVCenter);
-    steps->addWidget(Named<QLabel>("Label9", QStringLiteral("Step 3: PIN コードを入力する")), 4, 0);
+    steps->addWidget(Button9, 1, 1);
+    steps->addWidget(Named<QLabel>("Label8", QStringLiteral("Step 2: PIN コードを取得するために "
+                                                            "Twitter にログインする")),
+                     2, 0, 1, 2);
+    steps->addWidget(hintLabel("Label12", QStringLiteral("(規定のブラウザが自動で開きます)")), 3, 0);
+    steps->addWidget(Button10, 3, 1);
+    steps->addWidget(Named<QLabel>("Label9", QStringLiteral("Step 3: PIN コードを入力する")), 4, 0,
+                     1, 2);
     auto *pin = new QHBoxLayout;
     pin->addSpacing(12);
     pin->addWidget(Named<QLabel>("Label11", QStringLiteral("PIN:")));
     pin->addWidget(Edit2);
     pin->addWidget(hintLabel("Label18", QStringLiteral("(Access Token を取得します)")));
     steps->addLayout(pin, 5, 0);
-    steps->addWidget(Button11, 4, 1, 2, 1, Qt::AlignVCenter);
+    steps->addWidget(Button11, 5, 1);
     steps->addWidget(
-        Named<QLabel>("Label10",
-                      QStringLiteral("Step 4: 連携アプリ認証が終了しました。投稿できます")),
+        Named<QLabel>("Label10", QStringLiteral("Step 4: 連携アプリ認証が終了しました。投稿できます")),
         6, 0, 1, 2);
 
     auto *postRow = new QHBoxLayout;

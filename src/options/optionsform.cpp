@@ -47,6 +47,10 @@ TOptionsForm::TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Zentrel"));
     setFixedSize(422, 363);
+    // A small face like the one the window was laid out for; six pages must fit.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
     BuildPages();
     ConnectPages();
     FormCreate();
@@ -65,6 +69,8 @@ void TOptionsForm::BuildPages() {
     FLogPage = new TLogPage;
 
     PageControl1 = Named<QTabWidget>("PageControl1", this);
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
     PageControl1->addTab(FUserInfoPage, QStringLiteral("ユーザ情報"));
     PageControl1->addTab(FEEWPage, QStringLiteral("EEW"));
     PageControl1->addTab(FConditionPage, QStringLiteral("送信条件"));
@@ -72,7 +78,7 @@ void TOptionsForm::BuildPages() {
     PageControl1->addTab(FAuthPage, QStringLiteral("アプリ認証"));
     PageControl1->addTab(FLogPage, QStringLiteral("ログ"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(PageControl1);
 
     Timer1 = Named<QTimer>("Timer1", this);

@@ -22,7 +22,9 @@ const QStringList SeparatorCaptions = {QStringLiteral("半角空白"), QStringLi
                                        QStringLiteral("カンマ"), QStringLiteral("改行")};
 
 QPushButton *addButton(const char *name) {
-    return Named<QPushButton>(name, QStringLiteral("追加 →"));
+    auto *button = Named<QPushButton>(name, QStringLiteral("追加 →"));
+    button->setFixedWidth(60);
+    return button;
 }
 
 int selectedRow(const QListWidget *list) {
