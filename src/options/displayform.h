@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The output-example window: shows what a sample report would produce.
+// Created hidden; each example sets its text and shows it modally.
+class TDisplayForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDisplayForm(QWidget *parent = nullptr);
+
+    // Replaces the whole text; line breaks start new lines.
+    void SetText(const QString &Text);
+    QString Text() const;
+    // Shows the window modally until "OK" closes it.
+    void ShowModal();
+
+private:
+    void Button1Click();
+
+    QPlainTextEdit *Memo1;
+    QPushButton *Button1;
+};

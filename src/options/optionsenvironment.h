@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/clock.h"
+#include "twitter/twitterconfig.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Everything the options window takes from outside, so that tests can vary it.
+struct OptionsEnvironment {
+    const Clock *clock = &Clock::system();
+    // The current area code, from the link with Vorlane (350 until it sends one).
+    std::function<int()> currentAreaCode;
+    TwitterConfig twitter;
+    // Build settings, overridden by the environment; the secret is enciphered.
+    QString consumerKey, consumerSecretEnciphered, unlockPassword;
+    // The modal "Password" / "input password" dialog; ok is false when cancelled.
+    std::function<QString(QWidget *parent, bool *ok)> askPassword;
+    int startupCheckDelayMs = 10000; // Timer2
+    int dispatchIntervalMs = 250;    // Timer1
+};

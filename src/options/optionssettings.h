@@ -1,0 +1,35 @@
+#pragma once
+
+#include "compose/sendcondition.h"
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// Everything the options window keeps in "Zentrel.ini".
+struct OptionsSettings {
+    int left = 200;
+    int top = 200;
+    QString accessToken;
+    QString accessTokenSecret; // plain here, enciphered in the file
+    bool eewEnabled = true;
+    QStringList eewTemplate;
+    QString googleMapsURL;
+    bool kmmEnabled = false;
+    QStringList kmmTemplate;
+    bool conditionsOn = false;
+    SendConditions ownConditions; // the own set; Vorlane's set is never stored
+    bool useVorlaneCondition = true;
+};
+
+// Stepper ranges of the thresholds, in half steps.
+constexpr int MagnitudePositionMax = 18;
+constexpr int IntensityPositionMax = 14;
+
+// Reads every key with its default. Templates gain "報番号" when they lack it;
+// threshold positions outside their stepper's range are brought into it.
+OptionsSettings ReadOptionsSettings(const IniFile &ini);
+
+// Writes every key, in the order a new file shows them.
+void WriteOptionsSettings(IniFile &ini, const OptionsSettings &settings);

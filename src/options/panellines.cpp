@@ -1,0 +1,15 @@
+#include "options/panellines.h"
+
+#include "common/datetime.h"
+
+QString ReportPanelLine(const QDateTime &now, const QString &Text1, const QString &Text2) {
+    return FormatDateTime(now) + QStringLiteral(": ") + Text1 + QStringLiteral(": ") + Text2;
+}
+
+QString NoticePanelLine(const QDateTime &now, const QString &text) {
+    return FormatDateTime(now) + QStringLiteral(" - ") + text;
+}
+
+bool IsShownConfiguration(const QString &text) {
+    return text.size() > 100;
+}

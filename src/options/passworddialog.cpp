@@ -1,0 +1,10 @@
+#include "options/passworddialog.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+QString AskUnlockPassword(QWidget *parent, bool *ok) {
+    return QInputDialog::getText(parent, QStringLiteral("Password"),
+                                 QStringLiteral("input password"), QLineEdit::Password, QString(),
+                                 ok);
+}

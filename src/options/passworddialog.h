@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The modal "Password" dialog of the token boxes; ok is false when cancelled.
+// The entry is masked, so the password is not shown while it is typed.
+QString AskUnlockPassword(QWidget *parent, bool *ok);

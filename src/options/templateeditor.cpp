@@ -1,0 +1,53 @@
+#include "options/templateeditor.h"
+
+namespace {
+
+bool hasSelection(const TemplateEditState &state) {
+    return state.selected >= 0 && state.selected < state.entries.size();
+}
+
+} // namespace
+
+bool AddItemEntry(TemplateEditState &state, const QString &item) {
+    if (item.isEmpty() || state.entries.contains(item, Qt::CaseInsensitive))
+        return false;
+    state.entries.append(item);
+    state.selected = int(state.entries.size()) - 1;
+    return true;
+}
+
+bool AddLiteralEntry(TemplateEditState &state, const QString &text) {
+    if (text.isEmpty())
+        return false;
+    state.entries.append(QLatin1Char('[') + text + QLatin1Char(']'));
+    return true;
+}
+
+bool AddSeparatorEntry(TemplateEditState &state, const QString &token) {
+    state.entries.append(token);
+    return true;
+}
+
+bool RemoveSelectedEntry(TemplateEditState &state) {
+    if (!hasSelection(state) || state.entries[state.selected] == QStringLiteral("報番号"))
+        return false;
+    state.entries.removeAt(state.selected);
+    state.selected = -1;
+    return true;
+}
+
+bool MoveSelectedDown(TemplateEditState &state) {
+    if (!hasSelection(state) || state.selected == state.entries.size() - 1)
+        return false;
+    state.entries.swapItemsAt(state.selected, state.selected + 1);
+    ++state.selected;
+    return true;
+}
+
+bool MoveSelectedUp(TemplateEditState &state) {
+    if (!hasSelection(state) || state.selected == 0)
+        return false;
+    state.entries.swapItemsAt(state.selected, state.selected - 1);
+    --state.selected;
+    return true;
+}

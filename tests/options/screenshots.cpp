@@ -1,0 +1,75 @@
+// Renders the six pages of the options window and the output-example window
+// to PNG files, for the README and for review: screenshots <folder>.
+#include "common/appdir.h"
+#include "common/clock.h"
+#include "options/displayform.h"
+#include "options/optionsform.h"
+#include "platform/inifile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget *widget, const QString &path) {
+    const bool ok = widget->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// The example window is modal: grab it once it is up, then press "OK".
+bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString &path) {
+    bool ok = false;
+    QTimer::singleShot(0, &display, [&] {
+        ok = save(&display, path);
+        display.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    });
+    form.findChild<QPushButton *>(QStringLiteral("Button13"))->click();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    QTemporaryDir appDir;
+    SetAppDir(appDir.path());
+
+    // After the waves of the sample report have arrived, as the example shows it.
+    FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0)));
+    IniFile settings(appDir.filePath(QStringLiteral("Zentrel.ini")));
+    OptionsEnvironment env;
+    env.clock = &clock;
+    TOptionsForm form(&settings, env);
+    TDisplayForm display(&form);
+    form.SetDisplayForm(&display);
+    form.OutputMemo(QStringLiteral("Show"));
+    form.MessageCallBack(QStringLiteral("Info: PostTweet"), QStringLiteral("OK"));
+    form.show();
+
+    const QStringList names = {QStringLiteral("1-userinfo"), QStringLiteral("2-eew"),
+                               QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
+                               QStringLiteral("5-auth"), QStringLiteral("6-log")};
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    bool ok = true;
+    for (int i = 0; i < names.size(); ++i) {
+        pages->setCurrentIndex(i);
+        app.processEvents();
+        ok = save(&form, QDir(folder).filePath(names[i] + QStringLiteral(".png"))) && ok;
+    }
+    pages->setCurrentIndex(1);
+    ok = saveOutputExample(form, display, QDir(folder).filePath(QStringLiteral("7-example.png"))) &&
+         ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,158 @@
+// The settings of the options window as "Zentrel.ini" holds them.
+#include "options/optionssettings.h"
+
+#include "common/cipher.h"
+#include "compose/defaults.h"
+#include "compose/tweettemplate.h"
+#include "platform/inifile.h"
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+IniFile iniOf(const char *text) {
+    return IniFile::FromBytes(QByteArray(text));
+}
+
+OptionsSettings readOf(const char *text) {
+    return ReadOptionsSettings(iniOf(text));
+}
+
+QString writtenOf(const OptionsSettings &settings) {
+    IniFile ini = IniFile::FromBytes({});
+    WriteOptionsSettings(ini, settings);
+    return QString::fromUtf8(ini.ToBytes());
+}
+
+TEST(OptionsSettingsTest, AMissingFileGivesEveryDefault) {
+    const OptionsSettings s = readOf("");
+    EXPECT_EQ(s.left, 200);
+    EXPECT_EQ(s.top, 200);
+    EXPECT_TRUE(s.accessToken.isEmpty());
+    EXPECT_TRUE(s.accessTokenSecret.isEmpty());
+    EXPECT_TRUE(s.eewEnabled);
+    EXPECT_EQ(s.eewTemplate, TemplateFromStored(DefaultEEWTemplateStored()));
+    EXPECT_EQ(s.eewTemplate.size(), 33);
+    EXPECT_EQ(s.googleMapsURL, DefaultGoogleMapsURL());
+    EXPECT_FALSE(s.kmmEnabled);
+    EXPECT_EQ(s.kmmTemplate.size(), 17);
+    EXPECT_FALSE(s.conditionsOn);
+    EXPECT_FALSE(s.ownConditions.warningOnly);
+    EXPECT_EQ(s.ownConditions.magnitudePosition, 10);
+    EXPECT_FALSE(s.ownConditions.magnitudeOn);
+    EXPECT_EQ(s.ownConditions.intensityPosition, 7);
+    EXPECT_TRUE(s.ownConditions.intensityOn);
+    EXPECT_TRUE(s.useVorlaneCondition);
+}
+
+TEST(OptionsSettingsTest, ANewFileHasTheKnownLayout) {
+    const QString expected =
+        QStringLiteral("[MainForm]\nLeft=200\nTop=200\nAccessToken=\nAccessTokenSecret=\n"
+                       "ConEnabled=0\nSendOnlyOnKeiho=0\nConMagValue=10\nConShindoValue=7\n"
+                       "UseVorlaneCondition=1\nMagEnabled=0\nShindoEnabled=1\n\n"
+                       "[Contents]\nEEWEnabled=1\nBody=") +
+        DefaultEEWTemplateStored() + QStringLiteral("\nGoogleMapsURL=") + DefaultGoogleMapsURL() +
+        QStringLiteral("\nKMMEnabled=0\nKMMBody=") + DefaultKMMTemplateStored() +
+        QStringLiteral("\n\n");
+    EXPECT_EQ(writtenOf(readOf("")), expected);
+}
+
+struct ReadCase {
+    const char *name;
+    const char *ini;
+    std::function<void(const OptionsSettings &)> check;
+};
+
+TEST(OptionsSettingsTest, StoredValuesReadAsTheirTypesWithDefaultsForTheRest) {
+    const QString number = QStringLiteral("報番号");
+    const QList<ReadCase> cases = {
+        {"template without 報番号 gains it first", "[Contents]\nBody=[a],現在時間,\n",
+         [&](const OptionsSettings &s) {
+             EXPECT_EQ(s.eewTemplate, (QStringList{number, "[a]", QStringLiteral("現在時間")}));
+         }},
+        {"template with 報番号 keeps its order", "[Contents]\nKMMBody=[a],報番号,<改行>,\n",
+         [&](const OptionsSettings &s) {
+             EXPECT_EQ(s.kmmTemplate, (QStringList{"[a]", number, QStringLiteral("<改行>")}));
+         }},
+        {"empty template is 報番号 alone", "[Contents]\nBody=\n",
+         [&](const OptionsSettings &s) { EXPECT_EQ(s.eewTemplate, QStringList{number}); }},
+        {"hexadecimal position", "[MainForm]\nConMagValue=0x0C\n",
+         [](const OptionsSettings &s) { EXPECT_EQ(s.ownConditions.magnitudePosition, 12); }},
+        {"unreadable position gives the default", "[MainForm]\nConMagValue=abc\n",
+         [](const OptionsSettings &s) { EXPECT_EQ(s.ownConditions.magnitudePosition, 10); }},
+        {"positions come into the steppers' ranges",
+         "[MainForm]\nConMagValue=40\nConShindoValue=-3\n",
+         [](const OptionsSettings &s) {
+             EXPECT_EQ(s.ownConditions.magnitudePosition, 18);
+             EXPECT_EQ(s.ownConditions.intensityPosition, 0);
+         }},
+        {"intensity above its range", "[mainform]\nconshindovalue=15\n",
+         [](const OptionsSettings &s) { EXPECT_EQ(s.ownConditions.intensityPosition, 14); }},
+        {"any Boolean other than 0 is true", "[MainForm]\nConEnabled=2\nShindoEnabled=0\n",
+         [](const OptionsSettings &s) {
+             EXPECT_TRUE(s.conditionsOn);
+             EXPECT_FALSE(s.ownConditions.intensityOn);
+         }},
+        {"position and choice", "[MainForm]\nLeft=-20\nTop=5000\nUseVorlaneCondition=0\n",
+         [](const OptionsSettings &s) {
+             EXPECT_EQ(s.left, -20);
+             EXPECT_EQ(s.top, 5000);
+             EXPECT_FALSE(s.useVorlaneCondition);
+         }},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(readOf(c.ini));
+    }
+}
+
+TEST(OptionsSettingsTest, ABooleanIsWrittenBackAsOneOrZero) {
+    const OptionsSettings s = readOf("[MainForm]\nConEnabled=2\n");
+    EXPECT_TRUE(writtenOf(s).contains(QStringLiteral("\nConEnabled=1\n")));
+}
+
+TEST(OptionsSettingsTest, TheSecretIsStoredEncipheredAndAnEmptyOneStaysEmpty) {
+    OptionsSettings s = readOf("");
+    s.accessToken = QStringLiteral("1234-token");
+    s.accessTokenSecret = QStringLiteral("secret-秘密");
+    IniFile ini = IniFile::FromBytes({});
+    WriteOptionsSettings(ini, s);
+    const QString stored = ini.ReadString(QStringLiteral("MainForm"),
+                                          QStringLiteral("AccessTokenSecret"), QString());
+    EXPECT_EQ(stored, EncryptText(s.accessTokenSecret));
+    EXPECT_FALSE(stored.contains(QStringLiteral("secret")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessToken"), {}),
+              s.accessToken);
+    EXPECT_EQ(ReadOptionsSettings(ini).accessTokenSecret, s.accessTokenSecret);
+
+    s.accessTokenSecret.clear();
+    WriteOptionsSettings(ini, s);
+    EXPECT_TRUE(ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"),
+                               QStringLiteral("unset"))
+                    .isEmpty());
+}
+
+TEST(OptionsSettingsTest, ALiteralHoldingACommaComesBackAsTwoEntries) {
+    OptionsSettings s = readOf("");
+    s.eewTemplate = {QStringLiteral("報番号"), QStringLiteral("[5,0]")};
+    IniFile ini = IniFile::FromBytes({});
+    WriteOptionsSettings(ini, s);
+    EXPECT_EQ(ReadOptionsSettings(ini).eewTemplate,
+              (QStringList{QStringLiteral("報番号"), QStringLiteral("[5"), QStringLiteral("0]")}));
+}
+
+TEST(OptionsSettingsTest, TheOwnConditionsAreWrittenAsTheyStand) {
+    OptionsSettings s = readOf("");
+    s.ownConditions = {true, 12, true, 3, false};
+    s.useVorlaneCondition = false;
+    const OptionsSettings back = ReadOptionsSettings(iniOf(writtenOf(s).toUtf8().constData()));
+    EXPECT_TRUE(back.ownConditions.warningOnly);
+    EXPECT_EQ(back.ownConditions.magnitudePosition, 12);
+    EXPECT_TRUE(back.ownConditions.magnitudeOn);
+    EXPECT_EQ(back.ownConditions.intensityPosition, 3);
+    EXPECT_FALSE(back.ownConditions.intensityOn);
+    EXPECT_FALSE(back.useVorlaneCondition);
+}
+
+} // namespace
