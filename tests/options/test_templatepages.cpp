@@ -24,6 +24,10 @@ const PageNames KMMPage{"ListBox3", "Button15", "Edit1", "Button16",
                         {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
                         "Button17", "ListBox4", "Label3", "Button18", "Button19", "Button20"};
 
+void PrintTo(const PageNames &names, std::ostream *os) {
+    *os << names.templateList;
+}
+
 class TemplatePageTest : public OptionsWindowFixture,
                          public ::testing::WithParamInterface<PageNames> {
 protected:
