@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
-#include "twitter/twitterbot.h"
 #include "platform/inifile.h"
 #include "support/tempappdir.h"
+#include "twitter/twitterbot.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

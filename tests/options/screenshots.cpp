@@ -58,9 +58,9 @@ int main(int argc, char **argv) {
     form.MessageCallBack(QStringLiteral("Info: PostTweet"), QStringLiteral("OK"));
     form.show();
 
-    const QStringList names = {QStringLiteral("1-userinfo"), QStringLiteral("2-eew"),
+    const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
                                QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
-                               QStringLiteral("5-auth"), QStringLiteral("6-log")};
+                               QStringLiteral("5-auth"),       QStringLiteral("6-log")};
     auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {

@@ -5,7 +5,9 @@
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "compose/itemtables.h"
+#include "newsettingsfile.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -24,7 +26,8 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証", "ログ"}));
+    EXPECT_EQ(titles,
+              (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証", "ログ"}));
     EXPECT_EQ(pages->currentIndex(), 0);
 
     // Wizard: not authorized.
@@ -70,15 +73,7 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
 TEST_F(OptionsWindowTest, AnOrderlyEndWritesTheNewFileInItsKnownLayout) {
     create();
     destroy();
-    const QString expected =
-        QStringLiteral("[MainForm]\nLeft=200\nTop=200\nAccessToken=\nAccessTokenSecret=\n"
-                       "ConEnabled=0\nSendOnlyOnKeiho=0\nConMagValue=10\nConShindoValue=7\n"
-                       "UseVorlaneCondition=1\nMagEnabled=0\nShindoEnabled=1\n\n"
-                       "[Contents]\nEEWEnabled=1\nBody=") +
-        DefaultEEWTemplateStored() + QStringLiteral("\nGoogleMapsURL=") + DefaultGoogleMapsURL() +
-        QStringLiteral("\nKMMEnabled=0\nKMMBody=") + DefaultKMMTemplateStored() +
-        QStringLiteral("\n\n");
-    EXPECT_EQ(settingsText(), expected);
+    EXPECT_EQ(settingsText(), NewSettingsFile());
 }
 
 TEST_F(OptionsWindowTest, ChangesMadeInTheWindowReachTheFile) {
@@ -116,7 +111,8 @@ TEST_F(OptionsWindowTest, ClientReportsGoToThePanelOrTheErrorLog) {
     form->MessageCallBack(QStringLiteral("Info: PostTweet"), QStringLiteral("OK"));
     form->MessageCallBack(QStringLiteral("Error: PostTweet"),
                           QStringLiteral("HTTP/1.1 403 Forbidden"));
-    EXPECT_EQ(panelLines(), QStringList{QStringLiteral("2014/04/13 22:55:00: Info: PostTweet: OK")});
+    EXPECT_EQ(panelLines(),
+              QStringList{QStringLiteral("2014/04/13 22:55:00: Info: PostTweet: OK")});
     ASSERT_EQ(appDir.infoLogLines().size(), 1);
     EXPECT_TRUE(appDir.infoLogLines()[0].endsWith(QStringLiteral("-Info: PostTweet:OK")));
     ASSERT_EQ(appDir.errorLogLines().size(), 1);
@@ -125,8 +121,8 @@ TEST_F(OptionsWindowTest, ClientReportsGoToThePanelOrTheErrorLog) {
 
     form->OutputMemo(QStringLiteral("Received"));
     form->AddMemoLine(QStringLiteral("Popup Conditions Received"));
-    EXPECT_EQ(panelLines().mid(1), (QStringList{"2014/04/13 22:55:00 - Received",
-                                                "Popup Conditions Received"}));
+    EXPECT_EQ(panelLines().mid(1),
+              (QStringList{"2014/04/13 22:55:00 - Received", "Popup Conditions Received"}));
     click("Button2");
     EXPECT_TRUE(panelLines().isEmpty());
 }
@@ -136,13 +132,30 @@ TEST_F(OptionsWindowTest, TheManualPostCounterCountsCodeUnitsWithLineBreaksAsTwo
     auto *memo = find<QPlainTextEdit>("Memo2");
     memo->setPlainText(QString(139, QLatin1Char('a')));
     EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 139 / 140"));
-    memo->setPlainText(QString(69, QChar(0x3042)) + QLatin1Char('\n') + QString(69, QLatin1Char('b')));
+    memo->setPlainText(QString(69, QChar(0x3042)) + QLatin1Char('\n') +
+                       QString(69, QLatin1Char('b')));
     EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 140 / 140"));
     memo->setPlainText(QStringLiteral("😀"));
     EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 2 / 140"));
     click("Button4");
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 0 / 140"));
+}
+
+TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
+    writeSettings("[MainForm]\nAccessToken=t\nAccessTokenSecret=" + EncryptText("s").toUtf8() +
+                  "\n");
+    create();
+    ASSERT_TRUE(find<QTimer>("Timer1")->isActive());
+    // A folder where the error log should be: every write to it fails.
+    ASSERT_TRUE(QDir(appDir.path()).mkdir(QStringLiteral("ZentrelError.log")));
+    form->EnqueueRecord(QStringLiteral("X,1"));
+    form->EnqueueRecord(QStringLiteral("7,1"));
+    form->Timer1Timer();
+    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+    EXPECT_EQ(form->QueuedRecordCount(), 1);
+    form->Timer1Timer();
+    EXPECT_EQ(form->QueuedRecordCount(), 0);
 }
 
 // ---- Token boxes --------------------------------------------------------------

@@ -122,7 +122,8 @@ TEST_F(StandinWindowTest, ThePinFlowFillsTheTokenBoxesAndEnablesPostingByHand) {
     expectAllVerified();
 
     destroy();
-    EXPECT_TRUE(settingsText().contains(QStringLiteral("\nAccessToken=") + ApiStandin::AccessToken));
+    EXPECT_TRUE(
+        settingsText().contains(QStringLiteral("\nAccessToken=") + ApiStandin::AccessToken));
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nAccessTokenSecret=") +
                                         EncryptText(ApiStandin::AccessTokenSecret)));
 }

@@ -17,12 +17,28 @@ struct PageNames {
     const char *itemList, *addItem, *literal, *addLiteral, *separators[4], *addSeparator;
     const char *templateList, *length, *remove, *down, *up;
 };
-const PageNames EEWPage{"ListBox1", "Button6", "StringBox", "Button12",
+const PageNames EEWPage{"ListBox1",
+                        "Button6",
+                        "StringBox",
+                        "Button12",
                         {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
-                        "Button14", "ListBox2", "Label2", "Button5", "Button7", "Button8"};
-const PageNames KMMPage{"ListBox3", "Button15", "Edit1", "Button16",
+                        "Button14",
+                        "ListBox2",
+                        "Label2",
+                        "Button5",
+                        "Button7",
+                        "Button8"};
+const PageNames KMMPage{"ListBox3",
+                        "Button15",
+                        "Edit1",
+                        "Button16",
                         {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
-                        "Button17", "ListBox4", "Label3", "Button18", "Button19", "Button20"};
+                        "Button17",
+                        "ListBox4",
+                        "Label3",
+                        "Button18",
+                        "Button19",
+                        "Button20"};
 
 void PrintTo(const PageNames &names, std::ostream *os) {
     *os << names.templateList;
@@ -91,8 +107,8 @@ TEST_P(TemplatePageTest, SeparatorsAreAddedWithoutMovingTheSelection) {
     click(page().addSeparator);
     click(page().separators[1]);
     click(page().addSeparator);
-    EXPECT_EQ(entries(), (QStringList{Number, "[a]", QStringLiteral("<改行>"),
-                                      QStringLiteral("<全角空白>")}));
+    EXPECT_EQ(entries(),
+              (QStringList{Number, "[a]", QStringLiteral("<改行>"), QStringLiteral("<全角空白>")}));
     EXPECT_EQ(length(), QStringLiteral("文字数: 7 /140"));
     // "↑" moves what was selected before the additions.
     click(page().up);
@@ -144,15 +160,16 @@ TEST_F(OutputExampleTest, TheEEWExampleShowsTheSampleThroughTheDefaultTemplate) 
     create();
     const std::optional<QString> shown = exampleOf("Button13");
     ASSERT_TRUE(shown);
-    EXPECT_EQ(LinesOf(*shown), (QStringList{
-                                   QStringLiteral("[緊急地震速報]22:55:00現在"),
-                                   QStringLiteral("第7報(終)\u30003地域に警報"),
-                                   QStringLiteral("発生\uFF1A22:49:02"),
-                                   QStringLiteral("震源\uFF1A福島県沖\u300037.30N 141.20E\u300060km"),
-                                   QStringLiteral("規模\uFF1AM5.1\u3000最大3"),
-                                   QStringLiteral("予想\uFF1A1.8\u3000到達\u3000-"),
-                                   picture(),
-                               }));
+    EXPECT_EQ(LinesOf(*shown),
+              (QStringList{
+                  QStringLiteral("[緊急地震速報]22:55:00現在"),
+                  QStringLiteral("第7報(終)\u30003地域に警報"),
+                  QStringLiteral("発生\uFF1A22:49:02"),
+                  QStringLiteral("震源\uFF1A福島県沖\u300037.30N 141.20E\u300060km"),
+                  QStringLiteral("規模\uFF1AM5.1\u3000最大3"),
+                  QStringLiteral("予想\uFF1A1.8\u3000到達\u3000-"),
+                  picture(),
+              }));
     EXPECT_FALSE(display->isVisible());
 }
 
@@ -162,13 +179,13 @@ TEST_F(OutputExampleTest, TheKMMExampleShowsEvenWhenLoggingOnlyAndLogsNothing) {
     click("CheckBox4");
     const std::optional<QString> shown = exampleOf("Button21");
     ASSERT_TRUE(shown);
-    EXPECT_EQ(LinesOf(*shown),
-              (QStringList{QStringLiteral("[強震モニタ監視]22:55:00現在"),
-                           QStringLiteral("第1報\u3000検出\uFF1A21:05:48"),
-                           QStringLiteral("推定震度\uFF1A2.5"), QStringLiteral("7都道府県で検出"),
-                           QStringLiteral(
-                               "宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
-                           picture()}));
+    EXPECT_EQ(
+        LinesOf(*shown),
+        (QStringList{QStringLiteral("[強震モニタ監視]22:55:00現在"),
+                     QStringLiteral("第1報\u3000検出\uFF1A21:05:48"),
+                     QStringLiteral("推定震度\uFF1A2.5"), QStringLiteral("7都道府県で検出"),
+                     QStringLiteral("宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
+                     picture()}));
     EXPECT_TRUE(panelLines().isEmpty());
 }
 
