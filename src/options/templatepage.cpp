@@ -27,6 +27,13 @@ QPushButton *addButton(const char *name) {
     return button;
 }
 
+// The inside of an input group: the input, then its "追加 →" button.
+QHBoxLayout *inputRow(QGroupBox *group) {
+    auto *layout = new QHBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 4);
+    return layout;
+}
+
 int selectedRow(const QListWidget *list) {
     const QList<QListWidgetItem *> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.first());
@@ -133,8 +140,7 @@ QWidget *TTemplatePage::BuildItemGroup() {
     FItemList->addItems(FConfig.offeredItems);
     FItemList->setSelectionMode(QAbstractItemView::SingleSelection);
     FAddItem = addButton(FConfig.addItemButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addWidget(FItemList, 1);
     layout->addWidget(FAddItem, 0, Qt::AlignVCenter);
     return group;
@@ -144,8 +150,7 @@ QWidget *TTemplatePage::BuildLiteralGroup() {
     auto *group = Named<QGroupBox>(FConfig.literalGroup, QStringLiteral("文字情報"));
     FLiteralEdit = Named<QLineEdit>(FConfig.literalEdit);
     FAddLiteral = addButton(FConfig.addLiteralButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addWidget(FLiteralEdit, 1);
     layout->addWidget(FAddLiteral);
     return group;
@@ -162,8 +167,7 @@ QWidget *TTemplatePage::BuildSeparatorGroup() {
     }
     FSeparatorRadios.first()->setChecked(true);
     FAddSeparator = addButton(FConfig.addSeparatorButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addLayout(choices, 1);
     layout->addWidget(FAddSeparator, 0, Qt::AlignVCenter);
     return group;
