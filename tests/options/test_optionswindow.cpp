@@ -233,6 +233,16 @@ TEST_F(NoUnlockPasswordTest, WithoutAnUnlockPasswordTheBoxesStayLocked) {
     EXPECT_FALSE(unlocked());
 }
 
+TEST_F(OptionsWindowTest, ClosingOnlyHidesTheWindow) {
+    create();
+    form->ShowOptions();
+    ASSERT_TRUE(form->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    form->ShowOptions();
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(OptionsWindowTest, ButtonOneShowsTheAuthorizationPage) {
     create();
     click("Button1");
