@@ -1,7 +1,6 @@
 #include "optionswindowfixture.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,8 +110,11 @@ QStringList OptionsWindowFixture::panelLines() const {
 std::optional<QString> OptionsWindowFixture::exampleOf(const char *button,
                                                        const std::function<void()> &duringExample) {
     std::optional<QString> shown;
-    // Runs inside the modal loop once the window is up; presses "OK" as a user would.
-    QTimer::singleShot(0, display.get(), [&] {
+    // Fires inside the modal loop once the window is up and presses "OK" as a
+    // user would; when no window opens, it goes with this function unfired.
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
         if (!display->isVisible())
             return;
         if (duringExample)
@@ -120,8 +122,8 @@ std::optional<QString> OptionsWindowFixture::exampleOf(const char *button,
         shown = display->Text();
         display->findChild<QAbstractButton *>(QStringLiteral("Button1"))->click();
     });
+    whileOpen.start(0);
     click(button);
-    QCoreApplication::processEvents();
     return shown;
 }
 

@@ -25,10 +25,13 @@ bool save(QWidget *widget, const QString &path) {
 // The example window is modal: grab it once it is up, then press "OK".
 bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString &path) {
     bool ok = false;
-    QTimer::singleShot(0, &display, [&] {
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
         ok = save(&display, path);
         display.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     });
+    whileOpen.start(0);
     form.findChild<QPushButton *>(QStringLiteral("Button13"))->click();
     return ok;
 }

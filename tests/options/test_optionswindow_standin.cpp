@@ -315,7 +315,9 @@ TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
     bool sawBusy = false;
     qsizetype queuedDuringCall = -1;
     // Runs inside the stalled call's wait, as a timer tick or a click would.
-    QTimer::singleShot(0, form.get(), [&] {
+    QTimer duringCall;
+    duringCall.setSingleShot(true);
+    QObject::connect(&duringCall, &QTimer::timeout, [&] {
         sawBusy = form->TwitterBusy();
         form->Timer1Timer();
         queuedDuringCall = form->QueuedRecordCount();
@@ -323,6 +325,7 @@ TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
         click("Button22");
         form->Timer2Timer();
     });
+    duringCall.start(0);
     click("Button3");
 
     EXPECT_TRUE(sawBusy);
