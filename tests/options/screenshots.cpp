@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
+#include "options/panellines.h"
 #include "platform/inifile.h"
 
 #include <QApplication>
@@ -46,19 +47,22 @@ int main(int argc, char **argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    QTemporaryDir appDir;
-    SetAppDir(appDir.path());
+    // Where an installed copy lives; nothing is written there, so the pictures
+    // show a stable path.
+    SetAppDir(QStringLiteral("/opt/zentrel"));
+    QTemporaryDir settingsDir;
 
     // After the waves of the sample report have arrived, as the example shows it.
     FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0)));
-    IniFile settings(appDir.filePath(QStringLiteral("Zentrel.ini")));
+    IniFile settings(settingsDir.filePath(QStringLiteral("Zentrel.ini")));
     OptionsEnvironment env;
     env.clock = &clock;
     TOptionsForm form(&settings, env);
     TDisplayForm display(&form);
     form.SetDisplayForm(&display);
     form.OutputMemo(QStringLiteral("Show"));
-    form.MessageCallBack(QStringLiteral("Info: PostTweet"), QStringLiteral("OK"));
+    form.AddMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
+                                     QStringLiteral("OK")));
     form.show();
 
     const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
