@@ -57,14 +57,15 @@ void TAuthPage::BuildControls() {
     auto *steps = new QGridLayout;
     steps->setVerticalSpacing(1);
     steps->setColumnStretch(0, 1);
-    steps->addWidget(Named<QLabel>("Label4", QStringLiteral("Step 1: 連携アプリ認証を開始する")), 0, 0,
-                     1, 2);
+    steps->addWidget(Named<QLabel>("Label4", QStringLiteral("Step 1: 連携アプリ認証を開始する")), 0,
+                     0, 1, 2);
     steps->addWidget(hintLabel("Label17", QStringLiteral("(Request Token を取得します)")), 1, 0);
     steps->addWidget(Button9, 1, 1);
     steps->addWidget(Named<QLabel>("Label8", QStringLiteral("Step 2: PIN コードを取得するために "
                                                             "Twitter にログインする")),
                      2, 0, 1, 2);
-    steps->addWidget(hintLabel("Label12", QStringLiteral("(規定のブラウザが自動で開きます)")), 3, 0);
+    steps->addWidget(hintLabel("Label12", QStringLiteral("(規定のブラウザが自動で開きます)")), 3,
+                     0);
     steps->addWidget(Button10, 3, 1);
     steps->addWidget(Named<QLabel>("Label9", QStringLiteral("Step 3: PIN コードを入力する")), 4, 0,
                      1, 2);
@@ -76,7 +77,8 @@ void TAuthPage::BuildControls() {
     steps->addLayout(pin, 5, 0);
     steps->addWidget(Button11, 5, 1);
     steps->addWidget(
-        Named<QLabel>("Label10", QStringLiteral("Step 4: 連携アプリ認証が終了しました。投稿できます")),
+        Named<QLabel>("Label10",
+                      QStringLiteral("Step 4: 連携アプリ認証が終了しました。投稿できます")),
         6, 0, 1, 2);
 
     auto *postRow = new QHBoxLayout;

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 TLogPage::TLogPage(QWidget *parent) : QWidget(parent) {
@@ -30,7 +32,15 @@ TLogPage::TLogPage(QWidget *parent) : QWidget(parent) {
 void TLogPage::AddLine(const QString &text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->appendPlainText(lines);
+    // An empty document already shows one empty line; the first line goes there,
+    // even an empty one, so that every line added is a line shown.
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    if (FHasLines)
+        cursor.insertBlock();
+    cursor.insertText(lines);
+    FHasLines = true;
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
 QString TLogPage::Text() const {
@@ -38,7 +48,10 @@ QString TLogPage::Text() const {
 }
 
 void TLogPage::Button2Click() {
-    RunHandler(HandlerPlace("Button2Click"), [this] { Memo1->clear(); });
+    RunHandler(HandlerPlace("Button2Click"), [this] {
+        Memo1->clear();
+        FHasLines = false;
+    });
 }
 
 void TLogPage::Button22Click() {

@@ -23,6 +23,7 @@ private:
     void Button22Click();
 
     TTwitterBot *FBot = nullptr;
+    bool FHasLines = false;
     QPlainTextEdit *Memo1;
     QPushButton *Button2;
     QPushButton *Button22;

@@ -20,4 +20,10 @@ struct OptionsEnvironment {
     std::function<QString(QWidget *parent, bool *ok)> askPassword;
     int startupCheckDelayMs = 10000; // Timer2
     int dispatchIntervalMs = 250;    // Timer1
+
+    // What the program runs with: the system clock, the build settings with
+    // ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET and ZENTREL_UNLOCK_PASSWORD
+    // over them, TwitterConfig::Defaults() opening the desktop's browser, and
+    // the masked password dialog. The area code is left to the caller.
+    static OptionsEnvironment Production();
 };

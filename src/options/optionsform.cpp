@@ -18,6 +18,7 @@
 #include "platform/inifile.h"
 #include "twitter/twitterbot.h"
 
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -228,6 +229,12 @@ void TOptionsForm::ShowOptions() {
         show();
     raise();
     activateWindow();
+}
+
+void TOptionsForm::closeEvent(QCloseEvent *event) {
+    // Refusing the close keeps the program from ending with its last visible window.
+    event->ignore();
+    hide();
 }
 
 TVorlanePopupSet TOptionsForm::VorlanePopupSet() const {

@@ -64,6 +64,10 @@ public:
     qsizetype QueuedRecordCount() const;
     TTwitterBot *TwitterBot() const { return FTwitterBot.get(); }
 
+protected:
+    // Closing only hides the window: it lives as long as the program.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildPages();
     void FormCreate();

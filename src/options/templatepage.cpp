@@ -27,6 +27,13 @@ QPushButton *addButton(const char *name) {
     return button;
 }
 
+// The inside of an input group: the input, then its "追加 →" button.
+QHBoxLayout *inputRow(QGroupBox *group) {
+    auto *layout = new QHBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 4);
+    return layout;
+}
+
 int selectedRow(const QListWidget *list) {
     const QList<QListWidgetItem *> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.first());
@@ -44,55 +51,55 @@ void selectRow(QListWidget *list, int row) {
 } // namespace
 
 TemplatePageConfig EEWPageConfig() {
-    return {"CheckBox5",
-            QStringLiteral("緊急地震速報をTweetする"),
-            nullptr,
-            "GroupBox1",
-            QStringLiteral("EEW 情報"),
-            "ListBox1",
-            EEWOfferedItems(),
-            "Button6",
-            "GroupBox6",
-            "StringBox",
-            "Button12",
-            "GroupBox7",
-            {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
-            "Button14",
-            "GroupBox8",
-            "ListBox2",
-            "Label2",
-            "Button5",
-            "Button7",
-            "Button8",
-            "Button13",
-            "CountTweetChar",
-            CountBaseList()};
+    return {.enabledBox = "CheckBox5",
+            .enabledCaption = QStringLiteral("緊急地震速報をTweetする"),
+            .logOnlyBox = nullptr,
+            .itemGroup = "GroupBox1",
+            .itemGroupCaption = QStringLiteral("EEW 情報"),
+            .itemList = "ListBox1",
+            .offeredItems = EEWOfferedItems(),
+            .addItemButton = "Button6",
+            .literalGroup = "GroupBox6",
+            .literalEdit = "StringBox",
+            .addLiteralButton = "Button12",
+            .separatorGroup = "GroupBox7",
+            .separatorRadios = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
+            .addSeparatorButton = "Button14",
+            .templateGroup = "GroupBox8",
+            .templateList = "ListBox2",
+            .lengthLabel = "Label2",
+            .removeButton = "Button5",
+            .downButton = "Button7",
+            .upButton = "Button8",
+            .exampleButton = "Button13",
+            .countHandler = "CountTweetChar",
+            .widths = CountBaseList()};
 }
 
 TemplatePageConfig KMMPageConfig() {
-    return {"CheckBox1",
-            QStringLiteral("強震モニタ監視による地震検出をTweetする"),
-            "CheckBox4",
-            "GroupBox10",
-            QStringLiteral("強震モニタ監視情報"),
-            "ListBox3",
-            KMMOfferedItems(),
-            "Button15",
-            "GroupBox11",
-            "Edit1",
-            "Button16",
-            "GroupBox12",
-            {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
-            "Button17",
-            "GroupBox13",
-            "ListBox4",
-            "Label3",
-            "Button18",
-            "Button19",
-            "Button20",
-            "Button21",
-            "CountTweetChar2",
-            CountBaseKMMList()};
+    return {.enabledBox = "CheckBox1",
+            .enabledCaption = QStringLiteral("強震モニタ監視による地震検出をTweetする"),
+            .logOnlyBox = "CheckBox4",
+            .itemGroup = "GroupBox10",
+            .itemGroupCaption = QStringLiteral("強震モニタ監視情報"),
+            .itemList = "ListBox3",
+            .offeredItems = KMMOfferedItems(),
+            .addItemButton = "Button15",
+            .literalGroup = "GroupBox11",
+            .literalEdit = "Edit1",
+            .addLiteralButton = "Button16",
+            .separatorGroup = "GroupBox12",
+            .separatorRadios = {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
+            .addSeparatorButton = "Button17",
+            .templateGroup = "GroupBox13",
+            .templateList = "ListBox4",
+            .lengthLabel = "Label3",
+            .removeButton = "Button18",
+            .downButton = "Button19",
+            .upButton = "Button20",
+            .exampleButton = "Button21",
+            .countHandler = "CountTweetChar2",
+            .widths = CountBaseKMMList()};
 }
 
 TTemplatePage::TTemplatePage(TemplatePageConfig config, QWidget *parent)
@@ -133,8 +140,7 @@ QWidget *TTemplatePage::BuildItemGroup() {
     FItemList->addItems(FConfig.offeredItems);
     FItemList->setSelectionMode(QAbstractItemView::SingleSelection);
     FAddItem = addButton(FConfig.addItemButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addWidget(FItemList, 1);
     layout->addWidget(FAddItem, 0, Qt::AlignVCenter);
     return group;
@@ -144,8 +150,7 @@ QWidget *TTemplatePage::BuildLiteralGroup() {
     auto *group = Named<QGroupBox>(FConfig.literalGroup, QStringLiteral("文字情報"));
     FLiteralEdit = Named<QLineEdit>(FConfig.literalEdit);
     FAddLiteral = addButton(FConfig.addLiteralButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addWidget(FLiteralEdit, 1);
     layout->addWidget(FAddLiteral);
     return group;
@@ -162,8 +167,7 @@ QWidget *TTemplatePage::BuildSeparatorGroup() {
     }
     FSeparatorRadios.first()->setChecked(true);
     FAddSeparator = addButton(FConfig.addSeparatorButton);
-    auto *layout = new QHBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
+    QHBoxLayout *layout = inputRow(group);
     layout->addLayout(choices, 1);
     layout->addWidget(FAddSeparator, 0, Qt::AlignVCenter);
     return group;

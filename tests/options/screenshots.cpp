@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
+#include "options/panellines.h"
 #include "platform/inifile.h"
 
 #include <QApplication>
@@ -25,10 +26,13 @@ bool save(QWidget *widget, const QString &path) {
 // The example window is modal: grab it once it is up, then press "OK".
 bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString &path) {
     bool ok = false;
-    QTimer::singleShot(0, &display, [&] {
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
         ok = save(&display, path);
         display.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
     });
+    whileOpen.start(0);
     form.findChild<QPushButton *>(QStringLiteral("Button13"))->click();
     return ok;
 }
@@ -43,24 +47,27 @@ int main(int argc, char **argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    QTemporaryDir appDir;
-    SetAppDir(appDir.path());
+    // Where an installed copy lives; nothing is written there, so the pictures
+    // show a stable path.
+    SetAppDir(QStringLiteral("/opt/zentrel"));
+    QTemporaryDir settingsDir;
 
     // After the waves of the sample report have arrived, as the example shows it.
     FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0)));
-    IniFile settings(appDir.filePath(QStringLiteral("Zentrel.ini")));
+    IniFile settings(settingsDir.filePath(QStringLiteral("Zentrel.ini")));
     OptionsEnvironment env;
     env.clock = &clock;
     TOptionsForm form(&settings, env);
     TDisplayForm display(&form);
     form.SetDisplayForm(&display);
     form.OutputMemo(QStringLiteral("Show"));
-    form.MessageCallBack(QStringLiteral("Info: PostTweet"), QStringLiteral("OK"));
+    form.AddMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
+                                     QStringLiteral("OK")));
     form.show();
 
-    const QStringList names = {QStringLiteral("1-userinfo"), QStringLiteral("2-eew"),
+    const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
                                QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
-                               QStringLiteral("5-auth"), QStringLiteral("6-log")};
+                               QStringLiteral("5-auth"),       QStringLiteral("6-log")};
     auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {

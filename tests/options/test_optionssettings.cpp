@@ -4,6 +4,7 @@
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "compose/tweettemplate.h"
+#include "newsettingsfile.h"
 #include "platform/inifile.h"
 #include <functional>
 
@@ -47,15 +48,7 @@ TEST(OptionsSettingsTest, AMissingFileGivesEveryDefault) {
 }
 
 TEST(OptionsSettingsTest, ANewFileHasTheKnownLayout) {
-    const QString expected =
-        QStringLiteral("[MainForm]\nLeft=200\nTop=200\nAccessToken=\nAccessTokenSecret=\n"
-                       "ConEnabled=0\nSendOnlyOnKeiho=0\nConMagValue=10\nConShindoValue=7\n"
-                       "UseVorlaneCondition=1\nMagEnabled=0\nShindoEnabled=1\n\n"
-                       "[Contents]\nEEWEnabled=1\nBody=") +
-        DefaultEEWTemplateStored() + QStringLiteral("\nGoogleMapsURL=") + DefaultGoogleMapsURL() +
-        QStringLiteral("\nKMMEnabled=0\nKMMBody=") + DefaultKMMTemplateStored() +
-        QStringLiteral("\n\n");
-    EXPECT_EQ(writtenOf(readOf("")), expected);
+    EXPECT_EQ(writtenOf(readOf("")), NewSettingsFile());
 }
 
 struct ReadCase {
@@ -118,8 +111,8 @@ TEST(OptionsSettingsTest, TheSecretIsStoredEncipheredAndAnEmptyOneStaysEmpty) {
     s.accessTokenSecret = QStringLiteral("secret-秘密");
     IniFile ini = IniFile::FromBytes({});
     WriteOptionsSettings(ini, s);
-    const QString stored = ini.ReadString(QStringLiteral("MainForm"),
-                                          QStringLiteral("AccessTokenSecret"), QString());
+    const QString stored =
+        ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"), QString());
     EXPECT_EQ(stored, EncryptText(s.accessTokenSecret));
     EXPECT_FALSE(stored.contains(QStringLiteral("secret")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessToken"), {}),

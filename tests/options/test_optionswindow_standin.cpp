@@ -1,0 +1,343 @@
+// The options window against the Twitter API stand-in over real HTTPS on
+// loopback: the PIN flow through the wizard, posting by hand, the start-up
+// check and the queued records posted tick by tick.
+#include "optionswindowfixture.h"
+
+#include "common/cipher.h"
+#include "compose/defaults.h"
+#include "support/apistandin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+QString path(const QJsonObject &request) {
+    return request[QStringLiteral("path")].toString();
+}
+QString status(const QJsonObject &request) {
+    return request[QStringLiteral("status")].toString();
+}
+QString mediaName(const QJsonObject &request) {
+    return request[QStringLiteral("media")].toObject()[QStringLiteral("name")].toString();
+}
+
+QString withKind(const QString &record, const QString &kind) {
+    return kind + record.mid(record.indexOf(QLatin1Char(',')));
+}
+
+class StandinWindowTest : public OptionsWindowFixture {
+protected:
+    explicit StandinWindowTest(const ApiStandin::Options &options = {}) : standin(options) {}
+
+    OptionsEnvironment environment() override {
+        OptionsEnvironment env = OptionsWindowFixture::environment();
+        env.twitter.apiHost = standin.host();
+        env.twitter.webHost = standin.host();
+        env.twitter.caFile = standin.caFile();
+        env.twitter.timeoutMs = timeoutMs;
+        env.twitter.urlOpener = [this](const QString &url) {
+            openedUrls << url;
+            return true;
+        };
+        env.consumerKey = consumerKey;
+        env.consumerSecretEnciphered = EncryptText(ApiStandin::ConsumerSecret);
+        return env;
+    }
+
+    // A settings file holding the stand-in's token pair, and the picture the
+    // sample records name.
+    void createAuthorized(const QByteArray &more = {}) {
+        writeSettings("[MainForm]\nAccessToken=" + ApiStandin::AccessToken.toUtf8() +
+                      "\nAccessTokenSecret=" + EncryptText(ApiStandin::AccessTokenSecret).toUtf8() +
+                      "\n" + more);
+        QDir(appDir.path()).mkdir(QStringLiteral("UpImages"));
+        QFile picture(appDir.file(QStringLiteral("UpImages/Img0001.png")));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(QByteArray(300, 'p'));
+        picture.close();
+        create();
+    }
+
+    struct Wizard {
+        bool step1, step2, step3, post;
+        friend bool operator==(const Wizard &, const Wizard &) = default;
+    };
+    Wizard wizard() const {
+        return {enabled("Button9"), enabled("Button10"), enabled("Button11"), enabled("Button3")};
+    }
+
+    void runToStep3() {
+        click("Button9");
+        ASSERT_EQ(wizard(), (Wizard{false, true, false, false}));
+        click("Button10");
+        ASSERT_EQ(wizard(), (Wizard{false, false, true, false}));
+        ASSERT_EQ(openedUrls.size(), 1);
+    }
+    void enterPin(const QString &pin) {
+        find<QLineEdit>("Edit2")->setText(pin);
+        click("Button11");
+    }
+
+    void expectAllVerified() const {
+        for (const QJsonObject &r : standin.requests())
+            EXPECT_TRUE(r[QStringLiteral("verified")].toBool())
+                << path(r).toStdString() << ": "
+                << r[QStringLiteral("reason")].toString().toStdString();
+    }
+
+    ApiStandin standin;
+    QStringList openedUrls;
+    QString consumerKey = ApiStandin::ConsumerKey;
+    int timeoutMs = TwitterConfig::DefaultTimeoutMs;
+};
+
+// ---- The wizard ----------------------------------------------------------------
+
+TEST_F(StandinWindowTest, ThePinFlowFillsTheTokenBoxesAndEnablesPostingByHand) {
+    create();
+    ASSERT_EQ(wizard(), (Wizard{true, false, false, false}));
+    runToStep3();
+    EXPECT_TRUE(openedUrls[0].startsWith(QStringLiteral("https://") + standin.host() +
+                                         QStringLiteral("/oauth/authorize?oauth_token=")));
+
+    enterPin(QString()); // no PIN: nothing happens
+    EXPECT_EQ(wizard(), (Wizard{false, false, true, false}));
+    EXPECT_EQ(standin.requests().size(), 1);
+
+    enterPin(standin.pinFromAuthorizePage(openedUrls[0]));
+    EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
+    EXPECT_EQ(text("AccessTokenBox"), ApiStandin::AccessToken);
+    EXPECT_EQ(text("AccessTokenSecretBox"), ApiStandin::AccessTokenSecret);
+    // Automatic posting starts with the next start only.
+    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
+    const QStringList panel = panelLines();
+    ASSERT_EQ(panel.size(), 3);
+    EXPECT_TRUE(panel[0].endsWith(QStringLiteral(": Info: GetRequestToken: OK")));
+    EXPECT_TRUE(panel[2].endsWith(QStringLiteral(": Info: GetAccessToken: OK")));
+    expectAllVerified();
+
+    destroy();
+    EXPECT_TRUE(
+        settingsText().contains(QStringLiteral("\nAccessToken=") + ApiStandin::AccessToken));
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("\nAccessTokenSecret=") +
+                                        EncryptText(ApiStandin::AccessTokenSecret)));
+}
+
+class FixedPinWindowTest : public StandinWindowTest {
+protected:
+    FixedPinWindowTest() : StandinWindowTest(options()) {}
+    static ApiStandin::Options options() {
+        ApiStandin::Options o;
+        o.pin = QStringLiteral("7654321");
+        return o;
+    }
+};
+
+TEST_F(FixedPinWindowTest, AWrongPinCanBeCorrectedWithoutARestart) {
+    create();
+    runToStep3();
+    enterPin(QStringLiteral("1111111"));
+    EXPECT_EQ(wizard(), (Wizard{true, false, true, false}));
+    EXPECT_TRUE(text("AccessTokenBox").isEmpty());
+    ASSERT_EQ(appDir.errorLogLines().size(), 1);
+    EXPECT_TRUE(appDir.errorLogLines()[0].endsWith(
+        QStringLiteral("-GetAccessToken:HTTP/1.1 401 Unauthorized")));
+
+    enterPin(QStringLiteral("7654321"));
+    EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
+    EXPECT_EQ(text("AccessTokenBox"), ApiStandin::AccessToken);
+}
+
+TEST_F(FixedPinWindowTest, AfterAFailedStepTheFlowCanStartOver) {
+    create();
+    runToStep3();
+    enterPin(QStringLiteral("1111111"));
+    click("Button9");
+    EXPECT_EQ(wizard(), (Wizard{false, true, false, false}));
+    click("Button10");
+    enterPin(QStringLiteral("7654321"));
+    EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
+    expectAllVerified();
+}
+
+class NoConsumerKeyTest : public StandinWindowTest {
+protected:
+    NoConsumerKeyTest() { consumerKey.clear(); }
+};
+
+TEST_F(NoConsumerKeyTest, StepOneSaysWhatIsMissingInsteadOfAskingInVain) {
+    create();
+    click("Button9");
+    EXPECT_TRUE(standin.requests().isEmpty());
+    ASSERT_EQ(panelLines().size(), 1);
+    EXPECT_TRUE(panelLines()[0].startsWith(QStringLiteral("2014/04/13 22:55:00 - Error: ")));
+    EXPECT_TRUE(panelLines()[0].contains(QStringLiteral("ZENTREL_CONSUMER_KEY")));
+    EXPECT_EQ(wizard(), (Wizard{true, false, false, false}));
+    ASSERT_EQ(appDir.errorLogLines().size(), 1);
+    EXPECT_TRUE(appDir.errorLogLines()[0].contains(QStringLiteral("-TOptionsForm.Button9Click:")));
+}
+
+// ---- A stored token pair -------------------------------------------------------
+
+TEST_F(StandinWindowTest, AStoredPairAuthorizesAndTheStartupCheckShowsTheConfiguration) {
+    createAuthorized();
+    EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
+    EXPECT_FALSE(enabled("Button1"));
+    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+    form->Timer2Timer();
+    ASSERT_EQ(standin.requests().size(), 1);
+    EXPECT_EQ(path(standin.requests()[0]), QStringLiteral("/1.1/help/configuration.json"));
+    const QString panel = panelLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(panel.contains(QStringLiteral("characters_reserved_per_media")));
+    EXPECT_FALSE(panel.contains(QStringLiteral("GetConfiguration")));
+    EXPECT_TRUE(appDir.infoLogLines().isEmpty());
+}
+
+TEST_F(StandinWindowTest, TheConfigurationButtonFramesTheAnswer) {
+    createAuthorized();
+    click("Button22");
+    const QStringList panel = panelLines();
+    ASSERT_GE(panel.size(), 5);
+    EXPECT_EQ(panel[0], QString());
+    EXPECT_EQ(panel[1], QStringLiteral("-------- Configuration --------"));
+    EXPECT_TRUE(panel[2].endsWith(QStringLiteral(": Info: GetConfiguration: OK")));
+    EXPECT_TRUE(panel[3].contains(QStringLiteral("characters_reserved_per_media")));
+    EXPECT_EQ(panel.last(), QString());
+}
+
+TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartBody) {
+    createAuthorized();
+    auto *memo = find<QPlainTextEdit>("Memo2");
+    const QString short139(139, QChar(0x3042));
+    memo->setPlainText(short139);
+    click("Button3");
+    memo->setPlainText(QString(69, QLatin1Char('a')) + QLatin1Char('\n') +
+                       QString(69, QLatin1Char('b')));
+    click("Button3");
+
+    const QList<QJsonObject> requests = standin.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(path(requests[0]), QStringLiteral("/1.1/statuses/update.json"));
+    EXPECT_EQ(status(requests[0]), short139);
+    EXPECT_FALSE(requests[0][QStringLiteral("form_body")].isNull());
+    EXPECT_EQ(path(requests[1]), QStringLiteral("/1.1/statuses/update.json"));
+    EXPECT_TRUE(requests[1][QStringLiteral("form_body")].isNull());
+    EXPECT_FALSE(requests[1][QStringLiteral("parts")].isNull());
+    EXPECT_EQ(status(requests[1]).size(), 140);
+    EXPECT_FALSE(memo->toPlainText().isEmpty());
+    expectAllVerified();
+}
+
+// ---- Dispatch -------------------------------------------------------------------
+
+TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
+    createAuthorized("[Contents]\nKMMEnabled=1\n");
+    form->EnqueueRecord(KMMSampleRecord());
+    form->EnqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
+    form->EnqueueRecord(QStringLiteral("X,1,2"));
+    form->EnqueueRecord(QStringLiteral("7,whatever"));
+    form->EnqueueRecord(EEWSampleRecord());
+
+    form->Timer1Timer();
+    ASSERT_EQ(standin.requests().size(), 1);
+    form->Timer1Timer();
+    ASSERT_EQ(standin.requests().size(), 2);
+    form->Timer1Timer(); // "X": logged and dropped
+    form->Timer1Timer(); // kind 7: taken, no trace
+    EXPECT_EQ(standin.requests().size(), 2);
+    form->Timer1Timer();
+    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+
+    const QList<QJsonObject> requests = standin.requests();
+    ASSERT_EQ(requests.size(), 3);
+    const QStringList prefixes = {QStringLiteral("[強震モニタ監視]22:55:00現在\r\n第1報"),
+                                  QStringLiteral("【訓練】[緊急地震速報]22:55:00現在\r\n第7報"),
+                                  QStringLiteral("[緊急地震速報]22:55:00現在\r\n第7報")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(path(requests[i]), QStringLiteral("/1.1/statuses/update_with_media.json"));
+        EXPECT_TRUE(status(requests[i]).startsWith(prefixes[i]));
+        EXPECT_EQ(mediaName(requests[i]), QStringLiteral("Img0001.png"));
+    }
+    EXPECT_TRUE(status(requests[2]).endsWith(QStringLiteral("予想\uFF1A1.8\u3000到達\u3000-")));
+    expectAllVerified();
+
+    const QStringList errors = appDir.errorLogLines();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith(
+        QStringLiteral("-TOptionsForm.MakeList.Timer1Timer:''X'' は整数ではありません")));
+    EXPECT_EQ(panelLines().filter(QStringLiteral("Info: PostTweet/Media: OK")).size(), 3);
+}
+
+TEST_F(StandinWindowTest, ASampleBelowTheIntensityThresholdIsNotPosted) {
+    createAuthorized("ConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
+    form->EnqueueRecord(EEWSampleRecord());
+    form->Timer1Timer();
+    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty());
+}
+
+TEST_F(StandinWindowTest, ARecordDispatchedWhileTheExampleIsOpenIsPosted) {
+    createAuthorized();
+    const std::optional<QString> shown = exampleOf("Button13", [this] {
+        form->EnqueueRecord(EEWSampleRecord());
+        form->Timer1Timer();
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->startsWith(QStringLiteral("[緊急地震速報]22:55:00現在")));
+    const QList<QJsonObject> requests = standin.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(status(requests[0]).startsWith(QStringLiteral("[緊急地震速報]22:55:00現在")));
+    EXPECT_EQ(mediaName(requests[0]), QStringLiteral("Img0001.png"));
+}
+
+// ---- One client call at a time -----------------------------------------------------
+
+class BusyClientTest : public StandinWindowTest {
+protected:
+    // The stalled call ends when the client gives up.
+    BusyClientTest() { timeoutMs = 1500; }
+};
+
+TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
+    createAuthorized();
+    form->EnqueueRecord(EEWSampleRecord());
+    find<QPlainTextEdit>("Memo2")->setPlainText(QStringLiteral("by hand"));
+    standin.queueFaults({QStringLiteral("stall")});
+
+    bool sawBusy = false;
+    qsizetype queuedDuringCall = -1;
+    // Runs inside the stalled call's wait, as a timer tick or a click would.
+    QTimer duringCall;
+    duringCall.setSingleShot(true);
+    QObject::connect(&duringCall, &QTimer::timeout, [&] {
+        sawBusy = form->TwitterBusy();
+        form->Timer1Timer();
+        queuedDuringCall = form->QueuedRecordCount();
+        click("Button3");
+        click("Button22");
+        form->Timer2Timer();
+    });
+    duringCall.start(0);
+    click("Button3");
+
+    EXPECT_TRUE(sawBusy);
+    EXPECT_EQ(queuedDuringCall, 1);
+    EXPECT_FALSE(form->TwitterBusy());
+    ASSERT_EQ(standin.requests().size(), 1); // the stalled manual post alone
+    EXPECT_EQ(status(standin.requests()[0]), QStringLiteral("by hand"));
+
+    form->Timer1Timer();
+    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    ASSERT_EQ(standin.requests().size(), 2);
+    EXPECT_TRUE(status(standin.requests()[1]).startsWith(QStringLiteral("[緊急地震速報]")));
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The template pages "EEW" and "強震モニタ" and the output example, through
+// their controls.
+#include "optionswindowfixture.h"
+
+#include "common/appdir.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+const QString Number = QStringLiteral("報番号");
+
+// The two pages share their code; every editing case runs on both.
+struct PageNames {
+    const char *itemList, *addItem, *literal, *addLiteral, *separators[4], *addSeparator;
+    const char *templateList, *length, *remove, *down, *up;
+};
+const PageNames EEWPage{"ListBox1",
+                        "Button6",
+                        "StringBox",
+                        "Button12",
+                        {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
+                        "Button14",
+                        "ListBox2",
+                        "Label2",
+                        "Button5",
+                        "Button7",
+                        "Button8"};
+const PageNames KMMPage{"ListBox3",
+                        "Button15",
+                        "Edit1",
+                        "Button16",
+                        {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
+                        "Button17",
+                        "ListBox4",
+                        "Label3",
+                        "Button18",
+                        "Button19",
+                        "Button20"};
+
+void PrintTo(const PageNames &names, std::ostream *os) {
+    *os << names.templateList;
+}
+
+class TemplatePageTest : public OptionsWindowFixture,
+                         public ::testing::WithParamInterface<PageNames> {
+protected:
+    // Both templates start as 報番号 alone: estimate 4.
+    void SetUp() override {
+        writeSettings("[Contents]\nBody=報番号,\nKMMBody=報番号,\n");
+        create();
+    }
+    const PageNames &page() const { return GetParam(); }
+    void addItem(const QString &item) {
+        const int row = items(page().itemList).indexOf(item);
+        ASSERT_GE(row, 0) << item.toStdString();
+        selectRow(page().itemList, row);
+        click(page().addItem);
+    }
+    void addLiteral(const QString &literal) {
+        find<QLineEdit>(page().literal)->setText(literal);
+        click(page().addLiteral);
+    }
+    QStringList entries() const { return items(page().templateList); }
+    QString length() const { return text(page().length); }
+};
+
+TEST_P(TemplatePageTest, ItemsAreAddedOnceSelectedAndCounted) {
+    EXPECT_EQ(length(), QStringLiteral("文字数: 4 /140"));
+    addItem(QStringLiteral("現在時間"));
+    EXPECT_EQ(entries(), (QStringList{Number, QStringLiteral("現在時間")}));
+    EXPECT_EQ(selectedRow(page().templateList), 1);
+    EXPECT_EQ(length(), QStringLiteral("文字数: 12 /140"));
+
+    // A duplicate changes nothing, the selection included.
+    selectRow(page().templateList, 0);
+    addItem(QStringLiteral("現在時間"));
+    EXPECT_EQ(entries().size(), 2);
+    EXPECT_EQ(selectedRow(page().templateList), 0);
+
+    // Removed, it can be added again.
+    selectRow(page().templateList, 1);
+    click(page().remove);
+    EXPECT_EQ(entries(), QStringList{Number});
+    EXPECT_EQ(length(), QStringLiteral("文字数: 4 /140"));
+    addItem(QStringLiteral("現在時間"));
+    EXPECT_EQ(entries().size(), 2);
+}
+
+TEST_P(TemplatePageTest, LiteralsNeedTextButBlanksAreText) {
+    addLiteral(QString());
+    EXPECT_EQ(entries(), QStringList{Number});
+    addLiteral(QStringLiteral("テスト"));
+    EXPECT_EQ(length(), QStringLiteral("文字数: 7 /140"));
+    addLiteral(QStringLiteral("  "));
+    EXPECT_EQ(entries(), (QStringList{Number, QStringLiteral("[テスト]"), "[  ]"}));
+    EXPECT_EQ(text(page().literal), QStringLiteral("  "));
+    EXPECT_EQ(length(), QStringLiteral("文字数: 9 /140"));
+}
+
+TEST_P(TemplatePageTest, SeparatorsAreAddedWithoutMovingTheSelection) {
+    addLiteral(QStringLiteral("a"));
+    selectRow(page().templateList, 1);
+    click(page().separators[3]);
+    click(page().addSeparator);
+    click(page().separators[1]);
+    click(page().addSeparator);
+    EXPECT_EQ(entries(),
+              (QStringList{Number, "[a]", QStringLiteral("<改行>"), QStringLiteral("<全角空白>")}));
+    EXPECT_EQ(length(), QStringLiteral("文字数: 7 /140"));
+    // "↑" moves what was selected before the additions.
+    click(page().up);
+    EXPECT_EQ(entries().first(), QStringLiteral("[a]"));
+    EXPECT_EQ(selectedRow(page().templateList), 0);
+}
+
+TEST_P(TemplatePageTest, TheReportNumberMovesButStays) {
+    addLiteral(QStringLiteral("a"));
+    selectRow(page().templateList, 0);
+    click(page().remove);
+    EXPECT_EQ(entries(), (QStringList{Number, "[a]"}));
+    click(page().down);
+    EXPECT_EQ(entries(), (QStringList{"[a]", Number}));
+    EXPECT_EQ(selectedRow(page().templateList), 1);
+    click(page().down); // already last
+    click(page().remove);
+    EXPECT_EQ(entries(), (QStringList{"[a]", Number}));
+    EXPECT_EQ(length(), QStringLiteral("文字数: 5 /140"));
+}
+
+TEST_P(TemplatePageTest, WithoutASelectionNothingMovesOrGoes) {
+    addLiteral(QStringLiteral("a"));
+    addLiteral(QStringLiteral("b"));
+    find<QListWidget>(page().templateList)->clearSelection();
+    for (const char *button : {page().remove, page().up, page().down})
+        click(button);
+    EXPECT_EQ(entries(), (QStringList{Number, "[a]", "[b]"}));
+    selectRow(page().templateList, 0);
+    click(page().up);
+    EXPECT_EQ(entries().first(), Number);
+}
+
+std::string pageName(const ::testing::TestParamInfo<PageNames> &param) {
+    return param.param.templateList == EEWPage.templateList ? "EEW" : "KMM";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPages, TemplatePageTest, ::testing::Values(EEWPage, KMMPage),
+                         pageName);
+
+// ---- Output example -----------------------------------------------------------
+
+class OutputExampleTest : public OptionsWindowFixture {
+protected:
+    QString picture() const { return AppDir() + QStringLiteral("/UpImages/Img0001.png"); }
+};
+
+TEST_F(OutputExampleTest, TheEEWExampleShowsTheSampleThroughTheDefaultTemplate) {
+    create();
+    const std::optional<QString> shown = exampleOf("Button13");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(LinesOf(*shown),
+              (QStringList{
+                  QStringLiteral("[緊急地震速報]22:55:00現在"),
+                  QStringLiteral("第7報(終)\u30003地域に警報"),
+                  QStringLiteral("発生\uFF1A22:49:02"),
+                  QStringLiteral("震源\uFF1A福島県沖\u300037.30N 141.20E\u300060km"),
+                  QStringLiteral("規模\uFF1AM5.1\u3000最大3"),
+                  QStringLiteral("予想\uFF1A1.8\u3000到達\u3000-"),
+                  picture(),
+              }));
+    EXPECT_FALSE(display->isVisible());
+}
+
+TEST_F(OutputExampleTest, TheKMMExampleShowsEvenWhenLoggingOnlyAndLogsNothing) {
+    writeSettings("[Contents]\nKMMEnabled=1\n");
+    create();
+    click("CheckBox4");
+    const std::optional<QString> shown = exampleOf("Button21");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(
+        LinesOf(*shown),
+        (QStringList{QStringLiteral("[強震モニタ監視]22:55:00現在"),
+                     QStringLiteral("第1報\u3000検出\uFF1A21:05:48"),
+                     QStringLiteral("推定震度\uFF1A2.5"), QStringLiteral("7都道府県で検出"),
+                     QStringLiteral("宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…"),
+                     picture()}));
+    EXPECT_TRUE(panelLines().isEmpty());
+}
+
+TEST_F(OutputExampleTest, NothingIsShownWhilePostingIsOff) {
+    create();
+    click("CheckBox5");
+    EXPECT_FALSE(exampleOf("Button13"));
+    EXPECT_FALSE(exampleOf("Button21")); // KMM posting is off by default
+}
+
+TEST_F(OutputExampleTest, TheEEWExampleFollowsTheSendConditionsInForce) {
+    writeSettings("[MainForm]\nConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
+    create();
+    EXPECT_FALSE(exampleOf("Button13")); // 1.8 is below 2.0
+    auto *down = find<QWidget>("UpDown3")->findChild<QAbstractButton *>(QStringLiteral("Down"));
+    down->click();
+    EXPECT_TRUE(exampleOf("Button13")); // 1.8 reaches 1.5
+}
+
+TEST_F(OutputExampleTest, ALiteralWithACommaShowsWholeButComesBackSplit) {
+    writeSettings("[Contents]\nBody=報番号,\n");
+    create();
+    find<QLineEdit>("StringBox")->setText(QStringLiteral("5,0"));
+    click("Button12");
+    const std::optional<QString> shown = exampleOf("Button13");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(LinesOf(*shown).first(), QStringLiteral("第7報5,0"));
+    restart();
+    EXPECT_EQ(items("ListBox2"), (QStringList{Number, "[5", "0]"}));
+}
+
+} // namespace
