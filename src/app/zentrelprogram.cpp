@@ -1,35 +1,18 @@
 #include "app/zentrelprogram.h"
 
 #include "app/appicon.h"
-#include "app/programsettings.h"
-#include "common/clock.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "platform/quieterrorlog.h"
 #include "platform/runtimedir.h"
-#include "platform/urlopener.h"
-#include "twitter/twitterconfig.h"
 
 #include <QApplication>
-#include <QInputDialog>
 
 namespace {
 
 OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &mainForm) {
-    const ProgramSettings settings = ProgramSettings::FromBuildAndEnvironment();
-    OptionsEnvironment o;
-    o.clock = &Clock::system();
+    OptionsEnvironment o = OptionsEnvironment::Production();
     o.currentAreaCode = [&mainForm] { return mainForm.Link().CurrentAreaCode(); };
-    o.twitter = TwitterConfig::Defaults();
-    o.twitter.urlOpener = OpenUrl;
-    o.consumerKey = settings.consumerKey;
-    o.consumerSecretEnciphered = settings.consumerSecretEnciphered;
-    o.unlockPassword = settings.unlockPassword;
-    o.askPassword = [](QWidget *parent, bool *ok) {
-        return QInputDialog::getText(parent, QStringLiteral("Password"),
-                                     QStringLiteral("input password"), QLineEdit::Password,
-                                     QString(), ok);
-    };
     if (env.adjustOptions)
         env.adjustOptions(o);
     return o;
@@ -86,8 +69,11 @@ bool ZentrelProgram::Start(const QStringList &arguments) {
         QObject::connect(FSignals.get(), &SignalBridge::terminationRequested, FMainForm.get(),
                          &TMainForm::RequestClose);
     }
-    QObject::connect(FMainForm.get(), &TMainForm::closeAccepted, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    // exit() rather than quit(): quit() would first ask every window to close,
+    // and the main window turns such a request into this very signal.
+    QObject::connect(
+        FMainForm.get(), &TMainForm::closeAccepted, qApp, [] { QCoreApplication::exit(0); },
+        Qt::QueuedConnection);
     FMainForm->show();
     return true;
 }

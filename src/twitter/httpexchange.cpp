@@ -4,6 +4,7 @@
 #include "twitter/oneshotbody.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,7 +14,7 @@
 namespace {
 
 // The system's trusted roots plus the extra file. Peers are always verified.
-QSslConfiguration tlsConfiguration(const QString &caFile) {
+QSslConfiguration buildTlsConfiguration(const QString &caFile) {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (caFile.isEmpty())
@@ -23,6 +24,16 @@ QSslConfiguration tlsConfiguration(const QString &caFile) {
         throw ZentrelError(caFile + QStringLiteral(": no certificate could be read"));
     config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
     return config;
+}
+
+// Reading the system's roots takes about a tenth of a second, too long to
+// repeat before every post; the configuration is built once per CA file.
+QSslConfiguration tlsConfiguration(const QString &caFile) {
+    static QHash<QString, QSslConfiguration> cache;
+    const auto found = cache.constFind(caFile);
+    if (found != cache.constEnd())
+        return *found;
+    return *cache.insert(caFile, buildTlsConfiguration(caFile));
 }
 
 QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &settings) {

@@ -356,6 +356,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
 
     def api_request(self):
         body = self.read_body()
+        received = time.time()
         path = urllib.parse.urlsplit(self.path).path
         route = ROUTES.get((self.command, path))
         uri = "https://%s%s" % (self.headers.get("Host", ""), self.path)
@@ -363,6 +364,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         check = check_signature(self.command, uri, self.headers, body, token_rule)
         record = {
             "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
+            "received": received,
             "connection": self.connection_id,
             "method": self.command,
             "path": path,

@@ -1,0 +1,53 @@
+"""Zentrel's main job, end to end: Vorlane's sample reports become tweets.
+
+The API stand-in plays Twitter on 127.0.0.1, Zentrel runs authorized against it,
+and vorlane-sim replays the sample records (four warnings, a strong-motion
+detection, a training report and a cancel). Each tweet the stand-in received is
+printed; then Zentrel is closed through Vorlane's close message.
+"""
+
+import os
+import sys
+
+from zentrel_harness import ROOT, Rig, wait_until
+
+RECORDS = os.environ.get("ZENTREL_DEMO_RECORDS",
+                         os.path.join(ROOT, "tools", "vorlane-sim", "sample-records.txt"))
+
+
+def main():
+    with Rig() as rig:
+        print("== the API stand-in plays Twitter on 127.0.0.1")
+        rig.start_standin()
+        rig.prepare_appdir()
+        print("== Zentrel starts with a stored token (display: %s)"
+              % ("offscreen" if rig.offscreen else os.environ.get("DISPLAY", "wayland")))
+        rig.start_zentrel()
+        count = sum(1 for line in open(RECORDS, encoding="utf-8")
+                    if line.strip() and not line.startswith("#"))
+        print("== vorlane-sim replays %d records of %s, times moved to now" % (count, os.path.basename(RECORDS)))
+        rig.sim("area", "350", "replay", "--pace", "700", "--now", RECORDS, "wait", "2500", "close")
+        if rig.wait_zentrel_end() is None:
+            print("Zentrel did not end after the close message", file=sys.stderr)
+            return 1
+        print("== tweets the stand-in received")
+        posts = rig.posts()
+        for n, post in enumerate(posts, 1):
+            media = post.get("media") or {}
+            print("--- tweet %d (%s, signature %s%s)" % (
+                n, post["path"].rsplit("/", 1)[-1], "verified" if post["verified"] else "REJECTED",
+                ", picture %s, %d bytes" % (media["name"], media["size"]) if media else ""))
+            print(post.get("status") or "")
+        print("--- %d tweets" % len(posts))
+        for log in ("ZentrelInfo.log", "ZentrelError.log"):
+            text = rig.read_app_file(log)
+            if text:
+                print("== %s" % log)
+                print(text.replace("\r\n", "\n"), end="")
+        print("== Zentrel.ini written at exit")
+        print(rig.read_app_file("Zentrel.ini"), end="")
+        return 0 if len(posts) == count else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
