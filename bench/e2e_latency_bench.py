@@ -2,11 +2,13 @@
 
 vorlane-sim (reading commands from a pipe) appends one EEW record and sends
 WM_LINK_DATA; the time of that write is compared with the moment the stand-in
-has read the whole post. 20 records, 1 s apart so that each meets an empty
-queue, as real reports do. The dispatch tick (250 ms) is part of what is measured.
+has read the whole post. 20 records, about a second apart so that each meets an empty
+queue, as real reports do. The gaps are drawn at random: the dispatch tick runs
+every 250 ms, and a report arrives at any moment between two ticks.
 """
 
 import os
+import random
 import statistics
 import sys
 import time
@@ -20,6 +22,7 @@ EEW = ("0,20140413181612,{n},0,20140413181702,20140413224802,20140413224902,ç¦å
 
 
 def main():
+    random.seed(7)
     with Rig(offscreen=True) as rig:
         rig.start_standin()
         rig.prepare_appdir(pictures=1)
@@ -33,7 +36,7 @@ def main():
             sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
             sim.stdin.flush()
             wait_until(lambda: len(rig.posts()) >= n, 10)
-            time.sleep(1.0)
+            time.sleep(1.0 + random.uniform(0, 0.25))
         sim.stdin.write("close\n")
         sim.stdin.close()
         sim.wait(10)

@@ -51,6 +51,11 @@ bool ZentrelProgram::Start(const QStringList &arguments) {
             WriteErrorLogQuietly(QStringLiteral("Zentrel.Startup"), error);
     }
 
+    // Signals are caught before any window exists; the byte they leave in the
+    // pipe is read once the message loop runs, when the main window is there.
+    if (FEnv.handleSignals)
+        FSignals = std::make_unique<SignalBridge>();
+
     MainFormEnvironment mainEnv;
     // A folder others could enter is no place for the message socket.
     if (privateDir)
@@ -64,11 +69,6 @@ bool ZentrelProgram::Start(const QStringList &arguments) {
     FDisplayForm = std::make_unique<TDisplayForm>(FMainForm.get());
     FOptionsForm->SetDisplayForm(FDisplayForm.get());
 
-    if (FEnv.handleSignals) {
-        FSignals = std::make_unique<SignalBridge>();
-        QObject::connect(FSignals.get(), &SignalBridge::terminationRequested, FMainForm.get(),
-                         &TMainForm::RequestClose);
-    }
     // exit() rather than quit(): quit() would first ask every window to close,
     // and the main window turns such a request into this very signal.
     QObject::connect(
