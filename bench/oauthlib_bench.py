@@ -3,6 +3,7 @@
 twitter_bench for our time in the same run, and prints both and the ratio."""
 import json
 import os
+import statistics
 import subprocess
 import sys
 import timeit
@@ -26,12 +27,14 @@ def sign_once():
 
 
 def oauthlib_ns():
+    # The median of repetitions, the same statistic as twitter_bench reports:
+    # on a shared machine the best run would favour whichever side got lucky.
     runs = 2000
-    best = min(timeit.repeat(sign_once, number=runs, repeat=5))
-    return best / runs * 1e9
+    return statistics.median(timeit.repeat(sign_once, number=runs, repeat=5)) / runs * 1e9
 
 
 def ours_ns():
+    """Median times of twitter_bench by benchmark name, or None when it is not built."""
     build = os.environ.get("ZENTREL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "build"))
     exe = os.path.join(build, "bench", "twitter_bench")
     if not os.path.exists(exe):
@@ -39,11 +42,12 @@ def ours_ns():
     out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_repetitions=5",
                           "--benchmark_min_time=0.2", "--benchmark_report_aggregates_only=true"],
                          check=True, capture_output=True, text=True).stdout
+    medians = {}
     for b in json.loads(out)["benchmarks"]:
         if b["name"].endswith("_median"):
             scale = {"ns": 1, "us": 1e3, "ms": 1e6}[b["time_unit"]]
-            return b["real_time"] * scale
-    return None
+            medians[b["name"][:-len("_median")]] = b["real_time"] * scale
+    return medians
 
 
 def main():
@@ -53,8 +57,12 @@ def main():
     if ours is None:
         print("twitter_bench not built: no comparison")
         return 0
-    print("zentrel:  %.0f ns per signed status update (CreateSignature + header)" % ours)
-    print("ratio:    %.1fx faster than oauthlib (target: 50x)" % (theirs / ours))
+    post = ours["BM_SignStatusUpdate"]
+    print("zentrel:  %.0f ns per signed status update (CreateSignature + header)" % post)
+    first = ours.get("BM_SignStatusUpdateUnprepared")
+    if first is not None:
+        print("          %.0f ns for the first one after a token change" % first)
+    print("ratio:    %.1fx faster than oauthlib (target: 50x)" % (theirs / post))
     return 0
 
 

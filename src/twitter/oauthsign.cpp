@@ -1,10 +1,13 @@
 #include "twitter/oauthsign.h"
 
+#include "twitter/oauthsigner.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QStringBuilder>
 
 const char *const HTTPMethodNames[2] = {"GET", "POST"};
 
@@ -17,18 +20,6 @@ constexpr quint64 NonceCharCount = 62;
 // QByteArray's default unreserved set is exactly RFC 3986's: A-Z a-z 0-9 - . _ ~
 QByteArray encodeText(const QString &text) {
     return text.toUtf8().toPercentEncoding();
-}
-
-// The signing works on bytes: every value in it is ASCII once encoded, and
-// staying in one representation keeps a signature to a few microseconds.
-void addSignaturePair(QByteArray &params, const char *name, const QByteArray &value) {
-    if (value.isEmpty())
-        return;
-    if (!params.isEmpty())
-        params += '&';
-    params += name;
-    params += '=';
-    params += value;
 }
 
 } // namespace
@@ -81,53 +72,25 @@ void AddSignatureParam(QString &params, const QString &name, const QString &valu
 void AddHeaderParam(QString &header, const QString &name, const QString &value) {
     if (!header.isEmpty())
         header += QLatin1String(", ");
-    header += name;
-    header += QLatin1String("=\"");
-    header += value;
-    header += QLatin1Char('"');
+    // One append of the joined pieces: the header is built for every request.
+    header += name % QLatin1String("=\"") % value % QLatin1Char('"');
 }
 
 OAuthSignature SignOAuthRequest(THTTPMethod method, const QString &url, const OAuthFields &fields) {
-    // Pairs in byte order of their names; empty values are left out.
-    QByteArray params;
-    params.reserve(256 + fields.status.size());
-    addSignaturePair(params, "oauth_callback", fields.callback.toUtf8());
-    addSignaturePair(params, "oauth_consumer_key", encodeText(fields.consumerKey));
-    addSignaturePair(params, "oauth_nonce", fields.nonce.toUtf8());
-    addSignaturePair(params, "oauth_signature_method", "HMAC-SHA1");
-    addSignaturePair(params, "oauth_timestamp", fields.timeStamp.toUtf8());
-    addSignaturePair(params, "oauth_token", encodeText(fields.token));
-    addSignaturePair(params, "oauth_verifier", fields.verifier.toUtf8());
-    addSignaturePair(params, "oauth_version", "1.0");
-    addSignaturePair(params, "status", fields.status.toUtf8());
-
-    QByteArray base;
-    base.reserve(3 * params.size() + 3 * url.size() + 8);
-    base += HTTPMethodNames[method];
-    base += '&';
-    base += encodeText(url);
-    base += '&';
-    base += params.toPercentEncoding();
-    QByteArray key = encodeText(fields.consumerSecret);
-    key += '&';
-    key += encodeText(fields.tokenSecret);
-    const QByteArray digest = QMessageAuthenticationCode::hash(base, key, QCryptographicHash::Sha1);
-
-    OAuthSignature result;
-    result.baseString = base;
-    result.signature = QString::fromLatin1(digest.toBase64().toPercentEncoding());
-    return result;
+    return TOAuthSigner().Sign(method, url, fields);
 }
 
 OAuthSignature CreateSignatureFor(THTTPMethod method, const QString &url, OAuthFields &fields) {
-    fields.nonce = CreateNonce();
-    fields.timeStamp = CreateTimeStamp();
-    fields.status = PercentEncodeUTF8(fields.status);
-    return SignOAuthRequest(method, url, fields);
+    return TOAuthSigner().CreateSignature(method, url, fields);
 }
 
 QString AuthorizationHeader(const OAuthFields &fields, const QString &signature,
                             HeaderPairs pairs) {
+    return AuthorizationHeaderFor(fields, PercentEncode(fields.token), signature, pairs);
+}
+
+QString AuthorizationHeaderFor(const OAuthFields &fields, const QString &encodedToken,
+                               const QString &signature, HeaderPairs pairs) {
     QString header;
     header.reserve(384);
     if (pairs.withCallback)
@@ -138,7 +101,7 @@ QString AuthorizationHeader(const OAuthFields &fields, const QString &signature,
     AddHeaderParam(header, QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1"));
     AddHeaderParam(header, QStringLiteral("oauth_timestamp"), fields.timeStamp);
     if (pairs.withToken)
-        AddHeaderParam(header, QStringLiteral("oauth_token"), PercentEncode(fields.token));
+        AddHeaderParam(header, QStringLiteral("oauth_token"), encodedToken);
     AddHeaderParam(header, QStringLiteral("oauth_version"), QStringLiteral("1.0"));
-    return QLatin1String("OAuth ") + header;
+    return header.prepend(QLatin1String("OAuth "));
 }

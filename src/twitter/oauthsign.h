@@ -51,6 +51,8 @@ struct OAuthSignature {
 };
 
 // The pure signing step: the nonce and time stamp are taken from fields.
+// A client that signs many requests keeps a TOAuthSigner instead, which
+// prepares what stays the same from request to request.
 OAuthSignature SignOAuthRequest(THTTPMethod method, const QString &url, const OAuthFields &fields);
 
 // What a client does before it sends: draws a fresh nonce and time stamp,
@@ -66,3 +68,6 @@ struct HeaderPairs {
     bool withToken = true;
 };
 QString AuthorizationHeader(const OAuthFields &fields, const QString &signature, HeaderPairs pairs);
+// The same with the token already percent-encoded, for a signer that keeps it.
+QString AuthorizationHeaderFor(const OAuthFields &fields, const QString &encodedToken,
+                               const QString &signature, HeaderPairs pairs);

@@ -234,7 +234,7 @@ QString TTwitterBot::CreateSignature(THTTPMethod Method, const QString &URL) {
     OAuthFields fields = SigningFields();
     QString result;
     try {
-        result = CreateSignatureFor(Method, URL, fields).signature;
+        result = FSigner.CreateSignature(Method, URL, fields).signature;
     } catch (const std::exception &e) {
         Report(QStringLiteral("Error: CreateSignature"), ExceptionMessage(e));
     }
@@ -267,7 +267,7 @@ HttpRequest TTwitterBot::SignedRequest(THTTPMethod Method, const QString &Path, 
     request.headers = {
         {"User-Agent", FUserAgent.toUtf8()},
         {"Accept", "*/*"},
-        {"Authorization", AuthorizationHeader(SigningFields(), signature, Pairs).toLatin1()},
+        {"Authorization", FSigner.AuthorizationHeader(SigningFields(), signature, Pairs)},
     };
     return request;
 }

@@ -3,6 +3,7 @@
 #include "twitter/accesslog.h"
 #include "twitter/httpexchange.h"
 #include "twitter/oauthsign.h"
+#include "twitter/oauthsigner.h"
 #include "twitter/twitterconfig.h"
 
 #include <QString>
@@ -90,5 +91,7 @@ private:
     QString FNonce;
     QString FTimeStamp;
     TMessageCallBack FMessageCallBack;
+    // Prepares itself anew whenever the token it is handed changes.
+    TOAuthSigner FSigner;
     bool FBusy = false;
 };

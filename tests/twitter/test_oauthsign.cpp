@@ -1,5 +1,6 @@
 // The signing helpers and the signature itself, checked against oauthlib.
 #include "twitter/oauthsign.h"
+#include "twitter/oauthsigner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -251,6 +252,8 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
 
     const QJsonArray expected = signWithOauthlib(cases);
     ASSERT_EQ(expected.size(), cases.size());
+    // One signer for all cases too, as a client keeps it while its token changes.
+    TOAuthSigner kept;
     for (qsizetype i = 0; i < cases.size(); ++i) {
         OAuthFields fields = cases[i].fields;
         fields.status = PercentEncodeUTF8(fields.status);
@@ -260,6 +263,9 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
                   theirs[QStringLiteral("base_string")].toString())
             << i;
         EXPECT_EQ(ours.signature, theirs[QStringLiteral("signature")].toString()) << i;
+        EXPECT_EQ(kept.Sign(cases[i].method, cases[i].url, fields).signature,
+                  theirs[QStringLiteral("signature")].toString())
+            << i;
     }
 }
 
