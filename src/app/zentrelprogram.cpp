@@ -69,6 +69,9 @@ bool ZentrelProgram::Start(const QStringList &arguments) {
     FDisplayForm = std::make_unique<TDisplayForm>(FMainForm.get());
     FOptionsForm->SetDisplayForm(FDisplayForm.get());
 
+    if (FSignals)
+        QObject::connect(FSignals.get(), &SignalBridge::terminationRequested, FMainForm.get(),
+                         &TMainForm::RequestClose);
     // exit() rather than quit(): quit() would first ask every window to close,
     // and the main window turns such a request into this very signal.
     QObject::connect(
