@@ -16,6 +16,7 @@ exits non-zero when a check fails.
 """
 
 import argparse
+import collections
 import datetime
 import http
 import os
@@ -133,6 +134,11 @@ def expected_message(fault):
     }[fault]
 
 
+def shortened(text, limit=30):
+    text = (text or "").replace("\r\n", " ")
+    return text if len(text) <= limit else text[:limit] + "…"
+
+
 # ---- what the rig saw -------------------------------------------------------------
 
 class Observed:
@@ -206,7 +212,7 @@ class Walk:
             wrong.append("went to %s" % request["path"])
         problem = rec.text_problem(request.get("status"))
         if problem:
-            wrong.append("text %r: %s" % (request.get("status"), problem))
+            wrong.append("text %r: %s" % (shortened(request.get("status")), problem))
         media = (request.get("media") or {}).get("name")
         if media != rec.media:
             wrong.append("picture %r, expected %r" % (media, rec.media))
@@ -219,7 +225,7 @@ class Walk:
 
     def leftovers(self):
         left = []
-        left += ["extra request: %s %r" % (r["path"], r.get("status"))
+        left += ["extra request: %s %r" % (r["path"], shortened(r.get("status")))
                  for r in self.o.updates[self.update:]]
         left += ["extra error-log line: %s" % e for e in self.o.errors[self.error:]]
         left += ["extra info-log line: %s" % i for i in self.o.infos[self.info:]]
@@ -238,6 +244,8 @@ class Soak:
         self.sim = None
         self.sim_errors = os.path.join(rig.work, "vorlane-sim.err")
         self.after_startup = 0
+        self.descriptors = {}  # "before" and "after" the soak
+        self.rss_kb = {}
 
     def check(self, passed, name, detail=""):
         self.checks.append((bool(passed), name, detail))
@@ -256,6 +264,12 @@ class Soak:
         self.check(seen, "start-up configuration read before the faults were queued")
         self.after_startup = len(self.rig.requests())
         self.rig.queue_faults(r.fault for r in self.records)
+        self.take_resources("before")
+
+    def take_resources(self, moment):
+        if self.rig.zentrel_running():
+            self.descriptors[moment] = self.rig.zentrel_descriptors()
+            self.rss_kb[moment] = self.rig.zentrel_rss_kb()
 
     def command(self, line):
         self.sim.stdin.write(line + "\n")
@@ -294,6 +308,7 @@ class Soak:
         reported = wait_until(lambda: Observed(self.rig, self.after_startup).reports()
                               > len(self.records), 30, step=0.1)
         self.settle()
+        self.take_resources("after")
         return nxt, reported
 
     def close(self):
@@ -334,9 +349,28 @@ class Soak:
                    "; ".join("%s: %s" % (r["path"], r["reason"]) for r in unverified[:3]))
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
+        self.check_descriptors()
         sim_errors = open(self.sim_errors, encoding="utf-8", errors="replace").read().strip()
         self.check(not sim_errors, "vorlane-sim delivered every record and message", sim_errors)
         return rows, observed
+
+    def check_descriptors(self):
+        before = self.descriptors.get("before")
+        after = self.descriptors.get("after")
+        if before is None or after is None:
+            self.check(False, "no descriptor left open by the exchanges", "Zentrel was not running")
+            return
+        # The shared list is opened when Vorlane's first data message arrives.
+        left = [t for t in (collections.Counter(after) - collections.Counter(before)).elements()
+                if not t.startswith("/dev/shm/")]
+        self.check(not left, "no descriptor left open by the exchanges (%d before, %d after)"
+                   % (len(before), len(after)), ", ".join(left[:5]))
+
+    def stall_gaps(self, observed):
+        """Seconds from each stalled request to the request after it."""
+        updates = observed.updates
+        return [updates[i + 1]["received"] - r["received"] for i, r in enumerate(updates[:-1])
+                if r.get("fault") == "stall"]
 
     def queue_depth(self, observed):
         """About how many records waited in Zentrel's queue at most (the stalls fill it)."""
@@ -367,6 +401,13 @@ def print_summary(soak, rows, observed, elapsed):
         by_fault[name] = (good + (not wrong), total + 1)
     print("== by fault: " + ", ".join("%s %d/%d" % (k, g, t) for k, (g, t) in by_fault.items()))
     print("== about %d records waited in Zentrel's queue at most" % soak.queue_depth(observed))
+    gaps = soak.stall_gaps(observed)
+    if gaps:
+        print("== after a stall the next request came %.1f to %.1f s later (client time-out %d s)"
+              % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
+    if len(soak.rss_kb) == 2:
+        print("== Zentrel's resident memory: %d kB before the records, %d kB after"
+              % (soak.rss_kb["before"], soak.rss_kb["after"]))
     print("== checks")
     for passed, name, detail in soak.checks:
         print("%s  %s%s" % ("PASS" if passed else "FAIL", name, "" if passed or not detail

@@ -155,6 +155,24 @@ class Rig:
     def zentrel_running(self):
         return self.zentrel is not None and self.zentrel.poll() is None
 
+    def zentrel_descriptors(self):
+        """What Zentrel's open file descriptors point at (Linux /proc)."""
+        folder = "/proc/%d/fd" % self.zentrel.pid
+        targets = []
+        for fd in os.listdir(folder):
+            try:
+                targets.append(os.readlink(os.path.join(folder, fd)))
+            except OSError:
+                pass  # closed meanwhile
+        return sorted(targets)
+
+    def zentrel_rss_kb(self):
+        with open("/proc/%d/status" % self.zentrel.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
     def read_app_file(self, name):
         path = os.path.join(self.appdir, name)
         if not os.path.exists(path):
