@@ -25,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zentrel_harness import Rig, wait_until  # noqa: E402
+from zentrel_harness import ACCESS_TOKEN, Rig, wait_until  # noqa: E402
 
 KINDS = ("eew-picture", "eew", "kmm", "training", "cancel")
 DEFAULT_FAULTS = ("200", "401", "500", "stall", "drop", "untrusted")
@@ -145,13 +145,11 @@ class Observed:
     """Status updates at the stand-in and post reports in the logs, oldest first."""
 
     def __init__(self, rig, after_request):
-        self.updates = [r for r in rig.requests()[after_request:]
-                        if r["path"].startswith("/1.1/statuses/update")]
         self.requests = rig.requests()[after_request:]
+        self.updates = [r for r in self.requests if r["path"].startswith("/1.1/statuses/update")]
         self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")]
         self.infos = [rest for _, rest in rig.log_lines("ZentrelInfo.log")
                       if rest.startswith("Info: PostTweet")]
-        self.error_stamps = [s for s, _ in rig.log_lines("ZentrelError.log")]
 
     def reports(self):
         return len(self.errors) + len(self.infos)
@@ -294,9 +292,11 @@ class Soak:
         timeout = 30 + stalls * (CLIENT_TIMEOUT_S + 5) + len(self.records) * 2
         self.feed()
         done = self.wait_for_reports(len(self.records), timeout)
-        self.check(done, "all %d records handled within %d s" % (len(self.records), timeout))
+        self.check(done, "no hang: every record handled", "gave up waiting after %d s" % timeout)
         self.settle()
-        self.check(self.rig.zentrel_running(), "Zentrel still running after the faults")
+        status = self.rig.zentrel.poll()
+        self.check(status is None, "Zentrel still running after the faults",
+                   "ended with status %s" % status)
 
     def next_record(self, number):
         """One more EEW record with a picture after the faults; True when it was reported."""
@@ -318,6 +318,9 @@ class Soak:
         self.sim.wait(10)
         self.check(status == 0, "closed through WM_LINK_CLOSE with exit status 0",
                    "still running" if status is None else "exit status %s" % status)
+        settings = self.rig.read_app_file("Zentrel.ini")
+        self.check("AccessToken=%s\n" % ACCESS_TOKEN in settings,
+                   "settings written at the end, token pair kept")
 
     # -- evaluation --
     def evaluate(self, nxt, nxt_reported):
@@ -350,6 +353,7 @@ class Soak:
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
         self.check_descriptors()
+        self.check_stderr()
         sim_errors = open(self.sim_errors, encoding="utf-8", errors="replace").read().strip()
         self.check(not sim_errors, "vorlane-sim delivered every record and message", sim_errors)
         return rows, observed
@@ -365,6 +369,17 @@ class Soak:
                 if not t.startswith("/dev/shm/")]
         self.check(not left, "no descriptor left open by the exchanges (%d before, %d after)"
                    % (len(before), len(after)), ", ".join(left[:5]))
+
+    def zentrel_stderr(self):
+        path = os.path.join(self.rig.work, "zentrel.err")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\n") for line in f]
+
+    def check_stderr(self):
+        # Meaningful with a sanitizer build (--build-dir): UBSan reports and goes on.
+        reports = [line for line in self.zentrel_stderr()
+                   if "runtime error:" in line or "Sanitizer" in line]
+        self.check(not reports, "no sanitizer report from Zentrel", "; ".join(reports[:3]))
 
     def stall_gaps(self, observed):
         """Seconds from each stalled request to the request after it."""
@@ -405,6 +420,11 @@ def print_summary(soak, rows, observed, elapsed):
     if gaps:
         print("== after a stall the next request came %.1f to %.1f s later (client time-out %d s)"
               % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
+    stderr = soak.zentrel_stderr()
+    if stderr:
+        print("== Zentrel's standard error (%d lines)" % len(stderr))
+        for line in stderr[:10]:
+            print("   " + line)
     if len(soak.rss_kb) == 2:
         print("== Zentrel's resident memory: %d kB before the records, %d kB after"
               % (soak.rss_kb["before"], soak.rss_kb["after"]))
