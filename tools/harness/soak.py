@@ -4,8 +4,8 @@ A running Zentrel is fed by vorlane-sim with numbered records (EEW reports
 with and without a picture, strong-motion detections, training reports and
 cancels) while the API stand-in, in turn, answers 200, 401, 500, stalls past
 the client's time-out, drops the connection and presents an untrusted
-certificate. Kinds and faults are cycled against each other, so 30 records meet
-every kind with every fault.
+certificate. Kinds and faults are cycled against each other: with the six
+default faults, 30 records meet every kind with every fault.
 
 Afterwards each record must be accounted for: posted once, or reported once in
 the error log with its place ("PostTweet", "PostTweet/Media") and the error's
@@ -113,11 +113,17 @@ def standin_fault(name):
     """The stand-in's name of a soak fault: 200 holds a place, other codes are answered."""
     if name == "200":
         return "pass"
-    if re.fullmatch(r"[45][0-9][0-9]", name):
+    if re.fullmatch(r"[45][0-9][0-9]", name) and int(name) in set(http.HTTPStatus):
         return "status:" + name
     if name in ("stall", "stall-connect", "drop", "untrusted"):
         return name
-    raise argparse.ArgumentTypeError("unknown fault %r" % name)
+    raise argparse.ArgumentTypeError("unknown fault %r (200, a known 4xx or 5xx code, stall, "
+                                     "stall-connect, drop, untrusted)" % name)
+
+
+def shown_fault(fault):
+    """A stand-in fault as the soak's options name it."""
+    return "200" if fault == "pass" else fault.replace("status:", "")
 
 
 def expected_message(fault):
@@ -344,7 +350,7 @@ class Soak:
         self.check(not leftovers, "no double post, no extra report, nothing retried",
                    "; ".join(leftovers[:5]))
         order = [int(m) for r in observed.updates for m in re.findall(r"第(\d+)報", r.get("status") or "")]
-        self.check(order == sorted(order), "requests in the order of the records",
+        self.check(order == sorted(order), "posts in the order of the records",
                    "report numbers %s" % order)
         unverified = [r for r in observed.requests if not r["verified"]]
         self.check(not unverified, "every request's signature verified (%d requests)"
@@ -401,8 +407,7 @@ class Soak:
 def print_table(rows):
     print("  #  kind         fault          outcome")
     for rec, outcome, wrong in rows:
-        fault = "200" if rec.fault == "pass" else rec.fault.replace("status:", "")
-        print("%3d  %-12s %-14s %s%s" % (rec.number, rec.kind, fault, outcome,
+        print("%3d  %-12s %-14s %s%s" % (rec.number, rec.kind, shown_fault(rec.fault), outcome,
                                         "" if not wrong else "   <-- " + "; ".join(wrong)))
 
 
@@ -411,7 +416,7 @@ def print_summary(soak, rows, observed, elapsed):
     print_table(rows)
     by_fault = {}
     for rec, _, wrong in rows[:-1]:
-        name = "200" if rec.fault == "pass" else rec.fault.replace("status:", "")
+        name = shown_fault(rec.fault)
         good, total = by_fault.get(name, (0, 0))
         by_fault[name] = (good + (not wrong), total + 1)
     print("== by fault: " + ", ".join("%s %d/%d" % (k, g, t) for k, (g, t) in by_fault.items()))
@@ -439,12 +444,11 @@ def print_summary(soak, rows, observed, elapsed):
 
 
 def print_logs(rig):
-    for name in ("ZentrelError.log", "zentrel.err"):
-        path = os.path.join(rig.appdir if name.startswith("Zentrel") else rig.work, name)
+    for path in (os.path.join(rig.appdir, "ZentrelError.log"), os.path.join(rig.work, "zentrel.err")):
         if os.path.exists(path):
-            print("== %s" % name)
-            print(open(path, encoding="utf-8", errors="replace").read().replace("\r\n", "\n"),
-                  end="")
+            print("== %s" % os.path.basename(path))
+            with open(path, encoding="utf-8", errors="replace") as f:
+                print(f.read().replace("\r\n", "\n"), end="")
 
 
 # ---- entry ------------------------------------------------------------------------
@@ -457,7 +461,8 @@ def parse_options(argv):
                         help="the stand-in's answers, cycled over the records: 200, a 4xx or 5xx "
                              "code, stall, stall-connect, drop, untrusted (default %(default)s)")
     parser.add_argument("--short", action="store_true",
-                        help="%d records, one stall: the form the test suite runs" % SHORT_RECORDS)
+                        help="%d records (one stall with the default faults): the form the test "
+                             "suite runs" % SHORT_RECORDS)
     parser.add_argument("--pace", type=int, default=300,
                         help="milliseconds between two records (default %(default)s)")
     parser.add_argument("--build-dir", help="the build folder (default: build/ or $ZENTREL_BUILD_DIR)")
@@ -481,8 +486,8 @@ def main(argv):
     records = make_records(options.records, options.faults)
     with Rig(build_dir=options.build_dir, offscreen=True) as rig:
         soak = Soak(rig, records, options.pace)
-        print("== soak: %d records, faults %s" % (len(records), ", ".join(
-            "200" if f == "pass" else f.replace("status:", "") for f in options.faults)))
+        print("== soak: %d records, faults %s"
+              % (len(records), ", ".join(shown_fault(f) for f in options.faults)))
         soak.start()
         soak.soak()
         nxt, reported = soak.next_record(len(records) + 1)
