@@ -43,8 +43,10 @@ FORM_TYPE = "application/x-www-form-urlencoded"
 NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
 
 # Faults that act on the connection (before any request is read) and on the request.
+# "pass" answers as usual: it holds a request's place in the queue, so that a
+# whole sequence of faults can be queued before the requests arrive.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
-REQUEST_FAULTS = ("stall", "drop")
+REQUEST_FAULTS = ("stall", "drop", "pass")
 STATUS_FAULT = re.compile(r"^status:([1-5][0-9][0-9])$")
 
 
@@ -382,7 +384,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         record.update({"status": status, "media": media, "form_body": form, "parts": parts})
         fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
         record["fault"] = fault
-        if fault:
+        if fault and fault != "pass":
             self.server.records.write(record)
             self.apply_fault(fault)
             return

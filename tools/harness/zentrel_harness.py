@@ -101,6 +101,11 @@ class Rig:
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
         urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
 
+    def pending_faults(self):
+        url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return json.loads(answer.read())
+
     def requests(self):
         if not os.path.exists(self.records_file):
             return []
@@ -150,6 +155,24 @@ class Rig:
     def zentrel_running(self):
         return self.zentrel is not None and self.zentrel.poll() is None
 
+    def zentrel_descriptors(self):
+        """What Zentrel's open file descriptors point at (Linux /proc)."""
+        folder = "/proc/%d/fd" % self.zentrel.pid
+        targets = []
+        for fd in os.listdir(folder):
+            try:
+                targets.append(os.readlink(os.path.join(folder, fd)))
+            except OSError:
+                pass  # closed meanwhile
+        return sorted(targets)
+
+    def zentrel_rss_kb(self):
+        with open("/proc/%d/status" % self.zentrel.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
     def read_app_file(self, name):
         path = os.path.join(self.appdir, name)
         if not os.path.exists(path):
@@ -157,18 +180,34 @@ class Rig:
         with open(path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def log_lines(self, name):
+        """The finished lines of a log file as (time stamp, the rest after "-").
+
+        A line still being written (no CR LF yet) is left out.
+        """
+        path = os.path.join(self.appdir, name)
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="utf-8", errors="replace", newline="") as f:
+            text = f.read()
+        lines = []
+        for line in text.split("\r\n")[:-1]:
+            stamp, _, rest = line.partition("-")
+            lines.append((stamp, rest))
+        return lines
+
     # -- Vorlane's substitute ---------------------------------------------------
     def sim(self, *commands, quiet=True):
         return subprocess.run([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket", self.socket,
                                *commands], env=self.environment(), check=True,
                               stdout=subprocess.DEVNULL if quiet else None)
 
-    def open_sim(self):
+    def open_sim(self, stderr=None):
         """A vorlane-sim that reads commands from a pipe, one a line, and keeps the mapping."""
         return subprocess.Popen([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket",
                                  self.socket, "--file", "-"], env=self.environment(),
-                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True,
-                                encoding="utf-8")
+                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=stderr,
+                                text=True, encoding="utf-8")
 
     # -- cleanup -----------------------------------------------------------------
     def close(self):
