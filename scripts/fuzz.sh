@@ -37,7 +37,9 @@ extra_args() {
 
 # "#123456 DONE cov: 538 ft: 1219 ..." -> the named field of libFuzzer's last status line.
 status_field() {
-  grep -E '^#[0-9]+' "$1" | tail -n 1 | sed -nE "s/.*[[:space:]]$2: ([0-9]+).*/\1/p"
+  local value
+  value=$(grep -E '^#[0-9]+' "$1" | tail -n 1 | sed -nE "s/.*[[:space:]]$2: ([0-9]+).*/\1/p")
+  echo "${value:--}"
 }
 
 failed=0
