@@ -47,11 +47,12 @@ summary=()
 for name in "${targets[@]}"; do
   work=$scratch/$name
   rm -rf "$work"
-  mkdir -p "$work/corpus" "$work/findings"
+  mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
   log=$work/fuzz.log
   echo "fuzz: $name for ${seconds}s"
+  # TMPDIR: the scratch AppDir of a run that ends on a finding stays in $work.
   # shellcheck disable=SC2046
-  "$build_dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  TMPDIR=$work/tmp "$build_dir/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$work/findings/" $(extra_args "$name") \
     "$work/corpus" "fuzz/corpus/$name" >"$log" 2>&1 &
   pid=$!
