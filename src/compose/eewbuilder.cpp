@@ -7,7 +7,9 @@
 #include "compose/itemtables.h"
 #include "compose/picturepath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -132,7 +134,8 @@ int GetYuyoSec(double travelSecs, TDateTime origin, const Clock &clock) {
         const qint64 now = DateTimeToMsecs(DateTimeFromQDateTime(clock.now()));
         if (now > arrival)
             return -1;
-        return int((arrival - now) / 1000);
+        // An origin decades away cannot be a real report; keep the count in range.
+        return int(std::min<qint64>((arrival - now) / 1000, std::numeric_limits<int>::max()));
     } catch (const std::exception &e) {
         WriteErrorLog(QStringLiteral("TOptionsForm.MakeList.GetYuyoSec"), ExceptionMessage(e));
         return 10000;

@@ -98,6 +98,10 @@ TEST_F(EEWBuilder, GetYuyoSecRoundsHalvesToEvenAndRefusesOddTravelTimes) {
         EXPECT_EQ(GetYuyoSec(c.travel, origin, clock), c.expected) << c.travel;
     clock.advanceSecs(81);
     EXPECT_EQ(GetYuyoSec(80.5, origin, clock), -1);
+
+    // An origin far in the future saturates instead of wrapping around.
+    const TDateTime farOrigin = StrToDateTimeEx2(QStringLiteral("99991231235959"));
+    EXPECT_EQ(GetYuyoSec(10, farOrigin, clock), std::numeric_limits<int>::max());
 }
 
 TEST_F(EEWBuilder, FieldCases) {
