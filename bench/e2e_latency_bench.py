@@ -51,6 +51,10 @@ def main():
               % (RECORDS, statistics.median(latencies), max(latencies), min(latencies)))
         print("  form posts: median %.1f, worst %.1f; picture posts: median %.1f, worst %.1f"
               % (statistics.median(form), max(form), statistics.median(media), max(media)))
+        # The first post of a run also starts the TLS layer (plugin, OpenSSL).
+        rest = latencies[1:]
+        print("  first record after start %.1f; the other %d: median %.1f, worst %.1f"
+              % (latencies[0], len(rest), statistics.median(rest), max(rest)))
         return 0
 
 

@@ -134,6 +134,14 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, TA
 
 } // namespace
 
+void PrepareTlsConfiguration(const QString &caFile) {
+    try {
+        tlsConfiguration(caFile);
+    } catch (const std::exception &) {
+        // The request that needs it reports the failure.
+    }
+}
+
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
                            TAccessLog *log) {
     try {

@@ -30,6 +30,11 @@ struct HttpResult {
     QString error;
 };
 
+// Reads the trusted certificates now rather than at the first request, so
+// that the first report after start goes out as fast as the later ones.
+// Never throws: a file that cannot be read is reported by the request.
+void PrepareTlsConfiguration(const QString &caFile);
+
 // Never throws; log may be null.
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
                            TAccessLog *log);

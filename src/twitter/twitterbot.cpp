@@ -49,7 +49,9 @@ void setFormBody(HttpRequest &request, const QByteArray &body) {
 TTwitterBot::TTwitterBot(const QString &ConsumerKey, const QString &ConsumerSecret,
                          TMessageCallBack MessageCallBack, TwitterConfig Config)
     : FConfig(std::move(Config)), FConsumerKey(ConsumerKey), FConsumerSecret(ConsumerSecret),
-      FMessageCallBack(std::move(MessageCallBack)) {}
+      FMessageCallBack(std::move(MessageCallBack)) {
+    PrepareTlsConfiguration(FConfig.caFile);
+}
 
 TTwitterBot::~TTwitterBot() = default;
 
