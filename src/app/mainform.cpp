@@ -3,8 +3,8 @@
 #include "app/appicon.h"
 #include "common/appdir.h"
 #include "common/error.h"
+#include "common/logfile.h"
 #include "options/optionsform.h"
-#include "platform/quieterrorlog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,7 +24,8 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent)
     FSettingsIni = std::make_unique<IniFile>(AppFilePath(QStringLiteral("Zentrel.ini")));
     auto list = std::make_unique<TMMFileStringList>(false, false, env.mappingNames);
     FLink = std::make_unique<TVorlaneLink>(
-        *this, [this](const QString &line) {
+        *this,
+        [this](const QString &line) {
             if (FOptions)
                 FOptions->EnqueueRecord(line);
         },
@@ -132,9 +133,13 @@ void TMainForm::listen(const QString &socketPath) {
         WriteErrorLogQuietly(QStringLiteral("TMainForm.FormCreate"), error);
 }
 
-void TMainForm::SetOptionsForm(TOptionsForm *options) { FOptions = options; }
+void TMainForm::SetOptionsForm(TOptionsForm *options) {
+    FOptions = options;
+}
 
-void TMainForm::Timer1Timer() { GoToTray(); }
+void TMainForm::Timer1Timer() {
+    GoToTray();
+}
 
 void TMainForm::GoToTray() {
     Timer1.stop();
@@ -157,15 +162,18 @@ void TMainForm::changeEvent(QEvent *event) {
         GoToTray();
 }
 
-void TMainForm::N1Click() { ShowOptionsWindow(); }
+void TMainForm::N1Click() {
+    ShowOptionsWindow();
+}
 
-void TMainForm::N3Click() { RequestClose(); }
+void TMainForm::N3Click() {
+    RequestClose();
+}
 
 void TMainForm::RequestClose() {
     if (FClosing)
         return;
     if (FOptions && FOptions->TwitterBusy()) {
-        FClosePending = true;
         if (!FCloseRetry.isActive())
             FCloseRetry.start();
         return;
@@ -176,7 +184,6 @@ void TMainForm::RequestClose() {
 
 void TMainForm::finishClose() {
     FClosing = true;
-    FClosePending = false;
     // From here on nothing new reaches the queue or the windows.
     FLink->StopAccepting();
     FServer.Close();
@@ -204,7 +211,9 @@ void TMainForm::ShowOptionsWindow() {
         FOptions->ShowOptions();
 }
 
-void TMainForm::CloseMainWindow() { RequestClose(); }
+void TMainForm::CloseMainWindow() {
+    RequestClose();
+}
 
 TVorlanePopupSet TMainForm::VorlanePopupSet() const {
     return FOptions ? FOptions->VorlanePopupSet() : TVorlanePopupSet{};

@@ -17,8 +17,8 @@ class TOptionsForm;
 // What the main window takes from outside: where it listens, which mapping it
 // reads, how long the splash stays.
 struct MainFormEnvironment {
-    QString socketPath;      // empty: do not listen (tests that feed messages directly)
-    TMMFNames mappingNames;  // the names of the shared list
+    QString socketPath;     // empty: do not listen (tests that feed messages directly)
+    TMMFNames mappingNames; // the names of the shared list
     int splashMs = 3000;
 };
 
@@ -39,7 +39,7 @@ public:
     // Ends the program as the tray's exit item does. While a Twitter call is
     // under way the end waits for it, so nothing is destroyed beneath it.
     void RequestClose();
-    bool ClosePending() const { return FClosePending; }
+    bool ClosePending() const { return FCloseRetry.isActive(); }
 
     // TVorlaneLinkHost
     void OutputMemo(const QString &text) override;
@@ -84,7 +84,6 @@ private:
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
-    bool FClosePending = false;
     bool FClosing = false;
     QTimer FCloseRetry;
 };

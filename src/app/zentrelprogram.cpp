@@ -3,7 +3,7 @@
 #include "app/appicon.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
-#include "platform/quieterrorlog.h"
+#include "common/logfile.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>

@@ -32,6 +32,14 @@ void WriteErrorLog(const QString &place, const QString &message) {
     AppendLogLine(ErrorLogPath(), FormatLogLine(QDateTime::currentDateTime(), place, message));
 }
 
+void WriteErrorLogQuietly(const QString &place, const QString &message) {
+    try {
+        WriteErrorLog(place, message);
+    } catch (const std::exception &) {
+        // Deliberately dropped: see the header.
+    }
+}
+
 void WriteInfoLog(const QString &place, const QString &message) {
     AppendLogLine(InfoLogPath(), FormatLogLine(QDateTime::currentDateTime(), place, message));
 }

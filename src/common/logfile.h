@@ -16,3 +16,8 @@ QString InfoLogPath();  // AppDir + "/ZentrelInfo.log"
 QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message);
 // The shared line writer: appends the line's UTF-8 bytes and CR LF.
 void AppendLogLine(const QString &path, const QString &line);
+
+// WriteErrorLog for catch blocks: when the error log itself cannot be
+// written there is nowhere left to report to, and the failure must not
+// escape into the event loop.
+void WriteErrorLogQuietly(const QString &place, const QString &message);

@@ -25,11 +25,9 @@ bool DispatchTick(RecordQueue &queue, bool clientReady, DispatchTarget &target) 
     try {
         DispatchLine(line, target);
     } catch (const std::exception &e) {
-        try {
-            WriteErrorLog(QStringLiteral("TOptionsForm.MakeList.Timer1Timer"), ExceptionMessage(e));
-        } catch (...) {
-            // The error log itself failed; the next tick must still run.
-        }
+        // Even a failing error log must not keep the next tick from running.
+        WriteErrorLogQuietly(QStringLiteral("TOptionsForm.MakeList.Timer1Timer"),
+                             ExceptionMessage(e));
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #include "link/mmfilestringlist.h"
 
 #include "common/error.h"
-#include "platform/quieterrorlog.h"
+#include "common/logfile.h"
 #include "platform/sharedmemory.h"
 
 #include <QtEndian>

@@ -3,7 +3,6 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "link/linkmessages.h"
-#include "platform/quieterrorlog.h"
 
 namespace {
 

@@ -7,15 +7,8 @@ void RunHandler(const QString &place, const std::function<void()> &handler) {
     try {
         handler();
     } catch (const std::exception &e) {
-        try {
-            WriteErrorLog(place, ExceptionMessage(e));
-        } catch (...) {
-            // Nowhere left to report; the window must go on.
-        }
+        WriteErrorLogQuietly(place, ExceptionMessage(e));
     } catch (...) {
-        try {
-            WriteErrorLog(place, QStringLiteral("unknown failure"));
-        } catch (...) {
-        }
+        WriteErrorLogQuietly(place, QStringLiteral("unknown failure"));
     }
 }

@@ -1,7 +1,7 @@
 #include "platform/messageserver.h"
 
 #include "platform/messagesender.h"
-#include "platform/quieterrorlog.h"
+#include "common/logfile.h"
 
 #include <QFile>
 #include <QLocalSocket>

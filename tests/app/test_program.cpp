@@ -46,9 +46,7 @@ protected:
     void writeAuthorizedSettings() {
         QFile f(m_appDir.file(QStringLiteral("Zentrel.ini")));
         f.open(QIODevice::WriteOnly);
-        f.write(("[MainForm]\nAccessToken=" + ApiStandin::AccessToken +
-                 "\nAccessTokenSecret=" + EncryptText(ApiStandin::AccessTokenSecret) + "\n")
-                    .toUtf8());
+        f.write(ApiStandin::AuthorizedMainFormSection().toUtf8());
     }
 
     TempAppDir m_appDir;

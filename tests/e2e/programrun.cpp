@@ -45,7 +45,8 @@ QProcessEnvironment ProgramRun::environment() const {
         env.insert(QStringLiteral("ZENTREL_WEB_HOST"), m_standin->host());
         env.insert(QStringLiteral("ZENTREL_CA_FILE"), m_standin->caFile());
         env.insert(QStringLiteral("ZENTREL_CONSUMER_KEY"), ApiStandin::ConsumerKey);
-        env.insert(QStringLiteral("ZENTREL_CONSUMER_SECRET"), EncryptText(ApiStandin::ConsumerSecret));
+        env.insert(QStringLiteral("ZENTREL_CONSUMER_SECRET"),
+                   EncryptText(ApiStandin::ConsumerSecret));
     }
     return env;
 }
@@ -53,9 +54,7 @@ QProcessEnvironment ProgramRun::environment() const {
 void ProgramRun::writeAuthorizedSettings(const QStringList &contentsLines) {
     QFile f(settingsPath());
     f.open(QIODevice::WriteOnly);
-    QString text = QStringLiteral("[MainForm]\nAccessToken=") + ApiStandin::AccessToken +
-                   QStringLiteral("\nAccessTokenSecret=") +
-                   EncryptText(ApiStandin::AccessTokenSecret) + QStringLiteral("\n\n[Contents]\n");
+    QString text = ApiStandin::AuthorizedMainFormSection() + QStringLiteral("\n[Contents]\n");
     for (const QString &line : contentsLines)
         text += line + QLatin1Char('\n');
     f.write(text.toUtf8());
@@ -65,7 +64,8 @@ void ProgramRun::writePictures(int count) {
     for (int n = 1; n <= count; ++n) {
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(QColor(200, 20 * n, 40));
-        image.save(appDir() + QStringLiteral("/UpImages/Img%1.png").arg(n, 4, 10, QLatin1Char('0')));
+        image.save(appDir() +
+                   QStringLiteral("/UpImages/Img%1.png").arg(n, 4, 10, QLatin1Char('0')));
     }
 }
 

@@ -52,9 +52,7 @@ protected:
     // A settings file holding the stand-in's token pair, and the picture the
     // sample records name.
     void createAuthorized(const QByteArray &more = {}) {
-        writeSettings("[MainForm]\nAccessToken=" + ApiStandin::AccessToken.toUtf8() +
-                      "\nAccessTokenSecret=" + EncryptText(ApiStandin::AccessTokenSecret).toUtf8() +
-                      "\n" + more);
+        writeSettings(ApiStandin::AuthorizedMainFormSection().toUtf8() + more);
         QDir(appDir.path()).mkdir(QStringLiteral("UpImages"));
         QFile picture(appDir.file(QStringLiteral("UpImages/Img0001.png")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));

@@ -1,5 +1,7 @@
 #include "support/apistandin.h"
 
+#include "common/cipher.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -149,6 +151,12 @@ QString ApiStandin::pinFromAuthorizePage(const QString &url) const {
     delete reply;
     static const QRegularExpression pin(QStringLiteral("<code id=\"oauth_pin\">([0-9]+)</code>"));
     return pin.match(page).captured(1);
+}
+
+QString ApiStandin::AuthorizedMainFormSection() {
+    return QStringLiteral("[MainForm]\nAccessToken=") + AccessToken +
+           QStringLiteral("\nAccessTokenSecret=") + EncryptText(AccessTokenSecret) +
+           QLatin1Char('\n');
 }
 
 QString RecordHeader(const QJsonObject &record, const QString &name) {

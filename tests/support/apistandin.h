@@ -18,6 +18,10 @@ public:
     static const QString AccessToken;
     static const QString AccessTokenSecret;
 
+    // The section "MainForm" of a settings file holding the token pair above
+    // (the secret enciphered as Zentrel stores it), ending in a line break.
+    static QString AuthorizedMainFormSection();
+
     struct Options {
         QStringList faults;       // queued at start
         double stallSeconds = 60; // how long a stall waits for the client to give up
