@@ -12,15 +12,15 @@
 
 namespace {
 
-class QuietHost : public TVorlaneLinkHost {
+class QuietHost : public VorlaneLinkHost {
 public:
     void OutputMemo(const QString &) override {}
-    void AddMemoLine(const QString &) override {}
-    void ShowOptionsWindow() override {}
-    void CloseMainWindow() override {}
-    TVorlanePopupSet VorlanePopupSet() const override { return {}; }
-    void SetVorlanePopupSet(const TVorlanePopupSet &) override {}
-    bool VorlanePopupSelected() const override { return false; }
+    void addMemoLine(const QString &) override {}
+    void showOptionsWindow() override {}
+    void closeMainWindow() override {}
+    VorlanePopupSet vorlanePopupSet() const override { return {}; }
+    void setVorlanePopupSet(const VorlanePopupSet &) override {}
+    bool vorlanePopupSelected() const override { return false; }
     void SetVorlanePopupCondition() override {}
 };
 
@@ -29,23 +29,23 @@ const QString Record = QStringLiteral("0,20240101161009,3,0,20240101161031,20240
                                       "4.4,6強,45.2,80.9,0,390391392350,正常,0003,95");
 
 void BM_PopFromMMFFullList(benchmark::State &state) {
-    const TMMFNames names{
+    const MappingNames names{
         QStringLiteral("/zentrel-bench-%1").arg(QCoreApplication::applicationPid()), QString()};
     TMMFileStringList writer(true, false, names);
     for (int i = 0; i < TMMFileStringList::Capacity; ++i)
         writer.Add(Record);
     QuietHost host;
     int queued = 0;
-    TVorlaneLink link(
+    VorlaneLink link(
         host, [&](const QString &) { ++queued; },
         std::make_unique<TMMFileStringList>(false, false, names));
     for (auto _ : state) {
-        link.HandleMessage({WM_LINK_INIT, 0, 0}); // read from entry 0 again
+        link.handleMessage({WM_LINK_INIT, 0, 0}); // read from entry 0 again
         link.PopFromMMF();
     }
     state.SetItemsProcessed(state.iterations() * TMMFileStringList::Capacity);
     QString ignored;
-    SharedMemoryObject::Unlink(names.Normal, ignored);
+    SharedMemoryObject::unlink(names.normal, ignored);
 }
 BENCHMARK(BM_PopFromMMFFullList);
 

@@ -21,9 +21,9 @@ void BM_MessageSocketSendToHandler(benchmark::State &state) {
     const QString dir = base.filePath(QStringLiteral("run"));
     QString error;
     EnsurePrivateDir(dir, error);
-    const QString path = dir + QLatin1Char('/') + MessageServer::SocketName();
+    const QString path = dir + QLatin1Char('/') + MessageServer::socketName();
     MessageServer server;
-    if (!server.Listen(path, error)) {
+    if (!server.listen(path, error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }

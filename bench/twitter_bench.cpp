@@ -21,17 +21,17 @@ OAuthFields clientFields() {
     return fields;
 }
 
-QByteArray signStatusUpdate(TOAuthSigner &signer, const OAuthFields &client) {
+QByteArray signStatusUpdate(OAuthSigner &signer, const OAuthFields &client) {
     OAuthFields fields = client;
     fields.status = Status;
-    const OAuthSignature signature = signer.CreateSignature(hmPOST, Url, fields);
-    return signer.AuthorizationHeader(fields, signature.signature, HeaderPairs{});
+    const OAuthSignature signature = signer.createSignature(HttpPost, Url, fields);
+    return signer.authorizationHeader(fields, signature.signature, HeaderPairs{});
 }
 
 // The client keeps its signer, prepared at the first post after a token change.
 void BM_SignStatusUpdate(benchmark::State &state) {
     const OAuthFields client = clientFields();
-    TOAuthSigner signer;
+    OAuthSigner signer;
     for (auto _ : state) {
         QByteArray header = signStatusUpdate(signer, client);
         benchmark::DoNotOptimize(header);
@@ -43,7 +43,7 @@ BENCHMARK(BM_SignStatusUpdate);
 void BM_SignStatusUpdateUnprepared(benchmark::State &state) {
     const OAuthFields client = clientFields();
     for (auto _ : state) {
-        TOAuthSigner signer;
+        OAuthSigner signer;
         QByteArray header = signStatusUpdate(signer, client);
         benchmark::DoNotOptimize(header);
     }

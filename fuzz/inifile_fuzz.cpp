@@ -65,10 +65,10 @@ void checkEveryKeyReads(const IniFile &ini, const QString &text) {
         if (seen.contains(id))
             continue;
         seen << id;
-        Require(ini.ReadString(section, key, QStringLiteral("\x01")) == line.mid(eq + 1),
+        Require(ini.readString(section, key, QStringLiteral("\x01")) == line.mid(eq + 1),
                 "a written key reads back as its value");
-        ini.ReadInteger(section, key, 0);
-        ini.ReadBool(section, key, false);
+        ini.readInteger(section, key, 0);
+        ini.readBool(section, key, false);
     }
 }
 
@@ -76,25 +76,25 @@ void checkEveryKeyReads(const IniFile &ini, const QString &text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const IniFile first = IniFile::FromBytes(input);
-    const QByteArray written = first.ToBytes();
-    Require(written.startsWith(markFor(first.FileEncoding())),
+    const IniFile first = IniFile::fromBytes(input);
+    const QByteArray written = first.toBytes();
+    Require(written.startsWith(markFor(first.fileEncoding())),
             "the file keeps its byte-order mark");
 
-    const IniFile second = IniFile::FromBytes(written);
-    Require(second.FileEncoding() == first.FileEncoding(), "a written file keeps its encoding");
-    Require(second.ToBytes() == written, "a written file reads back and writes the same bytes");
+    const IniFile second = IniFile::fromBytes(written);
+    Require(second.fileEncoding() == first.fileEncoding(), "a written file keeps its encoding");
+    Require(second.toBytes() == written, "a written file reads back and writes the same bytes");
 
-    const QString text = textOf(written, first.FileEncoding());
+    const QString text = textOf(written, first.fileEncoding());
     checkEveryKeyReads(second, text);
 
     // UTF-8 cannot carry a lone surrogate of a UTF-16 file; such text is left out here.
     if (QString::fromUtf8(text.toUtf8()) != text)
         return 0;
     for (const Encoding e : AllEncodings) {
-        const IniFile other = IniFile::FromBytes(bytesOf(text, e));
-        Require(other.FileEncoding() == e, "each byte-order mark is recognised");
-        Require(textOf(other.ToBytes(), e) == text,
+        const IniFile other = IniFile::fromBytes(bytesOf(text, e));
+        Require(other.fileEncoding() == e, "each byte-order mark is recognised");
+        Require(textOf(other.toBytes(), e) == text,
                 "the same text reads the same in every encoding");
     }
     return 0;

@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<LinkFrame> streamed;
     for (qsizetype at = 0; at < bytes.size(); at += qsizetype(step)) {
         const std::vector<LinkFrame> more =
-            stream.Append(bytes.sliced(at, std::min(qsizetype(step), bytes.size() - at)));
+            stream.append(bytes.sliced(at, std::min(qsizetype(step), bytes.size() - at)));
         streamed.insert(streamed.end(), more.begin(), more.end());
     }
     Require(streamed == frames, "pieces give the same frames as the whole");
-    Require(stream.PendingBytes() == bytes.size() % LinkFrameSize,
+    Require(stream.pendingBytes() == bytes.size() % LinkFrameSize,
             "only an unfinished frame waits");
     return 0;
 }

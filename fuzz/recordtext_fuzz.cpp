@@ -18,9 +18,9 @@ bool stampParts(const QString &stamp, DateTimeParts &parts) {
 }
 
 void checkStamp(const QString &field) {
-    const TDateTime value = StrToDateTimeEx2(field);
+    const DateTime value = StrToDateTimeEx2(field);
     DateTimeParts parts;
-    TDateTime expected = 0;
+    DateTime expected = 0;
     if (!stampParts(field, parts) || !TryEncodeDateTime(parts, expected))
         expected = 0;
     Require(value == expected, "a stamp reads as its six parts, or 0");

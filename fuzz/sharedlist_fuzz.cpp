@@ -24,7 +24,7 @@ QString objectName() {
 
 void removeObject() {
     QString ignored;
-    SharedMemoryObject::Unlink(objectName(), ignored);
+    SharedMemoryObject::unlink(objectName(), ignored);
 }
 
 struct Mapping {
@@ -37,24 +37,24 @@ Mapping &mapping() {
         QuietLogs();
         QString error;
         Mapping made;
-        made.object = SharedMemoryObject::Create(objectName(), MappingSize, error);
+        made.object = SharedMemoryObject::create(objectName(), MappingSize, error);
         Require(made.object != nullptr, "the shared-memory object can be made");
         std::atexit(removeObject);
-        TMMFNames names;
-        names.Normal = objectName();
+        MappingNames names;
+        names.normal = objectName();
         made.reader = std::make_unique<TMMFileStringList>(false, false, names);
-        Require(made.reader->HasMapping(), "the reader opens the object");
+        Require(made.reader->hasMapping(), "the reader opens the object");
         return made;
     }();
     return m;
 }
 
 void fill(const uint8_t *data, size_t size) {
-    const SharedMemoryView view = mapping().object->Map(0, MappingSize, true);
-    Require(view.WritableData() != nullptr, "the writer maps the object");
+    const SharedMemoryView view = mapping().object->map(0, MappingSize, true);
+    Require(view.writableData() != nullptr, "the writer maps the object");
     const size_t n = std::min(size, size_t(MappingSize));
-    std::memcpy(view.WritableData(), data, n);
-    std::memset(view.WritableData() + n, 0, size_t(MappingSize) - n);
+    std::memcpy(view.writableData(), data, n);
+    std::memset(view.writableData() + n, 0, size_t(MappingSize) - n);
 }
 
 qint32 tableValue(const uint8_t *bytes, qsizetype offset) {
@@ -65,14 +65,14 @@ qint32 tableValue(const uint8_t *bytes, qsizetype offset) {
 void checkString(int index, const QString &text) {
     if (text.isEmpty())
         return;
-    const SharedMemoryView view = mapping().object->Map(0, MappingSize, false);
-    const qint64 start = tableValue(view.Data(), 4 + 4 * index);
-    const qint64 bytes = tableValue(view.Data(), 132 + 4 * index);
+    const SharedMemoryView view = mapping().object->map(0, MappingSize, false);
+    const qint64 start = tableValue(view.data(), 4 + 4 * index);
+    const qint64 bytes = tableValue(view.data(), 132 + 4 * index);
     Require(2 * text.size() == bytes - bytes % 2, "a string has the length its entry gives");
     Require(start >= 0 && start + 2 * text.size() <= MappingSize,
             "a string lies inside the mapping");
     QString expected(text.size(), Qt::Uninitialized);
-    qFromLittleEndian<quint16>(view.Data() + start, text.size(), expected.data());
+    qFromLittleEndian<quint16>(view.data() + start, text.size(), expected.data());
     Require(text == expected, "a string holds the bytes its entry names");
 }
 

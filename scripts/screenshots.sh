@@ -9,7 +9,7 @@ build_dir=${ZENTREL_BUILD_DIR:-build}
 
 cmake -S . -B "$build_dir" -G Ninja >/dev/null
 cmake --build "$build_dir" -j 2 --target options_screenshots
-tool="$build_dir/tests/options/options_screenshots"
+tool="$build_dir/tests/tools/options_screenshots"
 
 if [ "${ZENTREL_SCREENSHOTS_XVFB:-0}" = 1 ]; then
   QT_QPA_PLATFORM=xcb xvfb-run -a "$tool" "$out"

@@ -4,6 +4,7 @@
 #include "common/appdir.h"
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "options/optionsform.h"
 
 #include <QCloseEvent>
@@ -21,13 +22,13 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent)
     // FormCreate: the process-wide values first, so that the options window
     // finds them when it loads its settings.
     SetAppDir(AppDir());
-    FSettingsIni = std::make_unique<IniFile>(AppFilePath(QStringLiteral("Zentrel.ini")));
+    m_settingsIni = std::make_unique<IniFile>(AppFilePath(QStringLiteral("Zentrel.ini")));
     auto list = std::make_unique<TMMFileStringList>(false, false, env.mappingNames);
-    FLink = std::make_unique<TVorlaneLink>(
+    m_link = std::make_unique<VorlaneLink>(
         *this,
         [this](const QString &line) {
-            if (FOptions)
-                FOptions->EnqueueRecord(line);
+            if (m_options)
+                m_options->enqueueRecord(line);
         },
         std::move(list));
     TheFirst = true;
@@ -36,26 +37,26 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent)
     buildTray();
     listen(env.socketPath);
 
-    Timer1.setSingleShot(false);
-    Timer1.setInterval(env.splashMs);
-    connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    Timer1.start();
+    m_splashTimer.setSingleShot(false);
+    m_splashTimer.setInterval(env.splashMs);
+    connect(&m_splashTimer, &QTimer::timeout, this, &TMainForm::onSplashTimer);
+    m_splashTimer.start();
 
-    FCloseRetry.setInterval(CloseRetryMs);
-    connect(&FCloseRetry, &QTimer::timeout, this, &TMainForm::RequestClose);
+    m_closeRetry.setInterval(CloseRetryMs);
+    connect(&m_closeRetry, &QTimer::timeout, this, &TMainForm::requestClose);
 }
 
 TMainForm::~TMainForm() {
     // FormDestroy: close the shared list, then write the settings that the
     // options window has put back into the settings object.
     try {
-        FServer.Close();
-        FLink->StopAccepting();
-        FLink->ReleaseList();
-        if (FSettingsIni)
-            FSettingsIni->UpdateFile();
+        m_server.close();
+        m_link->stopAccepting();
+        m_link->releaseList();
+        if (m_settingsIni)
+            m_settingsIni->updateFile();
     } catch (const std::exception &e) {
-        WriteErrorLogQuietly(QStringLiteral("TMainForm.FormDestroy"), ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::MainFormDestroy, ExceptionMessage(e));
     }
 }
 
@@ -73,85 +74,85 @@ void TMainForm::buildSplash() {
     base.setPixelSize(11);
     setFont(base);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 8, 48, 48);
-    Image1->setPixmap(AppIcon().pixmap(48, 48));
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("Image1"));
+    m_icon->setGeometry(8, 8, 48, 48);
+    m_icon->setPixmap(AppIcon().pixmap(48, 48));
 
-    Label1 = new QLabel(QStringLiteral("Zentrel for Vorlane"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    m_titleLabel = new QLabel(QStringLiteral("Zentrel for Vorlane"), this);
+    m_titleLabel->setObjectName(QStringLiteral("Label1"));
     QFont bold = base;
     bold.setBold(true);
     bold.setPixelSize(13);
-    Label1->setFont(bold);
-    Label1->move(62, 41);
-    Label1->adjustSize();
+    m_titleLabel->setFont(bold);
+    m_titleLabel->move(62, 41);
+    m_titleLabel->adjustSize();
 
-    Label2 = new QLabel(QStringLiteral("緊急地震速報をTwitterへ"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(62, 22);
-    Label2->adjustSize();
+    m_taglineLabel = new QLabel(QStringLiteral("緊急地震速報をTwitterへ"), this);
+    m_taglineLabel->setObjectName(QStringLiteral("Label2"));
+    m_taglineLabel->move(62, 22);
+    m_taglineLabel->adjustSize();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 void TMainForm::buildTray() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *n1 = PopupMenu1->addAction(QStringLiteral("設定"));
-    n1->setObjectName(QStringLiteral("N1"));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    QAction *n3 = PopupMenu1->addAction(QStringLiteral("終了"));
-    n3->setObjectName(QStringLiteral("N3"));
-    connect(n1, &QAction::triggered, this, &TMainForm::N1Click);
-    connect(n3, &QAction::triggered, this, &TMainForm::N3Click);
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *settingsItem = m_trayMenu->addAction(QStringLiteral("設定"));
+    settingsItem->setObjectName(QStringLiteral("N1"));
+    m_trayMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
+    QAction *exitItem = m_trayMenu->addAction(QStringLiteral("終了"));
+    exitItem->setObjectName(QStringLiteral("N3"));
+    connect(settingsItem, &QAction::triggered, this, &TMainForm::onSettingsItem);
+    connect(exitItem, &QAction::triggered, this, &TMainForm::onExitItem);
 
     // Without a tray (a bare X server, the offscreen platform) the program
     // still runs and answers Vorlane's messages.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    TrayIcon1 = new QSystemTrayIcon(AppIcon(), this);
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Zentrel for Vorlane"));
-    TrayIcon1->setContextMenu(PopupMenu1);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+    m_trayIcon = new QSystemTrayIcon(AppIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+    m_trayIcon->setToolTip(QStringLiteral("Zentrel for Vorlane"));
+    m_trayIcon->setContextMenu(m_trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                    ShowOptionsWindow();
+                    showOptionsWindow();
             });
-    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this, &TMainForm::ShowOptionsWindow);
+    connect(m_trayIcon, &QSystemTrayIcon::messageClicked, this, &TMainForm::showOptionsWindow);
 }
 
 void TMainForm::listen(const QString &socketPath) {
     if (socketPath.isEmpty())
         return;
-    connect(&FServer, &MessageServer::messageReceived, this,
-            [this](const LinkFrame &frame) { FLink->HandleMessage(frame); });
+    connect(&m_server, &MessageServer::messageReceived, this,
+            [this](const LinkFrame &frame) { m_link->handleMessage(frame); });
     QString error;
-    if (!FServer.Listen(socketPath, error))
-        WriteErrorLogQuietly(QStringLiteral("TMainForm.FormCreate"), error);
+    if (!m_server.listen(socketPath, error))
+        WriteErrorLogQuietly(LogPlace::MainFormCreate, error);
 }
 
-void TMainForm::SetOptionsForm(TOptionsForm *options) {
-    FOptions = options;
+void TMainForm::setOptionsForm(TOptionsForm *options) {
+    m_options = options;
 }
 
-void TMainForm::Timer1Timer() {
-    GoToTray();
+void TMainForm::onSplashTimer() {
+    goToTray();
 }
 
-void TMainForm::GoToTray() {
-    Timer1.stop();
+void TMainForm::goToTray() {
+    m_splashTimer.stop();
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
-    if (TrayIcon1)
-        TrayIcon1->show();
+    if (m_trayIcon)
+        m_trayIcon->show();
     if (TheFirst) {
         TheFirst = false;
         emit balloonRequested();
-        if (TrayIcon1)
-            TrayIcon1->showMessage(QStringLiteral("Zentrel"), QStringLiteral("for Vorlane"),
+        if (m_trayIcon)
+            m_trayIcon->showMessage(QStringLiteral("Zentrel"), QStringLiteral("for Vorlane"),
                                    QSystemTrayIcon::Information);
     }
 }
@@ -159,76 +160,76 @@ void TMainForm::GoToTray() {
 void TMainForm::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
-        GoToTray();
+        goToTray();
 }
 
-void TMainForm::N1Click() {
-    ShowOptionsWindow();
+void TMainForm::onSettingsItem() {
+    showOptionsWindow();
 }
 
-void TMainForm::N3Click() {
-    RequestClose();
+void TMainForm::onExitItem() {
+    requestClose();
 }
 
-void TMainForm::RequestClose() {
-    if (FClosing)
+void TMainForm::requestClose() {
+    if (m_closing)
         return;
-    if (FOptions && FOptions->TwitterBusy()) {
-        if (!FCloseRetry.isActive())
-            FCloseRetry.start();
+    if (m_options && m_options->twitterBusy()) {
+        if (!m_closeRetry.isActive())
+            m_closeRetry.start();
         return;
     }
-    FCloseRetry.stop();
+    m_closeRetry.stop();
     finishClose();
 }
 
 void TMainForm::finishClose() {
-    FClosing = true;
+    m_closing = true;
     // From here on nothing new reaches the queue or the windows.
-    FLink->StopAccepting();
-    FServer.Close();
+    m_link->stopAccepting();
+    m_server.close();
     emit closeAccepted();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
     // The window manager's close (Alt+F4 on the splash) ends the program too.
     event->ignore();
-    RequestClose();
+    requestClose();
 }
 
 void TMainForm::OutputMemo(const QString &text) {
-    if (FOptions)
-        FOptions->OutputMemo(text);
+    if (m_options)
+        m_options->OutputMemo(text);
 }
 
-void TMainForm::AddMemoLine(const QString &text) {
-    if (FOptions)
-        FOptions->AddMemoLine(text);
+void TMainForm::addMemoLine(const QString &text) {
+    if (m_options)
+        m_options->addMemoLine(text);
 }
 
-void TMainForm::ShowOptionsWindow() {
-    if (FOptions)
-        FOptions->ShowOptions();
+void TMainForm::showOptionsWindow() {
+    if (m_options)
+        m_options->showOptions();
 }
 
-void TMainForm::CloseMainWindow() {
-    RequestClose();
+void TMainForm::closeMainWindow() {
+    requestClose();
 }
 
-TVorlanePopupSet TMainForm::VorlanePopupSet() const {
-    return FOptions ? FOptions->VorlanePopupSet() : TVorlanePopupSet{};
+VorlanePopupSet TMainForm::vorlanePopupSet() const {
+    return m_options ? m_options->vorlanePopupSet() : VorlanePopupSet{};
 }
 
-void TMainForm::SetVorlanePopupSet(const TVorlanePopupSet &set) {
-    if (FOptions)
-        FOptions->SetVorlanePopupSet(set);
+void TMainForm::setVorlanePopupSet(const VorlanePopupSet &set) {
+    if (m_options)
+        m_options->setVorlanePopupSet(set);
 }
 
-bool TMainForm::VorlanePopupSelected() const {
-    return FOptions && FOptions->VorlanePopupSelected();
+bool TMainForm::vorlanePopupSelected() const {
+    return m_options && m_options->vorlanePopupSelected();
 }
 
 void TMainForm::SetVorlanePopupCondition() {
-    if (FOptions)
-        FOptions->SetVorlanePopupCondition();
+    if (m_options)
+        m_options->SetVorlanePopupCondition();
 }

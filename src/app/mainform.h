@@ -18,37 +18,37 @@ class TOptionsForm;
 // reads, how long the splash stays.
 struct MainFormEnvironment {
     QString socketPath;     // empty: do not listen (tests that feed messages directly)
-    TMMFNames mappingNames; // the names of the shared list
+    MappingNames mappingNames; // the names of the shared list
     int splashMs = 3000;
 };
 
 // The main window: a small borderless splash for three seconds, then a tray
 // icon. It owns the settings object and the link to Vorlane: it listens for
 // Vorlane's messages and reads new records from the shared list.
-class TMainForm : public QWidget, public TVorlaneLinkHost {
+class TMainForm : public QWidget, public VorlaneLinkHost {
     Q_OBJECT
 public:
     explicit TMainForm(MainFormEnvironment env, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    IniFile *SettingsIni() const { return FSettingsIni.get(); }
-    TVorlaneLink &Link() { return *FLink; }
+    IniFile *SettingsIni() const { return m_settingsIni.get(); }
+    VorlaneLink &link() { return *m_link; }
     // The options window is created after this one and destroyed before it.
-    void SetOptionsForm(TOptionsForm *options);
+    void setOptionsForm(TOptionsForm *options);
 
     // Ends the program as the tray's exit item does. While a Twitter call is
     // under way the end waits for it, so nothing is destroyed beneath it.
-    void RequestClose();
-    bool ClosePending() const { return FCloseRetry.isActive(); }
+    void requestClose();
+    bool closePending() const { return m_closeRetry.isActive(); }
 
-    // TVorlaneLinkHost
+    // VorlaneLinkHost
     void OutputMemo(const QString &text) override;
-    void AddMemoLine(const QString &text) override;
-    void ShowOptionsWindow() override;
-    void CloseMainWindow() override;
-    TVorlanePopupSet VorlanePopupSet() const override;
-    void SetVorlanePopupSet(const TVorlanePopupSet &set) override;
-    bool VorlanePopupSelected() const override;
+    void addMemoLine(const QString &text) override;
+    void showOptionsWindow() override;
+    void closeMainWindow() override;
+    VorlanePopupSet vorlanePopupSet() const override;
+    void setVorlanePopupSet(const VorlanePopupSet &set) override;
+    bool vorlanePopupSelected() const override;
     void SetVorlanePopupCondition() override;
 
 signals:
@@ -65,25 +65,25 @@ private:
     void buildSplash();
     void buildTray();
     void listen(const QString &socketPath);
-    void GoToTray();
-    void Timer1Timer();
-    void N1Click();
-    void N3Click();
+    void goToTray();
+    void onSplashTimer();
+    void onSettingsItem();
+    void onExitItem();
     void finishClose();
 
     bool TheFirst = true;
-    std::unique_ptr<IniFile> FSettingsIni;
-    std::unique_ptr<TVorlaneLink> FLink;
-    MessageServer FServer;
-    TOptionsForm *FOptions = nullptr;
+    std::unique_ptr<IniFile> m_settingsIni;
+    std::unique_ptr<VorlaneLink> m_link;
+    MessageServer m_server;
+    TOptionsForm *m_options = nullptr;
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QTimer Timer1;
-    QSystemTrayIcon *TrayIcon1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_taglineLabel = nullptr;
+    QTimer m_splashTimer;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
 
-    bool FClosing = false;
-    QTimer FCloseRetry;
+    bool m_closing = false;
+    QTimer m_closeRetry;
 };

@@ -12,7 +12,7 @@ class SignalBridge : public QObject {
 public:
     explicit SignalBridge(QObject *parent = nullptr);
     ~SignalBridge() override;
-    bool IsInstalled() const { return m_notifier != nullptr; }
+    bool isInstalled() const { return m_notifier != nullptr; }
 
 signals:
     void terminationRequested(int signalNumber);

@@ -4,6 +4,7 @@
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>
@@ -11,8 +12,8 @@
 namespace {
 
 OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &mainForm) {
-    OptionsEnvironment o = OptionsEnvironment::Production();
-    o.currentAreaCode = [&mainForm] { return mainForm.Link().CurrentAreaCode(); };
+    OptionsEnvironment o = OptionsEnvironment::production();
+    o.currentAreaCode = [&mainForm] { return mainForm.link().currentAreaCode(); };
     if (env.adjustOptions)
         env.adjustOptions(o);
     return o;
@@ -20,64 +21,64 @@ OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &
 
 } // namespace
 
-ZentrelProgram::ZentrelProgram(ProgramEnvironment env) : FEnv(std::move(env)) {}
+ZentrelProgram::ZentrelProgram(ProgramEnvironment env) : m_env(std::move(env)) {}
 
 ZentrelProgram::~ZentrelProgram() {
     // Reverse order of creation: the output example, the options window
     // (which writes its settings into the settings object), the main window
     // (which writes the settings object to its file).
-    if (FOptionsForm)
-        FOptionsForm->SetDisplayForm(nullptr);
-    FDisplayForm.reset();
-    if (FMainForm)
-        FMainForm->SetOptionsForm(nullptr);
-    FOptionsForm.reset();
-    FMainForm.reset();
+    if (m_optionsForm)
+        m_optionsForm->setDisplayForm(nullptr);
+    m_displayForm.reset();
+    if (m_mainForm)
+        m_mainForm->setOptionsForm(nullptr);
+    m_optionsForm.reset();
+    m_mainForm.reset();
 }
 
-bool ZentrelProgram::Start(const QStringList &arguments) {
+bool ZentrelProgram::start(const QStringList &arguments) {
     const bool onlyInstance = arguments.isEmpty() || arguments.first().isEmpty();
     const QString runtimeDir = RuntimeDirPath();
     QString error;
     const bool privateDir = EnsurePrivateDir(runtimeDir, error);
     if (!privateDir) {
-        WriteErrorLogQuietly(QStringLiteral("Zentrel.Startup"), error);
+        WriteErrorLogQuietly(LogPlace::Startup, error);
     } else {
-        const auto outcome = FLock.Acquire(runtimeDir + QLatin1Char('/') + InstanceLock::FileName(),
+        const auto outcome = m_lock.acquire(runtimeDir + QLatin1Char('/') + InstanceLock::fileName(),
                                            onlyInstance, error);
         if (outcome == InstanceLock::Outcome::OtherInstanceRunning)
             return false;
         if (outcome == InstanceLock::Outcome::Failed)
-            WriteErrorLogQuietly(QStringLiteral("Zentrel.Startup"), error);
+            WriteErrorLogQuietly(LogPlace::Startup, error);
     }
 
     // Signals are caught before any window exists; the byte they leave in the
     // pipe is read once the message loop runs, when the main window is there.
-    if (FEnv.handleSignals)
-        FSignals = std::make_unique<SignalBridge>();
+    if (m_env.handleSignals)
+        m_signals = std::make_unique<SignalBridge>();
 
     MainFormEnvironment mainEnv;
     // A folder others could enter is no place for the message socket.
     if (privateDir)
-        mainEnv.socketPath = runtimeDir + QLatin1Char('/') + MessageServer::SocketName();
-    mainEnv.mappingNames = FEnv.mappingNames;
-    mainEnv.splashMs = FEnv.splashMs;
-    FMainForm = std::make_unique<TMainForm>(mainEnv);
-    FOptionsForm = std::make_unique<TOptionsForm>(FMainForm->SettingsIni(),
-                                                  optionsEnvironment(FEnv, *FMainForm));
-    FMainForm->SetOptionsForm(FOptionsForm.get());
-    FDisplayForm = std::make_unique<TDisplayForm>(FMainForm.get());
-    FOptionsForm->SetDisplayForm(FDisplayForm.get());
+        mainEnv.socketPath = runtimeDir + QLatin1Char('/') + MessageServer::socketName();
+    mainEnv.mappingNames = m_env.mappingNames;
+    mainEnv.splashMs = m_env.splashMs;
+    m_mainForm = std::make_unique<TMainForm>(mainEnv);
+    m_optionsForm = std::make_unique<TOptionsForm>(m_mainForm->SettingsIni(),
+                                                  optionsEnvironment(m_env, *m_mainForm));
+    m_mainForm->setOptionsForm(m_optionsForm.get());
+    m_displayForm = std::make_unique<TDisplayForm>(m_mainForm.get());
+    m_optionsForm->setDisplayForm(m_displayForm.get());
 
-    if (FSignals)
-        QObject::connect(FSignals.get(), &SignalBridge::terminationRequested, FMainForm.get(),
-                         &TMainForm::RequestClose);
+    if (m_signals)
+        QObject::connect(m_signals.get(), &SignalBridge::terminationRequested, m_mainForm.get(),
+                         &TMainForm::requestClose);
     // exit() rather than quit(): quit() would first ask every window to close,
     // and the main window turns such a request into this very signal.
     QObject::connect(
-        FMainForm.get(), &TMainForm::closeAccepted, qApp, [] { QCoreApplication::exit(0); },
+        m_mainForm.get(), &TMainForm::closeAccepted, qApp, [] { QCoreApplication::exit(0); },
         Qt::QueuedConnection);
-    FMainForm->show();
+    m_mainForm->show();
     return true;
 }
 
@@ -88,7 +89,7 @@ int RunZentrel(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     ZentrelProgram program;
-    if (!program.Start(app.arguments().mid(1)))
+    if (!program.start(app.arguments().mid(1)))
         return 0;
     return app.exec();
 }

@@ -16,7 +16,7 @@ class TDisplayForm;
 // What varies between the real program and a test that runs the whole
 // program inside its own process.
 struct ProgramEnvironment {
-    TMMFNames mappingNames;
+    MappingNames mappingNames;
     int splashMs = 3000;
     bool handleSignals = true;
     // Tests adjust what the options window gets (clock, hosts, time-outs).
@@ -33,19 +33,19 @@ public:
 
     // False when another instance runs and this start had no argument: the
     // caller then ends at once, silently. arguments: without the program name.
-    bool Start(const QStringList &arguments);
+    bool start(const QStringList &arguments);
 
-    TMainForm *MainForm() const { return FMainForm.get(); }
-    TOptionsForm *OptionsForm() const { return FOptionsForm.get(); }
-    TDisplayForm *DisplayForm() const { return FDisplayForm.get(); }
+    TMainForm *mainForm() const { return m_mainForm.get(); }
+    TOptionsForm *optionsForm() const { return m_optionsForm.get(); }
+    TDisplayForm *displayForm() const { return m_displayForm.get(); }
 
 private:
-    ProgramEnvironment FEnv;
-    InstanceLock FLock;
-    std::unique_ptr<SignalBridge> FSignals;
-    std::unique_ptr<TMainForm> FMainForm;
-    std::unique_ptr<TOptionsForm> FOptionsForm;
-    std::unique_ptr<TDisplayForm> FDisplayForm;
+    ProgramEnvironment m_env;
+    InstanceLock m_lock;
+    std::unique_ptr<SignalBridge> m_signals;
+    std::unique_ptr<TMainForm> m_mainForm;
+    std::unique_ptr<TOptionsForm> m_optionsForm;
+    std::unique_ptr<TDisplayForm> m_displayForm;
 };
 
 // main(): the application object, the program, the message loop.

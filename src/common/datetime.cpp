@@ -18,7 +18,7 @@ QString twoDigits(int v) {
 
 } // namespace
 
-bool TryEncodeDateTime(const DateTimeParts &p, TDateTime &result) {
+bool TryEncodeDateTime(const DateTimeParts &p, DateTime &result) {
     if (p.year < 1 || p.year > 9999 || !QDate::isValid(p.year, p.month, p.day))
         return false;
     if (p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 ||
@@ -32,7 +32,7 @@ bool TryEncodeDateTime(const DateTimeParts &p, TDateTime &result) {
     return true;
 }
 
-qint64 DateTimeToMsecs(TDateTime value) {
+qint64 DateTimeToMsecs(DateTime value) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
         return 0;
     const double whole = std::trunc(value);
@@ -42,7 +42,7 @@ qint64 DateTimeToMsecs(TDateTime value) {
     return qint64(whole) * MsecsPerDay + time;
 }
 
-TDateTime MsecsToDateTime(qint64 msecs) {
+DateTime MsecsToDateTime(qint64 msecs) {
     const qint64 days =
         msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
     const qint64 time = msecs - days * MsecsPerDay;
@@ -50,7 +50,7 @@ TDateTime MsecsToDateTime(qint64 msecs) {
     return days < 0 ? double(days) - fraction : double(days) + fraction;
 }
 
-DateTimeParts DecodeDateTime(TDateTime value) {
+DateTimeParts DecodeDateTime(DateTime value) {
     const qint64 msecs = DateTimeToMsecs(value);
     const qint64 days =
         msecs >= 0 ? msecs / MsecsPerDay : -((-msecs + MsecsPerDay - 1) / MsecsPerDay);
@@ -69,18 +69,18 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     return p;
 }
 
-TDateTime DateTimeFromQDateTime(const QDateTime &t) {
+DateTime DateTimeFromQDateTime(const QDateTime &t) {
     const qint64 days = t.date().toJulianDay() - epochJulianDay();
     return MsecsToDateTime(days * MsecsPerDay + t.time().msecsSinceStartOfDay());
 }
 
-QString FormatTime(TDateTime value) {
+QString FormatTime(DateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
     return twoDigits(p.hour) + QLatin1Char(':') + twoDigits(p.minute) + QLatin1Char(':') +
            twoDigits(p.second);
 }
 
-QString FormatDateTime(TDateTime value) {
+QString FormatDateTime(DateTime value) {
     const DateTimeParts p = DecodeDateTime(value);
     return QStringLiteral("%1/").arg(p.year, 4, 10, QLatin1Char('0')) + twoDigits(p.month) +
            QLatin1Char('/') + twoDigits(p.day) + QLatin1Char(' ') + FormatTime(value);

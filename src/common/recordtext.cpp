@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
 
 void CutFirstItem(QString &text, QString &item) {
@@ -15,7 +16,7 @@ void CutFirstItem(QString &text, QString &item) {
     text.remove(0, comma + 1);
 }
 
-TDateTime StrToDateTimeEx2(const QString &text) {
+DateTime StrToDateTimeEx2(const QString &text) {
     if (text.size() != 14)
         return 0;
     try {
@@ -27,12 +28,12 @@ TDateTime StrToDateTimeEx2(const QString &text) {
         p.day = StrToInt(text.mid(6, 2));
         p.month = StrToInt(text.mid(4, 2));
         p.year = StrToInt(text.mid(0, 4));
-        TDateTime result = 0;
+        DateTime result = 0;
         if (!TryEncodeDateTime(p, result))
             return 0;
         return result;
     } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral("StrToDateTimeEx2"), ExceptionMessage(e));
+        WriteErrorLog(LogPlace::StrToDateTimeEx2, ExceptionMessage(e));
         return 0;
     }
 }

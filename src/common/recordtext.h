@@ -11,4 +11,4 @@ void CutFirstItem(QString &text, QString &item);
 // A 14-digit local time stamp "yyyymmddhhnnss" as a date-time value; 0 for a
 // stamp of the wrong length or an impossible date. A part that is not a number
 // is logged under "StrToDateTimeEx2" and also gives 0.
-TDateTime StrToDateTimeEx2(const QString &text);
+DateTime StrToDateTimeEx2(const QString &text);

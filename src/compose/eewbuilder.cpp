@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
 #include "common/recordtext.h"
 #include "compose/itemtables.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-const QString MakeListPlace = QStringLiteral("TOptionsForm.MakeList");
-
 QString nextField(QString &rest) {
     QString field;
     CutFirstItem(rest, field);
@@ -23,7 +22,7 @@ QString nextField(QString &rest) {
 
 // The grace time of one wave: empty when the travel time or the origin is
 // unknown, otherwise the countdown text or the arrival text.
-QString waveText(const QString &field, TDateTime origin, const Clock &clock,
+QString waveText(const QString &field, DateTime origin, const Clock &clock,
                  const QString &countdownPrefix, const QString &arrived) {
     double travel = 0;
     if (!TryStrToFloat(field, travel) || origin == 0)
@@ -79,7 +78,7 @@ void buildEEWItems(QString rest, ItemValues &items, const ComposeContext &contex
                  nextField(rest) == QLatin1String("0") ? QString() : QStringLiteral("(終)"));
     items.append(QStringLiteral("発表時刻"), FormatTime(StrToDateTimeEx2(nextField(rest))));
     items.append(QStringLiteral("受信時刻"), FormatTime(StrToDateTimeEx2(nextField(rest))));
-    const TDateTime origin = StrToDateTimeEx2(nextField(rest));
+    const DateTime origin = StrToDateTimeEx2(nextField(rest));
     items.append(QStringLiteral("地震発生時刻"), FormatTime(origin));
     items.append(QStringLiteral("震央地名"), nextField(rest));
     items.append(QStringLiteral("震央コード"), nextField(rest));
@@ -107,7 +106,7 @@ void buildEEWItems(QString rest, ItemValues &items, const ComposeContext &contex
     items.append(QStringLiteral("現在時間"), FormatTime(now));
     items.append(QStringLiteral("震源地図URL"), mapUrl(items, context.mapsUrl));
     items.append(QStringLiteral("メイン画像URL"),
-                 PicturePath(context.appDir, nextField(rest), MakeListPlace));
+                 PicturePath(context.appDir, nextField(rest), LogPlace::MakeList));
     AppendSeparatorTokens(items);
     items.append(QStringLiteral("警報地域の数"), warningAreaCount(areas));
     items.append(QStringLiteral("EEW確度"), certainty(nextField(rest)));
@@ -120,11 +119,11 @@ void MakeList(const QString &record, ItemValues &items, const ComposeContext &co
     try {
         buildEEWItems(record, items, context);
     } catch (const std::exception &e) {
-        WriteErrorLog(MakeListPlace, ExceptionMessage(e));
+        WriteErrorLog(LogPlace::MakeList, ExceptionMessage(e));
     }
 }
 
-int GetYuyoSec(double travelSecs, TDateTime origin, const Clock &clock) {
+int GetYuyoSec(double travelSecs, DateTime origin, const Clock &clock) {
     if (std::isnan(travelSecs) || travelSecs < 0 || travelSecs >= 600)
         return 10000;
     try {
@@ -137,7 +136,7 @@ int GetYuyoSec(double travelSecs, TDateTime origin, const Clock &clock) {
         // An origin decades away cannot be a real report; keep the count in range.
         return int(std::min<qint64>((arrival - now) / 1000, std::numeric_limits<int>::max()));
     } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral("TOptionsForm.MakeList.GetYuyoSec"), ExceptionMessage(e));
+        WriteErrorLog(LogPlace::GetYuyoSec, ExceptionMessage(e));
         return 10000;
     }
 }
@@ -151,7 +150,7 @@ bool KeihoExists(const QString &areas, int areaCode) {
         }
         return false;
     } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral("TOptionsForm.MakeList.KeihoExists"), ExceptionMessage(e));
+        WriteErrorLog(LogPlace::KeihoExists, ExceptionMessage(e));
         return false;
     }
 }

@@ -14,7 +14,7 @@ void MakeList(const QString &record, ItemValues &items, const ComposeContext &co
 
 // Whole seconds until a wave with the given travel time reaches the user's
 // location: -1 once it has arrived, 10000 when it cannot tell.
-int GetYuyoSec(double travelSecs, TDateTime origin, const Clock &clock);
+int GetYuyoSec(double travelSecs, DateTime origin, const Clock &clock);
 
 // Whether the area code is one of the 3-character codes packed in areas.
 bool KeihoExists(const QString &areas, int areaCode);

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
 #include "common/recordtext.h"
 #include "compose/itemtables.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString MakeKMMListPlace = QStringLiteral("TOptionsForm.MakeKMMList");
 constexpr int GroupLength = 6;
 constexpr int MaxListedGroups = 4;
 
@@ -55,7 +55,7 @@ void buildKMMItems(QString rest, ItemValues &items, const ComposeContext &contex
     items.append(QStringLiteral("検出都道府県の数"), prefectureCount(nextField(rest)));
     items.append(QStringLiteral("検出都道府県リスト"), GetPrefListText(nextField(rest)));
     items.append(QStringLiteral("メイン画像URL"),
-                 PicturePath(context.appDir, nextField(rest), MakeKMMListPlace));
+                 PicturePath(context.appDir, nextField(rest), LogPlace::MakeKMMList));
     AppendSeparatorTokens(items);
 }
 
@@ -65,7 +65,7 @@ void MakeKMMList(const QString &record, ItemValues &items, const ComposeContext 
     try {
         buildKMMItems(record, items, context);
     } catch (const std::exception &e) {
-        WriteErrorLog(MakeKMMListPlace, ExceptionMessage(e));
+        WriteErrorLog(LogPlace::MakeKMMList, ExceptionMessage(e));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "compose/picturepath.h"
 
 #include "common/logfile.h"
+#include "common/logplaces.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ QString PicturePath(const QString &appDir, const QString &number, const QString 
     if (number.isEmpty())
         return {};
     if (!IsSafePictureNumber(number)) {
-        WriteErrorLog(place, QStringLiteral("不正な画像番号です: ") + printable(number));
+        WriteErrorLog(place, LogMessage::BadPictureNumber + printable(number));
         return {};
     }
     return appDir + QStringLiteral("/UpImages/Img") + number + QStringLiteral(".png");

@@ -12,6 +12,19 @@ struct SendConditions {
     bool intensityOn = true;    // CheckBox14 "現在地予想震度"
 };
 
+// Vorlane's set of send conditions, as its popup message delivers them and
+// the options window holds them. Thresholds are stepper positions: half of
+// the value is the magnitude or intensity.
+struct VorlanePopupSet {
+    bool VorlaneKeiho = false;
+    bool VorlaneMagEnabled = false;
+    bool VorlaneShindoEnabled = false;
+    int VorlaneMag = 0;
+    int VorlaneShindo = 0;
+
+    friend bool operator==(const VorlanePopupSet &, const VorlanePopupSet &) = default;
+};
+
 // Whether an EEW record with these item values may be tweeted. In threshold
 // mode both the magnitude and the predicted intensity must read as numbers;
 // either threshold that is on and reached lets the record through.

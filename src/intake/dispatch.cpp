@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
 #include "intake/recordqueue.h"
 
@@ -10,7 +11,7 @@ void DispatchLine(const QString &line, DispatchTarget &target) {
         return;
     const int kind = StrToInt(line.left(1));
     if (kind == 7)
-        target.HandleKind7(line);
+        target.handleKind7(line);
     else if (kind == 5)
         target.PostKMMTweet(line);
     else if (kind < 5)
@@ -19,15 +20,14 @@ void DispatchLine(const QString &line, DispatchTarget &target) {
 }
 
 bool DispatchTick(RecordQueue &queue, bool clientReady, DispatchTarget &target) {
-    if (queue.IsEmpty() || !clientReady)
+    if (queue.isEmpty() || !clientReady)
         return false;
-    const QString line = queue.Take();
+    const QString line = queue.take();
     try {
         DispatchLine(line, target);
     } catch (const std::exception &e) {
         // Even a failing error log must not keep the next tick from running.
-        WriteErrorLogQuietly(QStringLiteral("TOptionsForm.MakeList.Timer1Timer"),
-                             ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::DispatchTick, ExceptionMessage(e));
     }
     return true;
 }

@@ -11,7 +11,7 @@ public:
     virtual ~DispatchTarget() = default;
     virtual void PostTweet(const QString &line) = 0;
     virtual void PostKMMTweet(const QString &line) = 0;
-    virtual void HandleKind7(const QString &line) { Q_UNUSED(line); }
+    virtual void handleKind7(const QString &line) { Q_UNUSED(line); }
 };
 
 // Hands one line to its path by its first character. Throws ZentrelError with

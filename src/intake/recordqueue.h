@@ -7,10 +7,10 @@
 // Filled by the main window's data handler, drained by the dispatch tick.
 class RecordQueue {
 public:
-    void Add(const QString &line) { m_lines.enqueue(line); }
-    QString Take() { return m_lines.dequeue(); }
-    qsizetype Count() const { return m_lines.size(); }
-    bool IsEmpty() const { return m_lines.isEmpty(); }
+    void add(const QString &line) { m_lines.enqueue(line); }
+    QString take() { return m_lines.dequeue(); }
+    qsizetype count() const { return m_lines.size(); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
 
 private:
     QQueue<QString> m_lines;

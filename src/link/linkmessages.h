@@ -19,5 +19,3 @@ inline constexpr quint16 PopupShindoEnabledBit = 4;
 
 // "WM_LINK_DATA" and the like; "message 0x..." for a number without a handler.
 QString LinkMessageName(quint64 message);
-// The name of the main window's handler of a message ("WMLinkData"), empty for none.
-QString LinkHandlerName(quint64 message);

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "platform/sharedmemory.h"
 
 #include <QtEndian>
@@ -10,10 +11,6 @@
 #include <cstring>
 
 namespace {
-
-void logFailure(const char *operation, const QString &message) {
-    WriteErrorLogQuietly(QStringLiteral("TMMFileStringList.") + QLatin1String(operation), message);
-}
 
 TMMF_FAT readTable(const uchar *bytes) {
     TMMF_FAT fat;
@@ -52,16 +49,16 @@ bool fits(qint64 start, qint64 length, qint64 limit) {
 
 } // namespace
 
-TMMFileStringList::TMMFileStringList(bool Server, bool Test, const TMMFNames &names)
+TMMFileStringList::TMMFileStringList(bool Server, bool Test, const MappingNames &names)
     : FServer(Server), FTest(Test) {
-    MapFile(Test ? names.Test : names.Normal);
+    MapFile(Test ? names.test : names.normal);
 }
 
 TMMFileStringList::~TMMFileStringList() {
     try {
         FMMF_Handle.reset();
     } catch (const std::exception &e) {
-        logFailure("Destroy", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListDestroy, ExceptionMessage(e));
     }
 }
 
@@ -69,10 +66,10 @@ void TMMFileStringList::MapFile(const QString &name) {
     if (name.isEmpty())
         return;
     try {
-        FName = name;
+        m_name = name;
         QString error;
         if (isWriter()) {
-            FMMF_Handle = SharedMemoryObject::Create(name, FSize, error);
+            FMMF_Handle = SharedMemoryObject::create(name, FSize, error);
             if (!FMMF_Handle)
                 throw ZentrelError(error);
             FEnabled = true;
@@ -80,14 +77,14 @@ void TMMFileStringList::MapFile(const QString &name) {
         } else {
             // A missing mapping (Vorlane not started yet) is no failure: the
             // list is enabled without one and reads as empty.
-            FMMF_Handle = SharedMemoryObject::OpenReadOnly(name, error);
+            FMMF_Handle = SharedMemoryObject::openReadOnly(name, error);
             FEnabled = true;
             if (!error.isEmpty())
-                logFailure("MapFile", error);
+                WriteErrorLogQuietly(LogPlace::ListMapFile, error);
             LoadFat();
         }
     } catch (const std::exception &e) {
-        logFailure("MapFile", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListMapFile, ExceptionMessage(e));
     }
 }
 
@@ -95,11 +92,11 @@ void TMMFileStringList::LoadFat() {
     if (!FEnabled || !FMMF_Handle)
         return;
     try {
-        const SharedMemoryView view = FMMF_Handle->Map(0, TableSize, false);
-        if (view.IsValid())
-            Fat = readTable(view.Data());
+        const SharedMemoryView view = FMMF_Handle->map(0, TableSize, false);
+        if (view.isValid())
+            Fat = readTable(view.data());
     } catch (const std::exception &e) {
-        logFailure("LoadFat", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListLoadFat, ExceptionMessage(e));
     }
 }
 
@@ -111,11 +108,11 @@ void TMMFileStringList::SaveFat() {
         if (!FMMF_Handle)
             return;
         // A reader's mapping refuses writable views, so a reader changes nothing.
-        const SharedMemoryView view = FMMF_Handle->Map(0, TableSize, true);
-        if (view.WritableData())
-            writeTable(Fat, view.WritableData());
+        const SharedMemoryView view = FMMF_Handle->map(0, TableSize, true);
+        if (view.writableData())
+            writeTable(Fat, view.writableData());
     } catch (const std::exception &e) {
-        logFailure("SaveFat", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListSaveFat, ExceptionMessage(e));
     }
 }
 
@@ -126,7 +123,7 @@ void TMMFileStringList::Clear() {
         Fat = clearedTable();
         SaveFat();
     } catch (const std::exception &e) {
-        logFailure("Clear", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListClear, ExceptionMessage(e));
     }
 }
 
@@ -146,18 +143,18 @@ void TMMFileStringList::Add(const QString &Text) {
                                    .arg(index));
         if (!FMMF_Handle)
             return;
-        const SharedMemoryView view = FMMF_Handle->Map(0, FSize, true);
-        if (!view.WritableData())
+        const SharedMemoryView view = FMMF_Handle->map(0, FSize, true);
+        if (!view.writableData())
             return;
         // The string's bytes are in place before the table that publishes them.
-        qToLittleEndian<quint16>(Text.utf16(), Text.size(), view.WritableData() + start);
+        qToLittleEndian<quint16>(Text.utf16(), Text.size(), view.writableData() + start);
         Fat.Size[index] = qint32(n);
         if (index < Capacity - 1)
             Fat.StartAdr[index + 1] = qint32(start + n);
         Fat.Count = index + 1;
-        writeTable(Fat, view.WritableData());
+        writeTable(Fat, view.writableData());
     } catch (const std::exception &e) {
-        logFailure("Add", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListAdd, ExceptionMessage(e));
     }
 }
 
@@ -168,12 +165,12 @@ QString TMMFileStringList::GetString(int Index) {
         LoadFat();
         if (Index < 0 || Index >= usableCount(Fat.Count) || !FMMF_Handle)
             return {};
-        const SharedMemoryView view = FMMF_Handle->Map(0, FSize, false);
-        if (!view.IsValid())
+        const SharedMemoryView view = FMMF_Handle->map(0, FSize, false);
+        if (!view.isValid())
             return {};
-        return stringAt(Index, view.Data(), view.Size());
+        return stringAt(Index, view.data(), view.size());
     } catch (const std::exception &e) {
-        logFailure("GetString", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListGetString, ExceptionMessage(e));
         return {};
     }
 }
@@ -203,14 +200,14 @@ void TMMFileStringList::Init() {
     LoadFat();
 }
 
-bool TMMFileStringList::ReopenIfStale() {
-    if (!FEnabled || isWriter() || FName.isEmpty())
+bool TMMFileStringList::reopenIfStale() {
+    if (!FEnabled || isWriter() || m_name.isEmpty())
         return false;
     try {
-        if (FMMF_Handle && !FMMF_Handle->NameRemoved())
+        if (FMMF_Handle && !FMMF_Handle->nameRemoved())
             return false;
         QString error;
-        std::unique_ptr<SharedMemoryObject> fresh = SharedMemoryObject::OpenReadOnly(FName, error);
+        std::unique_ptr<SharedMemoryObject> fresh = SharedMemoryObject::openReadOnly(m_name, error);
         if (!fresh) {
             if (!error.isEmpty())
                 throw ZentrelError(error);
@@ -221,7 +218,7 @@ bool TMMFileStringList::ReopenIfStale() {
         LoadFat();
         return true;
     } catch (const std::exception &e) {
-        logFailure("ReopenIfStale", ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::ListReopen, ExceptionMessage(e));
         return false;
     }
 }

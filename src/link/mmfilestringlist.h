@@ -17,9 +17,9 @@ struct TMMF_FAT {
 static_assert(sizeof(TMMF_FAT) == 260);
 
 // The two mapping names. Tests choose their own so that parallel runs do not meet.
-struct TMMFNames {
-    QString Normal = QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879");
-    QString Test = QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0");
+struct MappingNames {
+    QString normal = QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879");
+    QString test = QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0");
 };
 
 // The shared-memory string list between Vorlane and Zentrel: an allocation
@@ -34,7 +34,7 @@ public:
     static constexpr qint32 TableSize = 260;
     static constexpr qint32 Capacity = 31;
 
-    TMMFileStringList(bool Server, bool Test, const TMMFNames &names = TMMFNames());
+    TMMFileStringList(bool Server, bool Test, const MappingNames &names = MappingNames());
     ~TMMFileStringList(); // Destroy: closes the mapping
     TMMFileStringList(const TMMFileStringList &) = delete;
     TMMFileStringList &operator=(const TMMFileStringList &) = delete;
@@ -53,9 +53,9 @@ public:
 
     // A reader that found no mapping, or whose mapping's name a writer has
     // since removed, opens the name again. True when a new mapping was opened.
-    bool ReopenIfStale();
-    bool HasMapping() const { return FMMF_Handle != nullptr; }
-    QString Name() const { return FName; }
+    bool reopenIfStale();
+    bool hasMapping() const { return FMMF_Handle != nullptr; }
+    QString name() const { return m_name; }
 
 private:
     bool isWriter() const { return FServer || FTest; }
@@ -67,5 +67,5 @@ private:
     bool FEnabled = false;
     bool FServer = false;
     bool FTest = false;
-    QString FName;
+    QString m_name;
 };

@@ -2,23 +2,37 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "link/linkmessages.h"
 
 namespace {
 
-const QString InfoPlace = QStringLiteral("From Vorlane");
-
 void info(const QString &message) {
-    WriteInfoLog(InfoPlace, message);
+    WriteInfoLog(LogPlace::FromVorlane, message);
 }
 
 QString handlerPlace(quint64 message) {
-    return QStringLiteral("TMainForm.") + LinkHandlerName(message);
+    switch (message) {
+    case WM_LINK_SHOW:
+        return LogPlace::WMLinkShow;
+    case WM_LINK_DATA:
+        return LogPlace::WMLinkData;
+    case WM_LINK_CLOSE:
+        return LogPlace::WMLinkClose;
+    case WM_LINK_AREA:
+        return LogPlace::WMLinkArea;
+    case WM_LINK_INIT:
+        return LogPlace::WMLinkInit;
+    case WM_LINK_POPUP:
+        return LogPlace::WMLinkPopup;
+    default:
+        return {}; // no handler, so nothing that could fail
+    }
 }
 
 } // namespace
 
-TVorlanePopupSet ApplyPopupMessage(TVorlanePopupSet set, quint64 wParam, qint64 lParam) {
+VorlanePopupSet ApplyPopupMessage(VorlanePopupSet set, quint64 wParam, qint64 lParam) {
     const quint16 flags = quint16(quint64(lParam) & 0xFFFF);
     set.VorlaneKeiho = set.VorlaneKeiho || (flags & PopupKeihoBit);
     set.VorlaneMagEnabled = set.VorlaneMagEnabled || (flags & PopupMagEnabledBit);
@@ -28,20 +42,20 @@ TVorlanePopupSet ApplyPopupMessage(TVorlanePopupSet set, quint64 wParam, qint64 
     return set;
 }
 
-TVorlaneLink::TVorlaneLink(TVorlaneLinkHost &host, Enqueue enqueue,
+VorlaneLink::VorlaneLink(VorlaneLinkHost &host, Enqueue enqueue,
                            std::unique_ptr<TMMFileStringList> list)
-    : FHost(host), FEnqueue(std::move(enqueue)), MMF_List(std::move(list)) {}
+    : m_host(host), m_enqueue(std::move(enqueue)), MMF_List(std::move(list)) {}
 
-void TVorlaneLink::StopAccepting() {
-    FAccepting = false;
+void VorlaneLink::stopAccepting() {
+    m_accepting = false;
 }
 
-void TVorlaneLink::ReleaseList() {
+void VorlaneLink::releaseList() {
     MMF_List.reset();
 }
 
-void TVorlaneLink::HandleMessage(const LinkFrame &frame) {
-    if (!FAccepting)
+void VorlaneLink::handleMessage(const LinkFrame &frame) {
+    if (!m_accepting)
         return;
     // Steps that may fail without a word are guarded inside the handlers;
     // whatever else fails is logged here and never reaches the event loop.
@@ -50,11 +64,11 @@ void TVorlaneLink::HandleMessage(const LinkFrame &frame) {
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(handlerPlace(frame.message), ExceptionMessage(e));
     } catch (...) {
-        WriteErrorLogQuietly(handlerPlace(frame.message), QStringLiteral("unknown failure"));
+        WriteErrorLogQuietly(handlerPlace(frame.message), LogMessage::UnknownFailure);
     }
 }
 
-void TVorlaneLink::dispatch(const LinkFrame &frame) {
+void VorlaneLink::dispatch(const LinkFrame &frame) {
     switch (frame.message) {
     case WM_LINK_SHOW:
         WMLinkShow();
@@ -79,15 +93,15 @@ void TVorlaneLink::dispatch(const LinkFrame &frame) {
     }
 }
 
-void TVorlaneLink::WMLinkShow() {
-    FHost.OutputMemo(QStringLiteral("Show"));
-    FHost.ShowOptionsWindow();
-    info(QStringLiteral("Show"));
+void VorlaneLink::WMLinkShow() {
+    m_host.OutputMemo(QStringLiteral("Show"));
+    m_host.showOptionsWindow();
+    info(LogMessage::VorlaneShow);
 }
 
-void TVorlaneLink::WMLinkData() {
-    FHost.OutputMemo(QStringLiteral("Received"));
-    info(QStringLiteral("Data Received"));
+void VorlaneLink::WMLinkData() {
+    m_host.OutputMemo(QStringLiteral("Received"));
+    info(LogMessage::VorlaneDataReceived);
     if (FProcessing)
         return;
     FProcessing = true;
@@ -100,28 +114,28 @@ void TVorlaneLink::WMLinkData() {
     FProcessing = false;
 }
 
-void TVorlaneLink::WMLinkClose() {
-    FHost.OutputMemo(QStringLiteral("Close"));
-    info(QStringLiteral("Close"));
-    FHost.CloseMainWindow();
+void VorlaneLink::WMLinkClose() {
+    m_host.OutputMemo(QStringLiteral("Close"));
+    info(LogMessage::VorlaneClose);
+    m_host.closeMainWindow();
 }
 
-void TVorlaneLink::WMLinkArea(quint64 wParam) {
+void VorlaneLink::WMLinkArea(quint64 wParam) {
     const qint32 code = qint32(quint32(wParam)); // the area code is a signed 32-bit WParam
     if (code < 0 || code > 999)
         return;
-    FAreaCode = code;
+    m_areaCode = code;
     try {
-        FHost.OutputMemo(QStringLiteral("AreaCode: ") + QString::number(code));
-        info(QStringLiteral("AreaCode Received"));
+        m_host.OutputMemo(QStringLiteral("AreaCode: ") + QString::number(code));
+        info(LogMessage::VorlaneAreaCodeReceived);
     } catch (...) {
         // Swallowed by design: the code is set, the report of it is optional.
     }
 }
 
-void TVorlaneLink::WMLinkInit() {
-    FHost.OutputMemo(QStringLiteral("Init"));
-    info(QStringLiteral("Fat Initialized"));
+void VorlaneLink::WMLinkInit() {
+    m_host.OutputMemo(QStringLiteral("Init"));
+    info(LogMessage::VorlaneFatInitialized);
     try {
         reopenListIfStale();
         if (MMF_List)
@@ -132,31 +146,31 @@ void TVorlaneLink::WMLinkInit() {
     }
 }
 
-void TVorlaneLink::WMLinkPopup(quint64 wParam, qint64 lParam) {
-    FHost.AddMemoLine(QStringLiteral("Popup Conditions Received"));
-    FHost.SetVorlanePopupSet(ApplyPopupMessage(FHost.VorlanePopupSet(), wParam, lParam));
-    if (FHost.VorlanePopupSelected())
-        FHost.SetVorlanePopupCondition();
+void VorlaneLink::WMLinkPopup(quint64 wParam, qint64 lParam) {
+    m_host.addMemoLine(QStringLiteral("Popup Conditions Received"));
+    m_host.setVorlanePopupSet(ApplyPopupMessage(m_host.vorlanePopupSet(), wParam, lParam));
+    if (m_host.vorlanePopupSelected())
+        m_host.SetVorlanePopupCondition();
 }
 
 // Vorlane may have started after us, or started again under the same name:
 // its data or init message is the sign that the mapping to read is there now.
-void TVorlaneLink::reopenListIfStale() {
-    if (MMF_List && MMF_List->ReopenIfStale())
+void VorlaneLink::reopenListIfStale() {
+    if (MMF_List && MMF_List->reopenIfStale())
         MMF_Count = 0;
 }
 
-void TVorlaneLink::PopFromMMF() {
-    if (!FAccepting || !MMF_List || !MMF_List->Enabled())
+void VorlaneLink::PopFromMMF() {
+    if (!m_accepting || !MMF_List || !MMF_List->Enabled())
         return;
     try {
         while (MMF_List->Count() > MMF_Count) {
             const QString entry = MMF_List->GetString(MMF_Count);
             ++MMF_Count;
             if (!entry.isEmpty())
-                FEnqueue(entry);
+                m_enqueue(entry);
         }
     } catch (const std::exception &e) {
-        WriteErrorLogQuietly(QStringLiteral("TMainForm.PopFromMMF"), ExceptionMessage(e));
+        WriteErrorLogQuietly(LogPlace::PopFromMMF, ExceptionMessage(e));
     }
 }

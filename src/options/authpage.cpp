@@ -1,5 +1,6 @@
 #include "options/authpage.h"
 
+#include "common/logplaces.h"
 #include "common/logfile.h"
 #include "common/tweetlength.h"
 #include "options/handlerguard.h"
@@ -31,27 +32,27 @@ QPushButton *stepButton(const char *name) {
 
 } // namespace
 
-TAuthPage::TAuthPage(QWidget *parent) : QWidget(parent) {
-    BuildControls();
-    connect(Button9, &QPushButton::clicked, this, &TAuthPage::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TAuthPage::Button10Click);
-    connect(Button11, &QPushButton::clicked, this, &TAuthPage::Button11Click);
-    connect(Button3, &QPushButton::clicked, this, &TAuthPage::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TAuthPage::Button4Click);
-    connect(Memo2, &QPlainTextEdit::textChanged, this, &TAuthPage::Memo2Change);
+AuthPage::AuthPage(QWidget *parent) : QWidget(parent) {
+    buildControls();
+    connect(m_stepOneButton, &QPushButton::clicked, this, &AuthPage::onStepOne);
+    connect(m_stepTwoButton, &QPushButton::clicked, this, &AuthPage::onStepTwo);
+    connect(m_stepThreeButton, &QPushButton::clicked, this, &AuthPage::onStepThree);
+    connect(m_postButton, &QPushButton::clicked, this, &AuthPage::onManualPost);
+    connect(m_clearButton, &QPushButton::clicked, this, &AuthPage::onManualClear);
+    connect(m_manualText, &QPlainTextEdit::textChanged, this, &AuthPage::onManualTextChanged);
 }
 
-void TAuthPage::BuildControls() {
-    Button9 = stepButton("Button9");
-    Button10 = stepButton("Button10");
-    Button11 = stepButton("Button11");
-    Edit2 = Named<QLineEdit>("Edit2");
-    Memo2 = Named<QPlainTextEdit>("Memo2");
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Button3 = Named<QPushButton>("Button3", QStringLiteral("投稿"));
-    Button3->setEnabled(false);
-    Label1 = Named<QLabel>("Label1", ManualPostCaption(0));
-    Button4 = Named<QPushButton>("Button4", QStringLiteral("クリア"));
+void AuthPage::buildControls() {
+    m_stepOneButton = stepButton("Button9");
+    m_stepTwoButton = stepButton("Button10");
+    m_stepThreeButton = stepButton("Button11");
+    m_pinEdit = Named<QLineEdit>("Edit2");
+    m_manualText = Named<QPlainTextEdit>("Memo2");
+    m_manualText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_postButton = Named<QPushButton>("Button3", QStringLiteral("投稿"));
+    m_postButton->setEnabled(false);
+    m_lengthLabel = Named<QLabel>("Label1", ManualPostCaption(0));
+    m_clearButton = Named<QPushButton>("Button4", QStringLiteral("クリア"));
 
     // Each step: its caption across the page, then its hint beside its button.
     auto *steps = new QGridLayout;
@@ -60,127 +61,127 @@ void TAuthPage::BuildControls() {
     steps->addWidget(Named<QLabel>("Label4", QStringLiteral("Step 1: 連携アプリ認証を開始する")), 0,
                      0, 1, 2);
     steps->addWidget(hintLabel("Label17", QStringLiteral("(Request Token を取得します)")), 1, 0);
-    steps->addWidget(Button9, 1, 1);
+    steps->addWidget(m_stepOneButton, 1, 1);
     steps->addWidget(Named<QLabel>("Label8", QStringLiteral("Step 2: PIN コードを取得するために "
                                                             "Twitter にログインする")),
                      2, 0, 1, 2);
     steps->addWidget(hintLabel("Label12", QStringLiteral("(規定のブラウザが自動で開きます)")), 3,
                      0);
-    steps->addWidget(Button10, 3, 1);
+    steps->addWidget(m_stepTwoButton, 3, 1);
     steps->addWidget(Named<QLabel>("Label9", QStringLiteral("Step 3: PIN コードを入力する")), 4, 0,
                      1, 2);
     auto *pin = new QHBoxLayout;
     pin->addSpacing(12);
     pin->addWidget(Named<QLabel>("Label11", QStringLiteral("PIN:")));
-    pin->addWidget(Edit2);
+    pin->addWidget(m_pinEdit);
     pin->addWidget(hintLabel("Label18", QStringLiteral("(Access Token を取得します)")));
     steps->addLayout(pin, 5, 0);
-    steps->addWidget(Button11, 5, 1);
+    steps->addWidget(m_stepThreeButton, 5, 1);
     steps->addWidget(
         Named<QLabel>("Label10",
                       QStringLiteral("Step 4: 連携アプリ認証が終了しました。投稿できます")),
         6, 0, 1, 2);
 
     auto *postRow = new QHBoxLayout;
-    postRow->addWidget(Label1);
+    postRow->addWidget(m_lengthLabel);
     postRow->addStretch();
-    postRow->addWidget(Button4);
-    postRow->addWidget(Button3);
+    postRow->addWidget(m_clearButton);
+    postRow->addWidget(m_postButton);
 
     auto *page = new QVBoxLayout(this);
     page->setSpacing(4);
     page->addWidget(
         Named<QLabel>("Label5", QStringLiteral("以下のステップを順番に実行してください。")));
     page->addLayout(steps);
-    page->addWidget(Memo2, 1);
+    page->addWidget(m_manualText, 1);
     page->addLayout(postRow);
 }
 
-void TAuthPage::SetTwitterBot(TTwitterBot *bot, const QString &missingCredentials) {
-    FBot = bot;
-    FMissingCredentials = missingCredentials;
+void AuthPage::setTwitterBot(TTwitterBot *bot, const QString &missingCredentials) {
+    m_bot = bot;
+    m_missingCredentials = missingCredentials;
 }
 
-void TAuthPage::ShowWizardState() {
-    if (!FBot)
+void AuthPage::showWizardState() {
+    if (!m_bot)
         return;
-    const WizardButtons b = WizardButtonsFor(FBot->OAuthStep(), FStepFailed);
-    Button9->setEnabled(b.step1);
-    Button10->setEnabled(b.step2);
-    Button11->setEnabled(b.step3);
-    Button3->setEnabled(b.post);
+    const WizardButtons b = WizardButtonsFor(m_bot->OAuthStep(), m_stepFailed);
+    m_stepOneButton->setEnabled(b.step1);
+    m_stepTwoButton->setEnabled(b.step2);
+    m_stepThreeButton->setEnabled(b.step3);
+    m_postButton->setEnabled(b.post);
 }
 
-QString TAuthPage::ManualPostText() const {
-    return ::ManualPostText(Memo2->toPlainText());
+QString AuthPage::manualPostText() const {
+    return ::ManualPostText(m_manualText->toPlainText());
 }
 
-void TAuthPage::DisableWizard() {
-    Button9->setEnabled(false);
-    Button10->setEnabled(false);
-    Button11->setEnabled(false);
+void AuthPage::disableWizard() {
+    m_stepOneButton->setEnabled(false);
+    m_stepTwoButton->setEnabled(false);
+    m_stepThreeButton->setEnabled(false);
 }
 
-void TAuthPage::RunStep(const std::function<void()> &call, int target) {
-    DisableWizard();
+void AuthPage::runStep(const std::function<void()> &call, int target) {
+    disableWizard();
     call();
-    FStepFailed = FBot->OAuthStep() != target;
-    ShowWizardState();
+    m_stepFailed = m_bot->OAuthStep() != target;
+    showWizardState();
 }
 
-void TAuthPage::Button9Click() {
-    RunHandler(HandlerPlace("Button9Click"), [this] {
-        if (!FBot || FBot->Busy() || !WizardButtonsFor(FBot->OAuthStep(), FStepFailed).step1)
+void AuthPage::onStepOne() {
+    RunHandler(LogPlace::StepOne, [this] {
+        if (!m_bot || m_bot->busy() || !WizardButtonsFor(m_bot->OAuthStep(), m_stepFailed).step1)
             return;
-        if (!FMissingCredentials.isEmpty()) {
+        if (!m_missingCredentials.isEmpty()) {
             // A request without them can only be refused; say what to set instead.
-            emit notice(FMissingCredentials);
-            WriteErrorLog(HandlerPlace("Button9Click"), FMissingCredentials);
+            emit notice(m_missingCredentials);
+            WriteErrorLog(LogPlace::StepOne, m_missingCredentials);
             return;
         }
-        RunStep([this] { FBot->GetRequestToken(); }, osRequestTokenReceived);
+        runStep([this] { m_bot->GetRequestToken(); }, osRequestTokenReceived);
     });
 }
 
-void TAuthPage::Button10Click() {
-    RunHandler(HandlerPlace("Button10Click"), [this] {
-        if (!FBot || FBot->Busy() || FBot->OAuthStep() != osRequestTokenReceived)
+void AuthPage::onStepTwo() {
+    RunHandler(LogPlace::StepTwo, [this] {
+        if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osRequestTokenReceived)
             return;
-        RunStep([this] { FBot->RequestVerifier(); }, osRequestVerifier);
+        runStep([this] { m_bot->RequestVerifier(); }, osRequestVerifier);
     });
 }
 
-void TAuthPage::Button11Click() {
-    RunHandler(HandlerPlace("Button11Click"), [this] {
-        if (!FBot || FBot->Busy() || FBot->OAuthStep() != osRequestVerifier ||
-            Edit2->text().isEmpty())
+void AuthPage::onStepThree() {
+    RunHandler(LogPlace::StepThree, [this] {
+        if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osRequestVerifier ||
+            m_pinEdit->text().isEmpty())
             return;
-        RunStep([this] { FBot->GetAccessToken(Edit2->text()); }, osAuthorized);
-        if (!FBot->AccessToken().isEmpty() && !FBot->AccessTokenSecret().isEmpty())
-            emit accessTokenReceived(FBot->AccessToken(), FBot->AccessTokenSecret());
+        runStep([this] { m_bot->GetAccessToken(m_pinEdit->text()); }, osAuthorized);
+        if (!m_bot->AccessToken().isEmpty() && !m_bot->AccessTokenSecret().isEmpty())
+            emit accessTokenReceived(m_bot->AccessToken(), m_bot->AccessTokenSecret());
     });
 }
 
-void TAuthPage::Button3Click() {
-    RunHandler(HandlerPlace("Button3Click"), [this] {
+void AuthPage::onManualPost() {
+    RunHandler(LogPlace::ManualPost, [this] {
         // A call under way would swallow this one: the click does nothing then.
-        if (!FBot || FBot->Busy() || FBot->OAuthStep() != osAuthorized)
+        if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osAuthorized)
             return;
-        const QString text = ManualPostText();
+        const QString text = manualPostText();
         if (NeedsBigPost(text))
-            FBot->PostTweetBig(text);
+            m_bot->PostTweetBig(text);
         else
-            FBot->PostTweet(text);
+            m_bot->PostTweet(text);
     });
 }
 
-void TAuthPage::Button4Click() {
-    RunHandler(HandlerPlace("Button4Click"), [this] { Memo2->clear(); });
+void AuthPage::onManualClear() {
+    RunHandler(LogPlace::ManualClear, [this] { m_manualText->clear(); });
 }
 
-void TAuthPage::Memo2Change() {
-    RunHandler(HandlerPlace("Memo2Change"), [this] {
-        FTwitCount = CountTweetLength(ManualPostText());
-        Label1->setText(ManualPostCaption(FTwitCount));
+void AuthPage::onManualTextChanged() {
+    RunHandler(LogPlace::ManualTextChanged, [this] {
+        FTwitCount = CountTweetLength(manualPostText());
+        m_lengthLabel->setText(ManualPostCaption(FTwitCount));
     });
 }

@@ -1,5 +1,6 @@
 #include "options/displayform.h"
 
+#include "common/logplaces.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
@@ -12,36 +13,36 @@ TDisplayForm::TDisplayForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DisplayForm"));
     setWindowTitle(QStringLiteral("表示例"));
     setFixedSize(320, 235);
-    Memo1 = Named<QPlainTextEdit>("Memo1");
-    Memo1->setFixedHeight(193);
-    Button1 = Named<QPushButton>("Button1", QStringLiteral("OK"));
+    m_text = Named<QPlainTextEdit>("Memo1");
+    m_text->setFixedHeight(193);
+    m_okButton = Named<QPushButton>("Button1", QStringLiteral("OK"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
+    buttons->addWidget(m_okButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 8, 8);
-    layout->addWidget(Memo1);
+    layout->addWidget(m_text);
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &TDisplayForm::Button1Click);
+    connect(m_okButton, &QPushButton::clicked, this, &TDisplayForm::onOk);
 }
 
-void TDisplayForm::SetText(const QString &Text) {
-    QString lines = Text;
+void TDisplayForm::setText(const QString &text) {
+    QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo1->setPlainText(lines);
+    m_text->setPlainText(lines);
 }
 
-QString TDisplayForm::Text() const {
-    return Memo1->toPlainText();
+QString TDisplayForm::text() const {
+    return m_text->toPlainText();
 }
 
-void TDisplayForm::ShowModal() {
+void TDisplayForm::showModal() {
     exec();
 }
 
-void TDisplayForm::Button1Click() {
-    RunHandler(QStringLiteral("TDisplayForm.Button1Click"), [this] { accept(); });
+void TDisplayForm::onOk() {
+    RunHandler(LogPlace::ExampleClose, [this] { accept(); });
 }

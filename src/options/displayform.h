@@ -13,14 +13,14 @@ public:
     explicit TDisplayForm(QWidget *parent = nullptr);
 
     // Replaces the whole text; line breaks start new lines.
-    void SetText(const QString &Text);
-    QString Text() const;
+    void setText(const QString &text);
+    QString text() const;
     // Shows the window modally until "OK" closes it.
-    void ShowModal();
+    void showModal();
 
 private:
-    void Button1Click();
+    void onOk();
 
-    QPlainTextEdit *Memo1;
-    QPushButton *Button1;
+    QPlainTextEdit *m_text;
+    QPushButton *m_okButton;
 };

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 
 void RunHandler(const QString &place, const std::function<void()> &handler) {
     try {
@@ -9,6 +10,6 @@ void RunHandler(const QString &place, const std::function<void()> &handler) {
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(place, ExceptionMessage(e));
     } catch (...) {
-        WriteErrorLogQuietly(place, QStringLiteral("unknown failure"));
+        WriteErrorLogQuietly(place, LogMessage::UnknownFailure);
     }
 }

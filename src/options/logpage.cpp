@@ -1,5 +1,6 @@
 #include "options/logpage.h"
 
+#include "common/logplaces.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 #include "twitter/twitterbot.h"
@@ -11,58 +12,58 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-TLogPage::TLogPage(QWidget *parent) : QWidget(parent) {
-    Memo1 = Named<QPlainTextEdit>("Memo1");
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Button2 = Named<QPushButton>("Button2", QStringLiteral("クリア"));
-    Button22 = Named<QPushButton>("Button22", QStringLiteral("Configuration"));
+LogPage::LogPage(QWidget *parent) : QWidget(parent) {
+    m_panel = Named<QPlainTextEdit>("Memo1");
+    m_panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_clearButton = Named<QPushButton>("Button2", QStringLiteral("クリア"));
+    m_configurationButton = Named<QPushButton>("Button22", QStringLiteral("Configuration"));
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Button22);
+    buttons->addWidget(m_configurationButton);
     buttons->addStretch();
-    buttons->addWidget(Button2);
+    buttons->addWidget(m_clearButton);
     auto *page = new QVBoxLayout(this);
-    page->addWidget(Memo1, 1);
+    page->addWidget(m_panel, 1);
     page->addLayout(buttons);
 
-    connect(Button2, &QPushButton::clicked, this, &TLogPage::Button2Click);
-    connect(Button22, &QPushButton::clicked, this, &TLogPage::Button22Click);
+    connect(m_clearButton, &QPushButton::clicked, this, &LogPage::onClear);
+    connect(m_configurationButton, &QPushButton::clicked, this, &LogPage::onShowConfiguration);
 }
 
-void TLogPage::AddLine(const QString &text) {
+void LogPage::addLine(const QString &text) {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // An empty document already shows one empty line; the first line goes there,
     // even an empty one, so that every line added is a line shown.
-    QTextCursor cursor(Memo1->document());
+    QTextCursor cursor(m_panel->document());
     cursor.movePosition(QTextCursor::End);
-    if (FHasLines)
+    if (m_hasLines)
         cursor.insertBlock();
     cursor.insertText(lines);
-    FHasLines = true;
-    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    m_hasLines = true;
+    m_panel->verticalScrollBar()->setValue(m_panel->verticalScrollBar()->maximum());
 }
 
-QString TLogPage::Text() const {
-    return Memo1->toPlainText();
+QString LogPage::text() const {
+    return m_panel->toPlainText();
 }
 
-void TLogPage::Button2Click() {
-    RunHandler(HandlerPlace("Button2Click"), [this] {
-        Memo1->clear();
-        FHasLines = false;
+void LogPage::onClear() {
+    RunHandler(LogPlace::PanelClear, [this] {
+        m_panel->clear();
+        m_hasLines = false;
     });
 }
 
-void TLogPage::Button22Click() {
-    RunHandler(HandlerPlace("Button22Click"), [this] {
+void LogPage::onShowConfiguration() {
+    RunHandler(LogPlace::ShowConfiguration, [this] {
         // A call under way would swallow this one: the click does nothing then.
-        if (!FBot || FBot->Busy() || FBot->OAuthStep() != osAuthorized)
+        if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osAuthorized)
             return;
-        AddLine(QString());
-        AddLine(QStringLiteral("-------- Configuration --------"));
-        const QString configuration = FBot->GetConfiguration();
-        AddLine(configuration);
-        AddLine(QString());
+        addLine(QString());
+        addLine(QStringLiteral("-------- Configuration --------"));
+        const QString configuration = m_bot->GetConfiguration();
+        addLine(configuration);
+        addLine(QString());
     });
 }

@@ -8,23 +8,23 @@ class TTwitterBot;
 
 // The page "ログ": the log panel, its clear button and the button that shows
 // the API configuration.
-class TLogPage : public QWidget {
+class LogPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TLogPage(QWidget *parent = nullptr);
+    explicit LogPage(QWidget *parent = nullptr);
 
-    void SetTwitterBot(TTwitterBot *bot) { FBot = bot; }
+    void setTwitterBot(TTwitterBot *bot) { m_bot = bot; }
     // Adds text as it is; each line break in it starts a new line.
-    void AddLine(const QString &text);
-    QString Text() const;
+    void addLine(const QString &text);
+    QString text() const;
 
 private:
-    void Button2Click();
-    void Button22Click();
+    void onClear();
+    void onShowConfiguration();
 
-    TTwitterBot *FBot = nullptr;
-    bool FHasLines = false;
-    QPlainTextEdit *Memo1;
-    QPushButton *Button2;
-    QPushButton *Button22;
+    TTwitterBot *m_bot = nullptr;
+    bool m_hasLines = false;
+    QPlainTextEdit *m_panel;
+    QPushButton *m_clearButton;
+    QPushButton *m_configurationButton;
 };

@@ -9,11 +9,3 @@ template <class W, class... Args> W *Named(const char *name, Args &&...args) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
-
-// The place a handler logs its failures under: "TOptionsForm." + handler.
-inline QString HandlerPlace(const QString &handler) {
-    return QStringLiteral("TOptionsForm.") + handler;
-}
-inline QString HandlerPlace(const char *handler) {
-    return HandlerPlace(QString::fromLatin1(handler));
-}

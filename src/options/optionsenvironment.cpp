@@ -5,10 +5,10 @@
 #include "options/passworddialog.h"
 #include "platform/urlopener.h"
 
-OptionsEnvironment OptionsEnvironment::Production() {
+OptionsEnvironment OptionsEnvironment::production() {
     OptionsEnvironment env;
     env.clock = &Clock::system();
-    env.twitter = TwitterConfig::Defaults();
+    env.twitter = TwitterConfig::defaults();
     env.twitter.urlOpener = OpenUrl;
     env.consumerKey =
         EnvironmentOr("ZENTREL_CONSUMER_KEY", QString::fromUtf8(BuildSettings::ConsumerKey));

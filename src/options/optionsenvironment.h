@@ -23,7 +23,7 @@ struct OptionsEnvironment {
 
     // What the program runs with: the system clock, the build settings with
     // ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET and ZENTREL_UNLOCK_PASSWORD
-    // over them, TwitterConfig::Defaults() opening the desktop's browser, and
+    // over them, TwitterConfig::defaults() opening the desktop's browser, and
     // the masked password dialog. The area code is left to the caller.
-    static OptionsEnvironment Production();
+    static OptionsEnvironment production();
 };

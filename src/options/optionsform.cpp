@@ -1,5 +1,6 @@
 #include "options/optionsform.h"
 
+#include "common/logplaces.h"
 #include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/logfile.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-const QString MissingCredentials =
-    QStringLiteral("Error: GetRequestToken: the consumer key or the consumer secret is not set "
-                   "(ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET)");
-
 void ShowCipherFailure(const QString &message) {
     QMessageBox::warning(nullptr, QStringLiteral("Zentrel"), message);
 }
@@ -42,9 +39,9 @@ void WriteCipherFailureToStderr(const QString &message) {
 } // namespace
 
 TOptionsForm::TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget *parent)
-    : QWidget(parent), FSettingsIni(settingsIni), FEnv(std::move(env)) {
-    if (!FEnv.clock)
-        FEnv.clock = &Clock::system();
+    : QWidget(parent), m_settingsIni(settingsIni), m_env(std::move(env)) {
+    if (!m_env.clock)
+        m_env.clock = &Clock::system();
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Zentrel"));
     setFixedSize(422, 363);
@@ -52,8 +49,8 @@ TOptionsForm::TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
-    BuildPages();
-    ConnectPages();
+    buildPages();
+    connectPages();
     FormCreate();
 }
 
@@ -61,168 +58,168 @@ TOptionsForm::~TOptionsForm() {
     FormDestroy();
 }
 
-void TOptionsForm::BuildPages() {
-    FUserInfoPage = new TUserInfoPage(FEnv.unlockPassword, FEnv.askPassword);
-    FEEWPage = new TTemplatePage(EEWPageConfig());
-    FConditionPage = new TSendConditionPage;
-    FKMMPage = new TTemplatePage(KMMPageConfig());
-    FAuthPage = new TAuthPage;
-    FLogPage = new TLogPage;
+void TOptionsForm::buildPages() {
+    m_userInfoPage = new UserInfoPage(m_env.unlockPassword, m_env.askPassword);
+    m_eewPage = new TemplatePage(EEWPageConfig());
+    m_conditionPage = new SendConditionPage;
+    m_kmmPage = new TemplatePage(KMMPageConfig());
+    m_authPage = new AuthPage;
+    m_logPage = new LogPage;
 
-    PageControl1 = Named<QTabWidget>("PageControl1", this);
-    PageControl1->setUsesScrollButtons(false);
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
-    PageControl1->addTab(FUserInfoPage, QStringLiteral("ユーザ情報"));
-    PageControl1->addTab(FEEWPage, QStringLiteral("EEW"));
-    PageControl1->addTab(FConditionPage, QStringLiteral("送信条件"));
-    PageControl1->addTab(FKMMPage, QStringLiteral("強震モニタ"));
-    PageControl1->addTab(FAuthPage, QStringLiteral("アプリ認証"));
-    PageControl1->addTab(FLogPage, QStringLiteral("ログ"));
+    m_pages = Named<QTabWidget>("PageControl1", this);
+    m_pages->setUsesScrollButtons(false);
+    m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 7px; }"));
+    m_pages->addTab(m_userInfoPage, QStringLiteral("ユーザ情報"));
+    m_pages->addTab(m_eewPage, QStringLiteral("EEW"));
+    m_pages->addTab(m_conditionPage, QStringLiteral("送信条件"));
+    m_pages->addTab(m_kmmPage, QStringLiteral("強震モニタ"));
+    m_pages->addTab(m_authPage, QStringLiteral("アプリ認証"));
+    m_pages->addTab(m_logPage, QStringLiteral("ログ"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(PageControl1);
+    layout->addWidget(m_pages);
 
-    Timer1 = Named<QTimer>("Timer1", this);
-    Timer1->setInterval(FEnv.dispatchIntervalMs);
-    Timer2 = Named<QTimer>("Timer2", this);
-    Timer2->setInterval(FEnv.startupCheckDelayMs);
+    m_dispatchTimer = Named<QTimer>("Timer1", this);
+    m_dispatchTimer->setInterval(m_env.dispatchIntervalMs);
+    m_startupCheckTimer = Named<QTimer>("Timer2", this);
+    m_startupCheckTimer->setInterval(m_env.startupCheckDelayMs);
 }
 
-void TOptionsForm::ConnectPages() {
-    connect(Timer1, &QTimer::timeout, this, &TOptionsForm::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TOptionsForm::Timer2Timer);
-    connect(FUserInfoPage, &TUserInfoPage::authPageRequested, this,
-            [this] { PageControl1->setCurrentWidget(FAuthPage); });
-    connect(FUserInfoPage, &TUserInfoPage::accessTokenSet, this, &TOptionsForm::Button23Click);
-    connect(FAuthPage, &TAuthPage::accessTokenReceived, FUserInfoPage, &TUserInfoPage::SetTokens);
-    connect(FAuthPage, &TAuthPage::notice, this, &TOptionsForm::OutputMemo);
-    connect(FEEWPage, &TTemplatePage::outputExampleRequested, this,
-            [this] { OutputExample(FEEWPage); });
-    connect(FKMMPage, &TTemplatePage::outputExampleRequested, this,
-            [this] { OutputExample(FKMMPage); });
+void TOptionsForm::connectPages() {
+    connect(m_dispatchTimer, &QTimer::timeout, this, &TOptionsForm::onDispatchTimer);
+    connect(m_startupCheckTimer, &QTimer::timeout, this, &TOptionsForm::onStartupCheckTimer);
+    connect(m_userInfoPage, &UserInfoPage::authPageRequested, this,
+            [this] { m_pages->setCurrentWidget(m_authPage); });
+    connect(m_userInfoPage, &UserInfoPage::accessTokenSet, this, &TOptionsForm::onAccessTokenSet);
+    connect(m_authPage, &AuthPage::accessTokenReceived, m_userInfoPage, &UserInfoPage::setTokens);
+    connect(m_authPage, &AuthPage::notice, this, &TOptionsForm::OutputMemo);
+    connect(m_eewPage, &TemplatePage::outputExampleRequested, this,
+            [this] { outputExample(m_eewPage); });
+    connect(m_kmmPage, &TemplatePage::outputExampleRequested, this,
+            [this] { outputExample(m_kmmPage); });
 }
 
 void TOptionsForm::FormCreate() {
-    RunHandler(HandlerPlace("FormCreate"), [this] {
+    RunHandler(LogPlace::OptionsFormCreate, [this] {
         SSLFirstCheck = false;
         TheFirst = true;
         SetCipherReporter(ShowCipherFailure);
-        ConsummerSecret = DecryptText(FEnv.consumerSecretEnciphered);
+        m_consumerSecret = DecryptText(m_env.consumerSecretEnciphered);
         ReadIni();
-        FRecordQueue = std::make_unique<RecordQueue>();
-        CreateTwitterBot();
+        m_recordQueue = std::make_unique<RecordQueue>();
+        createTwitterBot();
         TheFirst = false;
-        FEEWPage->StartCounting();
-        FKMMPage->StartCounting();
-        PageControl1->setCurrentWidget(FUserInfoPage);
-        Timer2->start();
+        m_eewPage->startCounting();
+        m_kmmPage->startCounting();
+        m_pages->setCurrentWidget(m_userInfoPage);
+        m_startupCheckTimer->start();
     });
 }
 
-void TOptionsForm::CreateTwitterBot() {
-    RunHandler(HandlerPlace("FormCreate"), [this] {
-        FTwitterBot = std::make_unique<TTwitterBot>(
-            FEnv.consumerKey, ConsummerSecret,
+void TOptionsForm::createTwitterBot() {
+    RunHandler(LogPlace::OptionsFormCreate, [this] {
+        m_twitterBot = std::make_unique<TTwitterBot>(
+            m_env.consumerKey, m_consumerSecret,
             [this](const QString &Text1, const QString &Text2) { MessageCallBack(Text1, Text2); },
-            FEnv.twitter);
-        FTwitterBot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
-        FTwitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
-        const bool missing = FEnv.consumerKey.isEmpty() || ConsummerSecret.isEmpty();
-        FAuthPage->SetTwitterBot(FTwitterBot.get(), missing ? MissingCredentials : QString());
-        FLogPage->SetTwitterBot(FTwitterBot.get());
+            m_env.twitter);
+        m_twitterBot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
+        m_twitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
+        const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
+        m_authPage->setTwitterBot(m_twitterBot.get(), missing ? LogMessage::MissingCredentials : QString());
+        m_logPage->setTwitterBot(m_twitterBot.get());
 
-        const QString token = FUserInfoPage->AccessToken();
-        const QString secret = FUserInfoPage->AccessTokenSecret();
+        const QString token = m_userInfoPage->accessToken();
+        const QString secret = m_userInfoPage->accessTokenSecret();
         const bool stored = !token.isEmpty() && !secret.isEmpty();
         if (stored)
-            FTwitterBot->SetAccessToken(token, secret);
-        FUserInfoPage->SetButton1Enabled(!stored);
-        FAuthPage->ShowWizardState();
+            m_twitterBot->SetAccessToken(token, secret);
+        m_userInfoPage->setFetchButtonEnabled(!stored);
+        m_authPage->showWizardState();
         // Automatic posting starts only with a token pair found at start.
         if (stored)
-            Timer1->start();
+            m_dispatchTimer->start();
     });
 }
 
 void TOptionsForm::FormDestroy() {
-    RunHandler(HandlerPlace("FormDestroy"), [this] {
+    RunHandler(LogPlace::OptionsFormDestroy, [this] {
         TheFirst = true;
-        Timer1->stop();
-        Timer2->stop();
-        FEEWPage->StopCounting();
-        FKMMPage->StopCounting();
-        FRecordQueue.reset();
-        FAuthPage->SetTwitterBot(nullptr, QString());
-        FLogPage->SetTwitterBot(nullptr);
-        FTwitterBot.reset();
+        m_dispatchTimer->stop();
+        m_startupCheckTimer->stop();
+        m_eewPage->stopCounting();
+        m_kmmPage->stopCounting();
+        m_recordQueue.reset();
+        m_authPage->setTwitterBot(nullptr, QString());
+        m_logPage->setTwitterBot(nullptr);
+        m_twitterBot.reset();
         WriteIni();
     });
     SetCipherReporter(WriteCipherFailureToStderr);
 }
 
 void TOptionsForm::ReadIni() {
-    if (!FSettingsIni)
+    if (!m_settingsIni)
         return;
-    RunHandler(HandlerPlace("ReadIni"), [this] {
-        const OptionsSettings s = ReadOptionsSettings(*FSettingsIni);
+    RunHandler(LogPlace::ReadIni, [this] {
+        const OptionsSettings s = ReadOptionsSettings(*m_settingsIni);
         move(s.left, s.top);
-        FUserInfoPage->SetTokens(s.accessToken, s.accessTokenSecret);
-        FEEWPage->SetPostingEnabled(s.eewEnabled);
-        FEEWPage->SetEntries(s.eewTemplate);
+        m_userInfoPage->setTokens(s.accessToken, s.accessTokenSecret);
+        m_eewPage->setPostingEnabled(s.eewEnabled);
+        m_eewPage->setEntries(s.eewTemplate);
         GoogleMapsURL = s.googleMapsURL;
-        FKMMPage->SetPostingEnabled(s.kmmEnabled);
-        FKMMPage->SetEntries(s.kmmTemplate);
-        FConditionPage->SetConditionsOn(s.conditionsOn);
-        FConditionPage->Load(s.ownConditions, s.useVorlaneCondition);
+        m_kmmPage->setPostingEnabled(s.kmmEnabled);
+        m_kmmPage->setEntries(s.kmmTemplate);
+        m_conditionPage->setConditionsOn(s.conditionsOn);
+        m_conditionPage->load(s.ownConditions, s.useVorlaneCondition);
     });
 }
 
 void TOptionsForm::WriteIni() {
-    if (!FSettingsIni)
+    if (!m_settingsIni)
         return;
-    RunHandler(HandlerPlace("WriteIni"), [this] {
+    RunHandler(LogPlace::WriteIni, [this] {
         OptionsSettings s;
         s.left = x();
         s.top = y();
-        s.accessToken = FUserInfoPage->AccessToken();
-        s.accessTokenSecret = FUserInfoPage->AccessTokenSecret();
-        s.eewEnabled = FEEWPage->PostingEnabled();
-        s.eewTemplate = FEEWPage->Entries();
+        s.accessToken = m_userInfoPage->accessToken();
+        s.accessTokenSecret = m_userInfoPage->accessTokenSecret();
+        s.eewEnabled = m_eewPage->postingEnabled();
+        s.eewTemplate = m_eewPage->entries();
         s.googleMapsURL = GoogleMapsURL;
-        s.kmmEnabled = FKMMPage->PostingEnabled();
-        s.kmmTemplate = FKMMPage->Entries();
-        s.conditionsOn = FConditionPage->ConditionsOn();
-        s.ownConditions = FConditionPage->Own();
-        s.useVorlaneCondition = FConditionPage->VorlaneSelected();
-        WriteOptionsSettings(*FSettingsIni, s);
+        s.kmmEnabled = m_kmmPage->postingEnabled();
+        s.kmmTemplate = m_kmmPage->entries();
+        s.conditionsOn = m_conditionPage->conditionsOn();
+        s.ownConditions = m_conditionPage->own();
+        s.useVorlaneCondition = m_conditionPage->vorlaneSelected();
+        WriteOptionsSettings(*m_settingsIni, s);
     });
 }
 
 // ---- What the main window calls ---------------------------------------------
 
-void TOptionsForm::SetDisplayForm(TDisplayForm *display) {
-    FDisplayForm = display;
+void TOptionsForm::setDisplayForm(TDisplayForm *display) {
+    m_displayForm = display;
 }
 
-void TOptionsForm::EnqueueRecord(const QString &line) {
-    if (TheFirst || !FRecordQueue)
+void TOptionsForm::enqueueRecord(const QString &line) {
+    if (TheFirst || !m_recordQueue)
         return;
-    FRecordQueue->Add(line);
+    m_recordQueue->add(line);
 }
 
-qsizetype TOptionsForm::QueuedRecordCount() const {
-    return FRecordQueue ? FRecordQueue->Count() : 0;
+qsizetype TOptionsForm::queuedRecordCount() const {
+    return m_recordQueue ? m_recordQueue->count() : 0;
 }
 
 void TOptionsForm::OutputMemo(const QString &text) {
-    FLogPage->AddLine(NoticePanelLine(FEnv.clock->now(), text));
+    m_logPage->addLine(NoticePanelLine(m_env.clock->now(), text));
 }
 
-void TOptionsForm::AddMemoLine(const QString &text) {
-    FLogPage->AddLine(text);
+void TOptionsForm::addMemoLine(const QString &text) {
+    m_logPage->addLine(text);
 }
 
-void TOptionsForm::ShowOptions() {
+void TOptionsForm::showOptions() {
     if (isMinimized())
         showNormal();
     else
@@ -237,70 +234,69 @@ void TOptionsForm::closeEvent(QCloseEvent *event) {
     hide();
 }
 
-TVorlanePopupSet TOptionsForm::VorlanePopupSet() const {
-    return FConditionPage->VorlanePopupSet();
+VorlanePopupSet TOptionsForm::vorlanePopupSet() const {
+    return m_conditionPage->vorlanePopupSet();
 }
 
-void TOptionsForm::SetVorlanePopupSet(const TVorlanePopupSet &set) {
-    FConditionPage->SetVorlanePopupSet(set);
+void TOptionsForm::setVorlanePopupSet(const VorlanePopupSet &set) {
+    m_conditionPage->setVorlanePopupSet(set);
 }
 
-bool TOptionsForm::VorlanePopupSelected() const {
-    return FConditionPage->VorlaneSelected();
+bool TOptionsForm::vorlanePopupSelected() const {
+    return m_conditionPage->vorlaneSelected();
 }
 
 void TOptionsForm::SetVorlanePopupCondition() {
-    FConditionPage->SetVorlanePopupCondition();
+    m_conditionPage->SetVorlanePopupCondition();
 }
 
-bool TOptionsForm::TwitterBusy() const {
-    return FTwitterBot && FTwitterBot->Busy();
+bool TOptionsForm::twitterBusy() const {
+    return m_twitterBot && m_twitterBot->busy();
 }
 
 void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
-    RunHandler(HandlerPlace("MessageCallBack"), [&] {
+    RunHandler(LogPlace::MessageCallBack, [&] {
         if (SSLFirstCheck)
             return;
-        const QString errorPrefix = QStringLiteral("Error: ");
-        if (Text1.startsWith(errorPrefix)) {
-            WriteErrorLog(Text1.mid(errorPrefix.size()), Text2);
+        if (Text1.startsWith(TwitterReport::ErrorPrefix)) {
+            WriteErrorLog(Text1.mid(TwitterReport::ErrorPrefix.size()), Text2);
             return;
         }
-        FLogPage->AddLine(ReportPanelLine(FEnv.clock->now(), Text1, Text2));
+        m_logPage->addLine(ReportPanelLine(m_env.clock->now(), Text1, Text2));
         WriteInfoLog(Text1, Text2);
     });
 }
 
-void TOptionsForm::Button23Click(const QString &token, const QString &secret) {
-    RunHandler(HandlerPlace("Button23Click"), [&] {
-        if (FTwitterBot)
-            FTwitterBot->SetAccessToken(token, secret);
+void TOptionsForm::onAccessTokenSet(const QString &token, const QString &secret) {
+    RunHandler(LogPlace::AccessTokenSet, [&] {
+        if (m_twitterBot)
+            m_twitterBot->SetAccessToken(token, secret);
     });
 }
 
 // ---- Timers -------------------------------------------------------------------
 
-void TOptionsForm::Timer1Timer() {
-    const bool running = Timer1->isActive();
-    Timer1->stop();
-    RunHandler(QStringLiteral("TOptionsForm.MakeList.Timer1Timer"), [this] {
+void TOptionsForm::onDispatchTimer() {
+    const bool running = m_dispatchTimer->isActive();
+    m_dispatchTimer->stop();
+    RunHandler(LogPlace::DispatchTick, [this] {
         // While the client is busy the line stays queued for a later tick.
-        if (FRecordQueue)
-            DispatchTick(*FRecordQueue, FTwitterBot && !FTwitterBot->Busy(), *this);
+        if (m_recordQueue)
+            DispatchTick(*m_recordQueue, m_twitterBot && !m_twitterBot->busy(), *this);
     });
     if (running && !TheFirst)
-        Timer1->start();
+        m_dispatchTimer->start();
 }
 
-void TOptionsForm::Timer2Timer() {
-    Timer2->stop();
-    if (!FTwitterBot || FTwitterBot->Busy() || FTwitterBot->OAuthStep() != osAuthorized)
+void TOptionsForm::onStartupCheckTimer() {
+    m_startupCheckTimer->stop();
+    if (!m_twitterBot || m_twitterBot->busy() || m_twitterBot->OAuthStep() != osAuthorized)
         return;
     SSLFirstCheck = true;
     try {
-        const QString configuration = FTwitterBot->GetConfiguration();
+        const QString configuration = m_twitterBot->GetConfiguration();
         if (IsShownConfiguration(configuration))
-            FLogPage->AddLine(configuration);
+            m_logPage->addLine(configuration);
     } catch (...) {
         // The check is a courtesy at start; it fails silently.
     }
@@ -310,55 +306,55 @@ void TOptionsForm::Timer2Timer() {
 // ---- Posting ------------------------------------------------------------------
 
 void TOptionsForm::PostTweet(const QString &line) {
-    PostEEWRecord(line, CurrentEEWSettings(), CurrentComposeContext(), TDelivery::Post, *this);
+    PostEEWRecord(line, currentEEWSettings(), currentComposeContext(), Delivery::Post, *this);
 }
 
 void TOptionsForm::PostKMMTweet(const QString &line) {
-    PostKMMRecord(line, CurrentKMMSettings(), CurrentComposeContext(), TDelivery::Post, *this);
+    PostKMMRecord(line, currentKMMSettings(), currentComposeContext(), Delivery::Post, *this);
 }
 
-void TOptionsForm::OutputExample(TTemplatePage *page) {
-    const bool eew = page == FEEWPage;
-    RunHandler(HandlerPlace(eew ? "Button13Click" : "Button21Click"), [this, eew] {
+void TOptionsForm::outputExample(TemplatePage *page) {
+    const bool eew = page == m_eewPage;
+    RunHandler(eew ? LogPlace::EEWExample : LogPlace::KMMExample, [this, eew] {
         if (eew)
-            PostEEWRecord(EEWSampleRecord(), CurrentEEWSettings(), CurrentComposeContext(),
-                          TDelivery::Example, *this);
+            PostEEWRecord(EEWSampleRecord(), currentEEWSettings(), currentComposeContext(),
+                          Delivery::Example, *this);
         else
-            PostKMMRecord(KMMSampleRecord(), CurrentKMMSettings(), CurrentComposeContext(),
-                          TDelivery::Example, *this);
+            PostKMMRecord(KMMSampleRecord(), currentKMMSettings(), currentComposeContext(),
+                          Delivery::Example, *this);
     });
 }
 
-ComposeContext TOptionsForm::CurrentComposeContext() const {
-    const int area = FEnv.currentAreaCode ? FEnv.currentAreaCode() : DefaultAreaCode;
-    return ComposeContext{*FEnv.clock, area, GoogleMapsURL, AppDir()};
+ComposeContext TOptionsForm::currentComposeContext() const {
+    const int area = m_env.currentAreaCode ? m_env.currentAreaCode() : DefaultAreaCode;
+    return ComposeContext{*m_env.clock, area, GoogleMapsURL, AppDir()};
 }
 
-EEWPostSettings TOptionsForm::CurrentEEWSettings() const {
-    return {FEEWPage->PostingEnabled(), FConditionPage->ConditionsOn(), FConditionPage->InForce(),
-            FEEWPage->Entries()};
+EEWPostSettings TOptionsForm::currentEEWSettings() const {
+    return {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(), m_conditionPage->inForce(),
+            m_eewPage->entries()};
 }
 
-KMMPostSettings TOptionsForm::CurrentKMMSettings() const {
-    return {FKMMPage->PostingEnabled(), FKMMPage->LogOnly(), FKMMPage->Entries()};
+KMMPostSettings TOptionsForm::currentKMMSettings() const {
+    return {m_kmmPage->postingEnabled(), m_kmmPage->logOnly(), m_kmmPage->entries()};
 }
 
-void TOptionsForm::ShowExample(const QString &text) {
-    if (!FDisplayForm)
+void TOptionsForm::showExample(const QString &text) {
+    if (!m_displayForm)
         return;
-    FDisplayForm->SetText(text);
-    FDisplayForm->ShowModal();
+    m_displayForm->setText(text);
+    m_displayForm->showModal();
 }
 
-void TOptionsForm::AddPanelText(const QString &text) {
-    FLogPage->AddLine(text);
+void TOptionsForm::addPanelText(const QString &text) {
+    m_logPage->addLine(text);
 }
 
-void TOptionsForm::PostToTwitter(const QString &text, const QString &picture) {
-    if (!FTwitterBot)
+void TOptionsForm::postToTwitter(const QString &text, const QString &picture) {
+    if (!m_twitterBot)
         return;
     if (picture.isEmpty())
-        FTwitterBot->PostTweet(text);
+        m_twitterBot->PostTweet(text);
     else
-        FTwitterBot->PostTweet(text, picture);
+        m_twitterBot->PostTweet(text, picture);
 }

@@ -2,23 +2,22 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "compose/tweetcomposer.h"
 
 namespace {
 
-const QString PostPlace = QStringLiteral("TOptionsForm.PostTweet");
-
-void deliver(const ComposedTweet &tweet, TDelivery delivery, TPostingSink &sink) {
-    if (delivery == TDelivery::Example)
-        sink.ShowExample(OutputExampleText(tweet));
+void deliver(const ComposedTweet &tweet, Delivery delivery, PostingSink &sink) {
+    if (delivery == Delivery::Example)
+        sink.showExample(OutputExampleText(tweet));
     else if (!tweet.text.isEmpty())
-        sink.PostToTwitter(tweet.text, tweet.picture);
+        sink.postToTwitter(tweet.text, tweet.picture);
 }
 
 } // namespace
 
 void PostEEWRecord(const QString &line, const EEWPostSettings &settings,
-                   const ComposeContext &context, TDelivery delivery, TPostingSink &sink) {
+                   const ComposeContext &context, Delivery delivery, PostingSink &sink) {
     if (!settings.enabled)
         return;
     try {
@@ -30,22 +29,22 @@ void PostEEWRecord(const QString &line, const EEWPostSettings &settings,
         if (tweet)
             deliver(*tweet, delivery, sink);
     } catch (const std::exception &e) {
-        WriteErrorLog(PostPlace, ExceptionMessage(e));
+        WriteErrorLog(LogPlace::PostTweet, ExceptionMessage(e));
     }
 }
 
 void PostKMMRecord(const QString &line, const KMMPostSettings &settings,
-                   const ComposeContext &context, TDelivery delivery, TPostingSink &sink) {
+                   const ComposeContext &context, Delivery delivery, PostingSink &sink) {
     if (!settings.enabled)
         return;
     try {
         const ComposedTweet tweet = ComposeKMMTweet(line, settings.entries, context);
         // "Log only" keeps the record off Twitter but still shows it, even when empty.
-        if (delivery == TDelivery::Post && settings.logOnly)
-            sink.AddPanelText(OutputExampleText(tweet));
+        if (delivery == Delivery::Post && settings.logOnly)
+            sink.addPanelText(OutputExampleText(tweet));
         else
             deliver(tweet, delivery, sink);
     } catch (const std::exception &e) {
-        WriteErrorLog(PostPlace, ExceptionMessage(e));
+        WriteErrorLog(LogPlace::PostTweet, ExceptionMessage(e));
     }
 }

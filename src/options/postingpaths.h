@@ -8,19 +8,19 @@
 
 // Where a composed tweet goes. The options window implements it with the
 // output-example window, the log panel and the Twitter client.
-class TPostingSink {
+class PostingSink {
 public:
-    virtual ~TPostingSink() = default;
-    virtual void ShowExample(const QString &text) = 0;
-    virtual void AddPanelText(const QString &text) = 0;
+    virtual ~PostingSink() = default;
+    virtual void showExample(const QString &text) = 0;
+    virtual void addPanelText(const QString &text) = 0;
     // picture: empty for a tweet without one.
-    virtual void PostToTwitter(const QString &text, const QString &picture) = 0;
+    virtual void postToTwitter(const QString &text, const QString &picture) = 0;
 };
 
 // A real record is posted; an output example only shows what would be posted.
 // The mode travels with the call, so a record dispatched while an example is
 // open is still posted.
-enum class TDelivery { Post, Example };
+enum class Delivery { Post, Example };
 
 // The EEW page and the condition page as the EEW path reads them.
 struct EEWPostSettings {
@@ -40,9 +40,9 @@ struct KMMPostSettings {
 // The EEW path: tweeting on, send conditions, tag by kind, template, delivery.
 // Its own failures are logged under "TOptionsForm.PostTweet".
 void PostEEWRecord(const QString &line, const EEWPostSettings &settings,
-                   const ComposeContext &context, TDelivery delivery, TPostingSink &sink);
+                   const ComposeContext &context, Delivery delivery, PostingSink &sink);
 
 // The KMM path: tweeting on, template, delivery (or the log panel alone).
 // Its own failures are logged under "TOptionsForm.PostTweet".
 void PostKMMRecord(const QString &line, const KMMPostSettings &settings,
-                   const ComposeContext &context, TDelivery delivery, TPostingSink &sink);
+                   const ComposeContext &context, Delivery delivery, PostingSink &sink);

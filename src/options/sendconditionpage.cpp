@@ -1,5 +1,6 @@
 #include "options/sendconditionpage.h"
 
+#include "common/logplaces.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 #include "options/optionssettings.h"
@@ -27,7 +28,7 @@ QLineEdit *thresholdEdit(const char *name) {
 
 // A threshold row: check box, edit, stepper, "以上".
 void addThresholdRow(QGridLayout *grid, int row, QCheckBox *check, QLineEdit *edit,
-                     TUpDown *updown) {
+                     UpDown *updown) {
     grid->addWidget(check, row, 0);
     auto *valueBox = new QHBoxLayout;
     valueBox->setSpacing(1);
@@ -40,165 +41,165 @@ void addThresholdRow(QGridLayout *grid, int row, QCheckBox *check, QLineEdit *ed
 
 } // namespace
 
-TSendConditionPage::TSendConditionPage(QWidget *parent) : QWidget(parent) {
-    BuildControls();
-    connect(RadioButton12, &QRadioButton::clicked, this, &TSendConditionPage::RadioButton12Click);
-    connect(RadioButton11, &QRadioButton::clicked, this, &TSendConditionPage::RadioButton11Click);
-    connect(RadioButton10, &QRadioButton::clicked, this, &TSendConditionPage::RadioButton10Click);
-    connect(RadioButton9, &QRadioButton::clicked, this, &TSendConditionPage::RadioButton9Click);
-    connect(CheckBox13, &QCheckBox::clicked, this, &TSendConditionPage::CheckBox13Click);
-    connect(CheckBox14, &QCheckBox::clicked, this, &TSendConditionPage::CheckBox14Click);
-    connect(UpDown2, &TUpDown::changing, this, &TSendConditionPage::UpDown2ChangingEx);
-    connect(UpDown3, &TUpDown::changing, this, &TSendConditionPage::UpDown3ChangingEx);
+SendConditionPage::SendConditionPage(QWidget *parent) : QWidget(parent) {
+    buildControls();
+    connect(m_vorlaneSetRadio, &QRadioButton::clicked, this, &SendConditionPage::onVorlaneSetChosen);
+    connect(m_ownSetRadio, &QRadioButton::clicked, this, &SendConditionPage::onOwnSetChosen);
+    connect(m_thresholdsRadio, &QRadioButton::clicked, this, &SendConditionPage::onThresholdsChosen);
+    connect(m_warningOnlyRadio, &QRadioButton::clicked, this, &SendConditionPage::onWarningOnlyChosen);
+    connect(m_magnitudeOn, &QCheckBox::clicked, this, &SendConditionPage::onMagnitudeToggled);
+    connect(m_intensityOn, &QCheckBox::clicked, this, &SendConditionPage::onIntensityToggled);
+    connect(m_magnitudeStepper, &UpDown::changing, this, &SendConditionPage::onMagnitudeStepping);
+    connect(m_intensityStepper, &UpDown::changing, this, &SendConditionPage::onIntensityStepping);
 }
 
-void TSendConditionPage::BuildControls() {
-    CheckBox6 = Named<QCheckBox>("CheckBox6", QStringLiteral("EEW送信条件を指定する"));
-    GroupBox16 = Named<QGroupBox>("GroupBox16", QStringLiteral(" "));
-    RadioButton12 =
+void SendConditionPage::buildControls() {
+    m_conditionsOn = Named<QCheckBox>("CheckBox6", QStringLiteral("EEW送信条件を指定する"));
+    m_setGroup = Named<QGroupBox>("GroupBox16", QStringLiteral(" "));
+    m_vorlaneSetRadio =
         Named<QRadioButton>("RadioButton12", QStringLiteral("Vorlaneのポップアップ条件を使用する"));
-    RadioButton11 = Named<QRadioButton>("RadioButton11", QStringLiteral("独自に設定する"));
-    GroupBox14 = Named<QGroupBox>("GroupBox14", QStringLiteral("送信条件"));
-    RadioButton10 = Named<QRadioButton>("RadioButton10", QStringLiteral("以下の条件で"));
-    GroupBox15 = Named<QGroupBox>("GroupBox15");
-    CheckBox13 = Named<QCheckBox>("CheckBox13", QStringLiteral("マグニチュード"));
-    Edit8 = thresholdEdit("Edit8");
-    UpDown2 = Named<TUpDown>("UpDown2", 0, MagnitudePositionMax);
-    CheckBox14 = Named<QCheckBox>("CheckBox14", QStringLiteral("現在地予想震度"));
-    Edit7 = thresholdEdit("Edit7");
-    UpDown3 = Named<TUpDown>("UpDown3", 0, IntensityPositionMax);
-    Label19 = Named<QLabel>("Label19", QStringLiteral("or"));
-    QFont bold = Label19->font();
+    m_ownSetRadio = Named<QRadioButton>("RadioButton11", QStringLiteral("独自に設定する"));
+    m_conditionsGroup = Named<QGroupBox>("GroupBox14", QStringLiteral("送信条件"));
+    m_thresholdsRadio = Named<QRadioButton>("RadioButton10", QStringLiteral("以下の条件で"));
+    m_thresholdsGroup = Named<QGroupBox>("GroupBox15");
+    m_magnitudeOn = Named<QCheckBox>("CheckBox13", QStringLiteral("マグニチュード"));
+    m_magnitudeEdit = thresholdEdit("Edit8");
+    m_magnitudeStepper = Named<UpDown>("UpDown2", 0, MagnitudePositionMax);
+    m_intensityOn = Named<QCheckBox>("CheckBox14", QStringLiteral("現在地予想震度"));
+    m_intensityEdit = thresholdEdit("Edit7");
+    m_intensityStepper = Named<UpDown>("UpDown3", 0, IntensityPositionMax);
+    m_orLabel = Named<QLabel>("Label19", QStringLiteral("or"));
+    QFont bold = m_orLabel->font();
     bold.setBold(true);
-    Label19->setFont(bold);
-    RadioButton9 = Named<QRadioButton>("RadioButton9", QStringLiteral("警報の発令時のみ"));
+    m_orLabel->setFont(bold);
+    m_warningOnlyRadio = Named<QRadioButton>("RadioButton9", QStringLiteral("警報の発令時のみ"));
 
     // Two exclusive pairs: which set, and thresholds or warnings.
     auto *setChoice = new QButtonGroup(this);
-    setChoice->addButton(RadioButton12);
-    setChoice->addButton(RadioButton11);
+    setChoice->addButton(m_vorlaneSetRadio);
+    setChoice->addButton(m_ownSetRadio);
     auto *modeChoice = new QButtonGroup(this);
-    modeChoice->addButton(RadioButton10);
-    modeChoice->addButton(RadioButton9);
+    modeChoice->addButton(m_thresholdsRadio);
+    modeChoice->addButton(m_warningOnlyRadio);
 
-    auto *thresholds = new QGridLayout(GroupBox15);
-    addThresholdRow(thresholds, 0, CheckBox13, Edit8, UpDown2);
-    thresholds->addWidget(Label19, 1, 0, 1, 2, Qt::AlignHCenter);
-    addThresholdRow(thresholds, 2, CheckBox14, Edit7, UpDown3);
+    auto *thresholds = new QGridLayout(m_thresholdsGroup);
+    addThresholdRow(thresholds, 0, m_magnitudeOn, m_magnitudeEdit, m_magnitudeStepper);
+    thresholds->addWidget(m_orLabel, 1, 0, 1, 2, Qt::AlignHCenter);
+    addThresholdRow(thresholds, 2, m_intensityOn, m_intensityEdit, m_intensityStepper);
 
-    auto *conditions = new QVBoxLayout(GroupBox14);
-    conditions->addWidget(RadioButton10);
-    conditions->addWidget(GroupBox15);
-    conditions->addWidget(RadioButton9);
+    auto *conditions = new QVBoxLayout(m_conditionsGroup);
+    conditions->addWidget(m_thresholdsRadio);
+    conditions->addWidget(m_thresholdsGroup);
+    conditions->addWidget(m_warningOnlyRadio);
 
-    auto *choice = new QVBoxLayout(GroupBox16);
-    choice->addWidget(RadioButton12);
-    choice->addWidget(RadioButton11);
-    choice->addWidget(GroupBox14);
+    auto *choice = new QVBoxLayout(m_setGroup);
+    choice->addWidget(m_vorlaneSetRadio);
+    choice->addWidget(m_ownSetRadio);
+    choice->addWidget(m_conditionsGroup);
 
     auto *page = new QVBoxLayout(this);
-    page->addWidget(CheckBox6);
-    page->addWidget(GroupBox16);
+    page->addWidget(m_conditionsOn);
+    page->addWidget(m_setGroup);
     page->addStretch();
 }
 
-void TSendConditionPage::Load(const SendConditions &stored, bool useVorlane) {
-    FSets.Load(stored, useVorlane);
-    RadioButton12->setChecked(useVorlane);
-    RadioButton11->setChecked(!useVorlane);
+void SendConditionPage::load(const SendConditions &stored, bool useVorlane) {
+    m_sets.load(stored, useVorlane);
+    m_vorlaneSetRadio->setChecked(useVorlane);
+    m_ownSetRadio->setChecked(!useVorlane);
     if (useVorlane)
         SetVorlanePopupCondition();
     else
         SetSelfPopupCondition();
 }
 
-bool TSendConditionPage::ConditionsOn() const {
-    return CheckBox6->isChecked();
+bool SendConditionPage::conditionsOn() const {
+    return m_conditionsOn->isChecked();
 }
 
-void TSendConditionPage::SetConditionsOn(bool on) {
-    CheckBox6->setChecked(on);
+void SendConditionPage::setConditionsOn(bool on) {
+    m_conditionsOn->setChecked(on);
 }
 
-SendConditions TSendConditionPage::InForce() const {
+SendConditions SendConditionPage::inForce() const {
     SendConditions c;
-    c.warningOnly = RadioButton9->isChecked();
-    c.magnitudePosition = UpDown2->Position();
-    c.magnitudeOn = CheckBox13->isChecked();
-    c.intensityPosition = UpDown3->Position();
-    c.intensityOn = CheckBox14->isChecked();
+    c.warningOnly = m_warningOnlyRadio->isChecked();
+    c.magnitudePosition = m_magnitudeStepper->position();
+    c.magnitudeOn = m_magnitudeOn->isChecked();
+    c.intensityPosition = m_intensityStepper->position();
+    c.intensityOn = m_intensityOn->isChecked();
     return c;
 }
 
-bool TSendConditionPage::VorlaneSelected() const {
-    return RadioButton12->isChecked();
+bool SendConditionPage::vorlaneSelected() const {
+    return m_vorlaneSetRadio->isChecked();
 }
 
-void TSendConditionPage::SetVorlanePopupCondition() {
-    ShowSet(ConditionsFromPopupSet(FSets.Vorlane()));
-    GroupBox14->setEnabled(false);
+void SendConditionPage::SetVorlanePopupCondition() {
+    showSet(ConditionsFromPopupSet(m_sets.vorlane()));
+    m_conditionsGroup->setEnabled(false);
 }
 
-void TSendConditionPage::SetSelfPopupCondition() {
-    ShowSet(FSets.Own());
-    GroupBox14->setEnabled(true);
+void SendConditionPage::SetSelfPopupCondition() {
+    showSet(m_sets.own());
+    m_conditionsGroup->setEnabled(true);
 }
 
-void TSendConditionPage::ShowSet(const SendConditions &set) {
-    RadioButton9->setChecked(set.warningOnly);
-    RadioButton10->setChecked(!set.warningOnly);
-    UpDown2->SetPosition(set.magnitudePosition);
-    UpDown3->SetPosition(set.intensityPosition);
-    CheckBox13->setChecked(set.magnitudeOn);
-    CheckBox14->setChecked(set.intensityOn);
+void SendConditionPage::showSet(const SendConditions &set) {
+    m_warningOnlyRadio->setChecked(set.warningOnly);
+    m_thresholdsRadio->setChecked(!set.warningOnly);
+    m_magnitudeStepper->setPosition(set.magnitudePosition);
+    m_intensityStepper->setPosition(set.intensityPosition);
+    m_magnitudeOn->setChecked(set.magnitudeOn);
+    m_intensityOn->setChecked(set.intensityOn);
 }
 
-void TSendConditionPage::RadioButton12Click() {
-    RunHandler(HandlerPlace("RadioButton12Click"), [this] {
-        if (RadioButton12->isChecked() && FSets.ChooseVorlane(InForce()))
+void SendConditionPage::onVorlaneSetChosen() {
+    RunHandler(LogPlace::VorlaneSetChosen, [this] {
+        if (m_vorlaneSetRadio->isChecked() && m_sets.chooseVorlane(inForce()))
             SetVorlanePopupCondition();
     });
 }
 
-void TSendConditionPage::RadioButton11Click() {
-    RunHandler(HandlerPlace("RadioButton11Click"), [this] {
-        if (!RadioButton11->isChecked())
+void SendConditionPage::onOwnSetChosen() {
+    RunHandler(LogPlace::OwnSetChosen, [this] {
+        if (!m_ownSetRadio->isChecked())
             return;
-        FSets.ChooseOwn();
+        m_sets.chooseOwn();
         SetSelfPopupCondition();
     });
 }
 
-void TSendConditionPage::RadioButton10Click() {
-    RunHandler(HandlerPlace("RadioButton10Click"), [this] { FSets.EditWarningOnly(false); });
+void SendConditionPage::onThresholdsChosen() {
+    RunHandler(LogPlace::ThresholdsChosen, [this] { m_sets.editWarningOnly(false); });
 }
 
-void TSendConditionPage::RadioButton9Click() {
-    RunHandler(HandlerPlace("RadioButton9Click"), [this] { FSets.EditWarningOnly(true); });
+void SendConditionPage::onWarningOnlyChosen() {
+    RunHandler(LogPlace::WarningOnlyChosen, [this] { m_sets.editWarningOnly(true); });
 }
 
 // Ticking a threshold on or off enters the own set at once, like every other
 // edit on the page, so the settings file never misses it.
-void TSendConditionPage::CheckBox13Click() {
-    RunHandler(HandlerPlace("CheckBox13Click"),
-               [this] { FSets.EditMagnitudeOn(CheckBox13->isChecked()); });
+void SendConditionPage::onMagnitudeToggled() {
+    RunHandler(LogPlace::MagnitudeToggled,
+               [this] { m_sets.editMagnitudeOn(m_magnitudeOn->isChecked()); });
 }
 
-void TSendConditionPage::CheckBox14Click() {
-    RunHandler(HandlerPlace("CheckBox14Click"),
-               [this] { FSets.EditIntensityOn(CheckBox14->isChecked()); });
+void SendConditionPage::onIntensityToggled() {
+    RunHandler(LogPlace::IntensityToggled,
+               [this] { m_sets.editIntensityOn(m_intensityOn->isChecked()); });
 }
 
-void TSendConditionPage::UpDown2ChangingEx(int position) {
-    RunHandler(HandlerPlace("UpDown2ChangingEx"), [this, position] {
-        Edit8->setText(ThresholdText(position));
-        FSets.EditMagnitudePosition(position);
+void SendConditionPage::onMagnitudeStepping(int position) {
+    RunHandler(LogPlace::MagnitudeStepping, [this, position] {
+        m_magnitudeEdit->setText(ThresholdText(position));
+        m_sets.editMagnitudePosition(position);
     });
 }
 
-void TSendConditionPage::UpDown3ChangingEx(int position) {
-    RunHandler(HandlerPlace("UpDown3ChangingEx"), [this, position] {
-        Edit7->setText(ThresholdText(position));
-        FSets.EditIntensityPosition(position);
+void SendConditionPage::onIntensityStepping(int position) {
+    RunHandler(LogPlace::IntensityStepping, [this, position] {
+        m_intensityEdit->setText(ThresholdText(position));
+        m_sets.editIntensityPosition(position);
     });
 }

@@ -10,58 +10,58 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class TUpDown;
+class UpDown;
 
 // The page "送信条件": whether EEW reports are filtered at all, which set of
 // conditions is in force, and the own set's thresholds. The controls always
-// show the set in force; the EEW path reads them through InForce().
-class TSendConditionPage : public QWidget {
+// show the set in force; the EEW path reads them through inForce().
+class SendConditionPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TSendConditionPage(QWidget *parent = nullptr);
+    explicit SendConditionPage(QWidget *parent = nullptr);
 
     // The stored own set and choice; shows the chosen set without running
     // any selection handler.
-    void Load(const SendConditions &stored, bool useVorlane);
+    void load(const SendConditions &stored, bool useVorlane);
 
-    bool ConditionsOn() const; // CheckBox6
-    void SetConditionsOn(bool on);
+    bool conditionsOn() const; // "EEW送信条件を指定する"
+    void setConditionsOn(bool on);
     // What the controls hold: the conditions the EEW path applies.
-    SendConditions InForce() const;
-    const SendConditions &Own() const { return FSets.Own(); }
-    bool VorlaneSelected() const; // RadioButton12
+    SendConditions inForce() const;
+    const SendConditions &own() const { return m_sets.own(); }
+    bool vorlaneSelected() const;
 
-    TVorlanePopupSet VorlanePopupSet() const { return FSets.Vorlane(); }
-    void SetVorlanePopupSet(const TVorlanePopupSet &set) { FSets.SetVorlane(set); }
+    VorlanePopupSet vorlanePopupSet() const { return m_sets.vorlane(); }
+    void setVorlanePopupSet(const VorlanePopupSet &set) { m_sets.setVorlane(set); }
     void SetVorlanePopupCondition();
     void SetSelfPopupCondition();
 
 private:
-    void BuildControls();
-    void ShowSet(const SendConditions &set);
-    void RadioButton12Click();
-    void RadioButton11Click();
-    void RadioButton10Click();
-    void RadioButton9Click();
-    void CheckBox13Click();
-    void CheckBox14Click();
-    void UpDown2ChangingEx(int position);
-    void UpDown3ChangingEx(int position);
+    void buildControls();
+    void showSet(const SendConditions &set);
+    void onVorlaneSetChosen();
+    void onOwnSetChosen();
+    void onThresholdsChosen();
+    void onWarningOnlyChosen();
+    void onMagnitudeToggled();
+    void onIntensityToggled();
+    void onMagnitudeStepping(int position);
+    void onIntensityStepping(int position);
 
-    TSendConditionSets FSets;
-    QCheckBox *CheckBox6;
-    QGroupBox *GroupBox16;
-    QRadioButton *RadioButton12;
-    QRadioButton *RadioButton11;
-    QGroupBox *GroupBox14;
-    QRadioButton *RadioButton10;
-    QGroupBox *GroupBox15;
-    QCheckBox *CheckBox13;
-    QLineEdit *Edit8;
-    TUpDown *UpDown2;
-    QCheckBox *CheckBox14;
-    QLineEdit *Edit7;
-    TUpDown *UpDown3;
-    QLabel *Label19;
-    QRadioButton *RadioButton9;
+    SendConditionSets m_sets;
+    QCheckBox *m_conditionsOn;
+    QGroupBox *m_setGroup;
+    QRadioButton *m_vorlaneSetRadio;
+    QRadioButton *m_ownSetRadio;
+    QGroupBox *m_conditionsGroup;
+    QRadioButton *m_thresholdsRadio;
+    QGroupBox *m_thresholdsGroup;
+    QCheckBox *m_magnitudeOn;
+    QLineEdit *m_magnitudeEdit;
+    UpDown *m_magnitudeStepper;
+    QCheckBox *m_intensityOn;
+    QLineEdit *m_intensityEdit;
+    UpDown *m_intensityStepper;
+    QLabel *m_orLabel;
+    QRadioButton *m_warningOnlyRadio;
 };

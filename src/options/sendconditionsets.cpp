@@ -2,7 +2,7 @@
 
 #include "common/numbers.h"
 
-SendConditions ConditionsFromPopupSet(const TVorlanePopupSet &set) {
+SendConditions ConditionsFromPopupSet(const VorlanePopupSet &set) {
     SendConditions c;
     c.warningOnly = set.VorlaneKeiho;
     c.magnitudePosition = set.VorlaneMag;
@@ -12,8 +12,8 @@ SendConditions ConditionsFromPopupSet(const TVorlanePopupSet &set) {
     return c;
 }
 
-TVorlanePopupSet PopupSetFromConditions(const SendConditions &c) {
-    TVorlanePopupSet set;
+VorlanePopupSet PopupSetFromConditions(const SendConditions &c) {
+    VorlanePopupSet set;
     set.VorlaneKeiho = c.warningOnly;
     set.VorlaneMag = c.magnitudePosition;
     set.VorlaneMagEnabled = c.magnitudeOn;
@@ -26,49 +26,49 @@ QString ThresholdText(int position) {
     return FormatFixed(position / 2.0, 1);
 }
 
-void TSendConditionSets::Load(const SendConditions &stored, bool useVorlane) {
-    FSelf = stored;
-    FVorlane = PopupSetFromConditions(stored);
+void SendConditionSets::load(const SendConditions &stored, bool useVorlane) {
+    m_own = stored;
+    m_vorlane = PopupSetFromConditions(stored);
     FVorlanePopupCon = useVorlane;
 }
 
-SendConditions TSendConditionSets::InForce() const {
-    return FVorlanePopupCon ? ConditionsFromPopupSet(FVorlane) : FSelf;
+SendConditions SendConditionSets::inForce() const {
+    return FVorlanePopupCon ? ConditionsFromPopupSet(m_vorlane) : m_own;
 }
 
-bool TSendConditionSets::ChooseVorlane(const SendConditions &onPage) {
+bool SendConditionSets::chooseVorlane(const SendConditions &onPage) {
     if (FVorlanePopupCon)
         return false;
     FVorlanePopupCon = true;
-    FSelf = onPage;
+    m_own = onPage;
     return true;
 }
 
-void TSendConditionSets::ChooseOwn() {
+void SendConditionSets::chooseOwn() {
     FVorlanePopupCon = false;
 }
 
-void TSendConditionSets::EditWarningOnly(bool on) {
+void SendConditionSets::editWarningOnly(bool on) {
     if (!FVorlanePopupCon)
-        FSelf.warningOnly = on;
+        m_own.warningOnly = on;
 }
 
-void TSendConditionSets::EditMagnitudePosition(int position) {
+void SendConditionSets::editMagnitudePosition(int position) {
     if (!FVorlanePopupCon)
-        FSelf.magnitudePosition = position;
+        m_own.magnitudePosition = position;
 }
 
-void TSendConditionSets::EditIntensityPosition(int position) {
+void SendConditionSets::editIntensityPosition(int position) {
     if (!FVorlanePopupCon)
-        FSelf.intensityPosition = position;
+        m_own.intensityPosition = position;
 }
 
-void TSendConditionSets::EditMagnitudeOn(bool on) {
+void SendConditionSets::editMagnitudeOn(bool on) {
     if (!FVorlanePopupCon)
-        FSelf.magnitudeOn = on;
+        m_own.magnitudeOn = on;
 }
 
-void TSendConditionSets::EditIntensityOn(bool on) {
+void SendConditionSets::editIntensityOn(bool on) {
     if (!FVorlanePopupCon)
-        FSelf.intensityOn = on;
+        m_own.intensityOn = on;
 }

@@ -1,5 +1,6 @@
 #include "options/templatepage.h"
 
+#include "common/logplaces.h"
 #include "compose/itemtables.h"
 #include "compose/lengthestimate.h"
 #include "options/handlerguard.h"
@@ -58,21 +59,21 @@ TemplatePageConfig EEWPageConfig() {
             .itemGroupCaption = QStringLiteral("EEW 情報"),
             .itemList = "ListBox1",
             .offeredItems = EEWOfferedItems(),
-            .addItemButton = "Button6",
+            .addItemButton = {"Button6", LogPlace::EEWAddItem},
             .literalGroup = "GroupBox6",
             .literalEdit = "StringBox",
-            .addLiteralButton = "Button12",
+            .addLiteralButton = {"Button12", LogPlace::EEWAddLiteral},
             .separatorGroup = "GroupBox7",
             .separatorRadios = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
-            .addSeparatorButton = "Button14",
+            .addSeparatorButton = {"Button14", LogPlace::EEWAddSeparator},
             .templateGroup = "GroupBox8",
             .templateList = "ListBox2",
             .lengthLabel = "Label2",
-            .removeButton = "Button5",
-            .downButton = "Button7",
-            .upButton = "Button8",
+            .removeButton = {"Button5", LogPlace::EEWRemove},
+            .downButton = {"Button7", LogPlace::EEWMoveDown},
+            .upButton = {"Button8", LogPlace::EEWMoveUp},
             .exampleButton = "Button13",
-            .countHandler = "CountTweetChar",
+            .countPlace = LogPlace::EEWCount,
             .widths = CountBaseList()};
 }
 
@@ -84,48 +85,48 @@ TemplatePageConfig KMMPageConfig() {
             .itemGroupCaption = QStringLiteral("強震モニタ監視情報"),
             .itemList = "ListBox3",
             .offeredItems = KMMOfferedItems(),
-            .addItemButton = "Button15",
+            .addItemButton = {"Button15", LogPlace::KMMAddItem},
             .literalGroup = "GroupBox11",
             .literalEdit = "Edit1",
-            .addLiteralButton = "Button16",
+            .addLiteralButton = {"Button16", LogPlace::KMMAddLiteral},
             .separatorGroup = "GroupBox12",
             .separatorRadios = {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
-            .addSeparatorButton = "Button17",
+            .addSeparatorButton = {"Button17", LogPlace::KMMAddSeparator},
             .templateGroup = "GroupBox13",
             .templateList = "ListBox4",
             .lengthLabel = "Label3",
-            .removeButton = "Button18",
-            .downButton = "Button19",
-            .upButton = "Button20",
+            .removeButton = {"Button18", LogPlace::KMMRemove},
+            .downButton = {"Button19", LogPlace::KMMMoveDown},
+            .upButton = {"Button20", LogPlace::KMMMoveUp},
             .exampleButton = "Button21",
-            .countHandler = "CountTweetChar2",
+            .countPlace = LogPlace::KMMCount,
             .widths = CountBaseKMMList()};
 }
 
-TTemplatePage::TTemplatePage(TemplatePageConfig config, QWidget *parent)
-    : QWidget(parent), FConfig(std::move(config)) {
-    BuildControls();
-    ConnectButtons();
+TemplatePage::TemplatePage(TemplatePageConfig config, QWidget *parent)
+    : QWidget(parent), m_config(std::move(config)) {
+    buildControls();
+    connectButtons();
 }
 
-void TTemplatePage::BuildControls() {
-    FEnabledBox = Named<QCheckBox>(FConfig.enabledBox, FConfig.enabledCaption);
+void TemplatePage::buildControls() {
+    m_enabledBox = Named<QCheckBox>(m_config.enabledBox, m_config.enabledCaption);
     auto *switches = new QHBoxLayout;
-    switches->addWidget(FEnabledBox);
-    if (FConfig.logOnlyBox) {
-        FLogOnlyBox = Named<QCheckBox>(FConfig.logOnlyBox, QStringLiteral("ログのみに出力"));
-        switches->addWidget(FLogOnlyBox);
+    switches->addWidget(m_enabledBox);
+    if (m_config.logOnlyBox) {
+        m_logOnlyBox = Named<QCheckBox>(m_config.logOnlyBox, QStringLiteral("ログのみに出力"));
+        switches->addWidget(m_logOnlyBox);
     }
     switches->addStretch();
 
     auto *inputs = new QVBoxLayout;
-    inputs->addWidget(BuildItemGroup(), 1);
-    inputs->addWidget(BuildLiteralGroup());
-    inputs->addWidget(BuildSeparatorGroup());
+    inputs->addWidget(buildItemGroup(), 1);
+    inputs->addWidget(buildLiteralGroup());
+    inputs->addWidget(buildSeparatorGroup());
 
     auto *columns = new QHBoxLayout;
     columns->addLayout(inputs, 5);
-    columns->addWidget(BuildTemplateGroup(), 4);
+    columns->addWidget(buildTemplateGroup(), 4);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(6, 6, 6, 6);
@@ -134,164 +135,164 @@ void TTemplatePage::BuildControls() {
     page->addLayout(columns, 1);
 }
 
-QWidget *TTemplatePage::BuildItemGroup() {
-    auto *group = Named<QGroupBox>(FConfig.itemGroup, FConfig.itemGroupCaption);
-    FItemList = Named<QListWidget>(FConfig.itemList);
-    FItemList->addItems(FConfig.offeredItems);
-    FItemList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FAddItem = addButton(FConfig.addItemButton);
+QWidget *TemplatePage::buildItemGroup() {
+    auto *group = Named<QGroupBox>(m_config.itemGroup, m_config.itemGroupCaption);
+    m_itemList = Named<QListWidget>(m_config.itemList);
+    m_itemList->addItems(m_config.offeredItems);
+    m_itemList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_addItem = addButton(m_config.addItemButton.objectName);
     QHBoxLayout *layout = inputRow(group);
-    layout->addWidget(FItemList, 1);
-    layout->addWidget(FAddItem, 0, Qt::AlignVCenter);
+    layout->addWidget(m_itemList, 1);
+    layout->addWidget(m_addItem, 0, Qt::AlignVCenter);
     return group;
 }
 
-QWidget *TTemplatePage::BuildLiteralGroup() {
-    auto *group = Named<QGroupBox>(FConfig.literalGroup, QStringLiteral("文字情報"));
-    FLiteralEdit = Named<QLineEdit>(FConfig.literalEdit);
-    FAddLiteral = addButton(FConfig.addLiteralButton);
+QWidget *TemplatePage::buildLiteralGroup() {
+    auto *group = Named<QGroupBox>(m_config.literalGroup, QStringLiteral("文字情報"));
+    m_literalEdit = Named<QLineEdit>(m_config.literalEdit);
+    m_addLiteral = addButton(m_config.addLiteralButton.objectName);
     QHBoxLayout *layout = inputRow(group);
-    layout->addWidget(FLiteralEdit, 1);
-    layout->addWidget(FAddLiteral);
+    layout->addWidget(m_literalEdit, 1);
+    layout->addWidget(m_addLiteral);
     return group;
 }
 
-QWidget *TTemplatePage::BuildSeparatorGroup() {
-    auto *group = Named<QGroupBox>(FConfig.separatorGroup, QStringLiteral("区切り文字"));
+QWidget *TemplatePage::buildSeparatorGroup() {
+    auto *group = Named<QGroupBox>(m_config.separatorGroup, QStringLiteral("区切り文字"));
     auto *choices = new QGridLayout;
     choices->setVerticalSpacing(0);
     for (int i = 0; i < SeparatorCaptions.size(); ++i) {
-        auto *radio = Named<QRadioButton>(FConfig.separatorRadios[i], SeparatorCaptions[i]);
-        FSeparatorRadios.append(radio);
+        auto *radio = Named<QRadioButton>(m_config.separatorRadios[i], SeparatorCaptions[i]);
+        m_separatorRadios.append(radio);
         choices->addWidget(radio, i / 2, i % 2);
     }
-    FSeparatorRadios.first()->setChecked(true);
-    FAddSeparator = addButton(FConfig.addSeparatorButton);
+    m_separatorRadios.first()->setChecked(true);
+    m_addSeparator = addButton(m_config.addSeparatorButton.objectName);
     QHBoxLayout *layout = inputRow(group);
     layout->addLayout(choices, 1);
-    layout->addWidget(FAddSeparator, 0, Qt::AlignVCenter);
+    layout->addWidget(m_addSeparator, 0, Qt::AlignVCenter);
     return group;
 }
 
-QWidget *TTemplatePage::BuildTemplateGroup() {
-    auto *group = Named<QGroupBox>(FConfig.templateGroup, QStringLiteral("選択された項目"));
-    FTemplateList = Named<QListWidget>(FConfig.templateList);
-    FTemplateList->setSelectionMode(QAbstractItemView::SingleSelection);
-    FLengthLabel = Named<QLabel>(FConfig.lengthLabel, QStringLiteral("文字数:"));
-    FRemove = Named<QPushButton>(FConfig.removeButton, QStringLiteral("← 削除"));
-    FDown = Named<QPushButton>(FConfig.downButton, QStringLiteral("↓"));
-    FUp = Named<QPushButton>(FConfig.upButton, QStringLiteral("↑"));
-    FExample = Named<QPushButton>(FConfig.exampleButton, QStringLiteral("出力例"));
-    for (QPushButton *narrow : {FDown, FUp})
+QWidget *TemplatePage::buildTemplateGroup() {
+    auto *group = Named<QGroupBox>(m_config.templateGroup, QStringLiteral("選択された項目"));
+    m_templateList = Named<QListWidget>(m_config.templateList);
+    m_templateList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lengthLabel = Named<QLabel>(m_config.lengthLabel, QStringLiteral("文字数:"));
+    m_remove = Named<QPushButton>(m_config.removeButton.objectName, QStringLiteral("← 削除"));
+    m_down = Named<QPushButton>(m_config.downButton.objectName, QStringLiteral("↓"));
+    m_up = Named<QPushButton>(m_config.upButton.objectName, QStringLiteral("↑"));
+    m_example = Named<QPushButton>(m_config.exampleButton, QStringLiteral("出力例"));
+    for (QPushButton *narrow : {m_down, m_up})
         narrow->setFixedWidth(30);
 
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(FRemove);
+    buttons->addWidget(m_remove);
     buttons->addStretch();
-    buttons->addWidget(FDown);
-    buttons->addWidget(FUp);
+    buttons->addWidget(m_down);
+    buttons->addWidget(m_up);
 
     auto *layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(3);
-    layout->addWidget(FTemplateList, 1);
-    layout->addWidget(FLengthLabel);
+    layout->addWidget(m_templateList, 1);
+    layout->addWidget(m_lengthLabel);
     layout->addLayout(buttons);
-    layout->addWidget(FExample, 0, Qt::AlignRight);
+    layout->addWidget(m_example, 0, Qt::AlignRight);
     return group;
 }
 
-void TTemplatePage::ConnectButtons() {
-    connect(FAddItem, &QPushButton::clicked, this, [this] {
-        const QString item = SelectedOfferedItem();
-        Edit(FConfig.addItemButton, true,
+void TemplatePage::connectButtons() {
+    connect(m_addItem, &QPushButton::clicked, this, [this] {
+        const QString item = selectedOfferedItem();
+        edit(m_config.addItemButton, true,
              [&item](TemplateEditState &s) { return AddItemEntry(s, item); });
     });
-    connect(FAddLiteral, &QPushButton::clicked, this, [this] {
-        const QString text = FLiteralEdit->text();
-        Edit(FConfig.addLiteralButton, true,
+    connect(m_addLiteral, &QPushButton::clicked, this, [this] {
+        const QString text = m_literalEdit->text();
+        edit(m_config.addLiteralButton, true,
              [&text](TemplateEditState &s) { return AddLiteralEntry(s, text); });
     });
-    connect(FAddSeparator, &QPushButton::clicked, this, [this] {
-        const QString token = SelectedSeparatorToken();
-        Edit(FConfig.addSeparatorButton, true,
+    connect(m_addSeparator, &QPushButton::clicked, this, [this] {
+        const QString token = selectedSeparatorToken();
+        edit(m_config.addSeparatorButton, true,
              [&token](TemplateEditState &s) { return AddSeparatorEntry(s, token); });
     });
-    connect(FRemove, &QPushButton::clicked, this,
-            [this] { Edit(FConfig.removeButton, true, RemoveSelectedEntry); });
-    connect(FDown, &QPushButton::clicked, this,
-            [this] { Edit(FConfig.downButton, false, MoveSelectedDown); });
-    connect(FUp, &QPushButton::clicked, this,
-            [this] { Edit(FConfig.upButton, false, MoveSelectedUp); });
-    connect(FExample, &QPushButton::clicked, this, &TTemplatePage::outputExampleRequested);
+    connect(m_remove, &QPushButton::clicked, this,
+            [this] { edit(m_config.removeButton, true, RemoveSelectedEntry); });
+    connect(m_down, &QPushButton::clicked, this,
+            [this] { edit(m_config.downButton, false, MoveSelectedDown); });
+    connect(m_up, &QPushButton::clicked, this,
+            [this] { edit(m_config.upButton, false, MoveSelectedUp); });
+    connect(m_example, &QPushButton::clicked, this, &TemplatePage::outputExampleRequested);
 }
 
-void TTemplatePage::Edit(const char *button, bool recount,
+void TemplatePage::edit(const TemplateEditButton &button, bool recount,
                          const std::function<bool(TemplateEditState &)> &operation) {
-    RunHandler(HandlerPlace(QString::fromLatin1(button) + QStringLiteral("Click")), [&] {
-        TemplateEditState state = State();
+    RunHandler(button.place, [&] {
+        TemplateEditState state = editState();
         if (!operation(state))
             return;
-        SetState(state);
+        setEditState(state);
         if (recount)
             CountTweetChar();
     });
 }
 
-TemplateEditState TTemplatePage::State() const {
-    return {Entries(), selectedRow(FTemplateList)};
+TemplateEditState TemplatePage::editState() const {
+    return {entries(), selectedRow(m_templateList)};
 }
 
-void TTemplatePage::SetState(const TemplateEditState &state) {
-    SetEntries(state.entries);
-    selectRow(FTemplateList, state.selected);
+void TemplatePage::setEditState(const TemplateEditState &state) {
+    setEntries(state.entries);
+    selectRow(m_templateList, state.selected);
 }
 
-QString TTemplatePage::SelectedOfferedItem() const {
-    const int row = selectedRow(FItemList);
-    return row < 0 ? QString() : FItemList->item(row)->text();
+QString TemplatePage::selectedOfferedItem() const {
+    const int row = selectedRow(m_itemList);
+    return row < 0 ? QString() : m_itemList->item(row)->text();
 }
 
-QString TTemplatePage::SelectedSeparatorToken() const {
-    for (int i = 0; i < FSeparatorRadios.size(); ++i)
-        if (FSeparatorRadios[i]->isChecked())
+QString TemplatePage::selectedSeparatorToken() const {
+    for (int i = 0; i < m_separatorRadios.size(); ++i)
+        if (m_separatorRadios[i]->isChecked())
             return SeparatorTokens()[i].name;
     return SeparatorTokens().first().name;
 }
 
-QStringList TTemplatePage::Entries() const {
+QStringList TemplatePage::entries() const {
     QStringList entries;
-    for (int i = 0; i < FTemplateList->count(); ++i)
-        entries.append(FTemplateList->item(i)->text());
+    for (int i = 0; i < m_templateList->count(); ++i)
+        entries.append(m_templateList->item(i)->text());
     return entries;
 }
 
-void TTemplatePage::SetEntries(const QStringList &entries) {
-    FTemplateList->clear();
-    FTemplateList->addItems(entries);
+void TemplatePage::setEntries(const QStringList &entries) {
+    m_templateList->clear();
+    m_templateList->addItems(entries);
 }
 
-bool TTemplatePage::PostingEnabled() const {
-    return FEnabledBox->isChecked();
+bool TemplatePage::postingEnabled() const {
+    return m_enabledBox->isChecked();
 }
 
-void TTemplatePage::SetPostingEnabled(bool on) {
-    FEnabledBox->setChecked(on);
+void TemplatePage::setPostingEnabled(bool on) {
+    m_enabledBox->setChecked(on);
 }
 
-bool TTemplatePage::LogOnly() const {
-    return FLogOnlyBox && FLogOnlyBox->isChecked();
+bool TemplatePage::logOnly() const {
+    return m_logOnlyBox && m_logOnlyBox->isChecked();
 }
 
-void TTemplatePage::StartCounting() {
-    FCounting = true;
+void TemplatePage::startCounting() {
+    m_counting = true;
     CountTweetChar();
 }
 
-void TTemplatePage::CountTweetChar() {
-    if (!FCounting)
+void TemplatePage::CountTweetChar() {
+    if (!m_counting)
         return;
-    RunHandler(HandlerPlace(FConfig.countHandler), [this] {
-        FLengthLabel->setText(EstimateCaption(EstimateTweetLength(Entries(), FConfig.widths)));
+    RunHandler(m_config.countPlace, [this] {
+        m_lengthLabel->setText(EstimateCaption(EstimateTweetLength(entries(), m_config.widths)));
     });
 }

@@ -17,8 +17,16 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-// What tells the EEW page and the KMM page apart: their controls' names and
-// captions, the items they offer and the widths their estimate counts.
+// A button that edits the template: its object name and the place its
+// handler logs failures under.
+struct TemplateEditButton {
+    const char *objectName;
+    QString place;
+};
+
+// What tells the EEW page and the KMM page apart: their controls' object names
+// and captions, the log places of their handlers, the items they offer and the
+// widths their estimate counts.
 struct TemplatePageConfig {
     const char *enabledBox;
     QString enabledCaption;
@@ -27,21 +35,21 @@ struct TemplatePageConfig {
     QString itemGroupCaption;
     const char *itemList;
     QStringList offeredItems;
-    const char *addItemButton;
+    TemplateEditButton addItemButton;
     const char *literalGroup;
     const char *literalEdit;
-    const char *addLiteralButton;
+    TemplateEditButton addLiteralButton;
     const char *separatorGroup;
     QList<const char *> separatorRadios; // half-width blank, full-width blank, comma, line break
-    const char *addSeparatorButton;
+    TemplateEditButton addSeparatorButton;
     const char *templateGroup;
     const char *templateList;
     const char *lengthLabel;
-    const char *removeButton;
-    const char *downButton;
-    const char *upButton;
+    TemplateEditButton removeButton;
+    TemplateEditButton downButton;
+    TemplateEditButton upButton;
     const char *exampleButton;
-    const char *countHandler; // "CountTweetChar" or "CountTweetChar2"
+    QString countPlace; // the length estimate's
     ItemValues widths;
 };
 
@@ -51,50 +59,50 @@ TemplatePageConfig KMMPageConfig();
 // A template page ("EEW" or "強震モニタ"): switches posting of its kind, edits
 // its template out of offered items, literal texts and separators, shows the
 // template's length estimate and asks for the output example.
-class TTemplatePage : public QWidget {
+class TemplatePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TTemplatePage(TemplatePageConfig config, QWidget *parent = nullptr);
+    explicit TemplatePage(TemplatePageConfig config, QWidget *parent = nullptr);
 
-    QStringList Entries() const;
-    void SetEntries(const QStringList &entries);
-    bool PostingEnabled() const;
-    void SetPostingEnabled(bool on);
+    QStringList entries() const;
+    void setEntries(const QStringList &entries);
+    bool postingEnabled() const;
+    void setPostingEnabled(bool on);
     // "ログのみに出力"; always false on a page without it.
-    bool LogOnly() const;
+    bool logOnly() const;
 
     // The estimate stays "文字数:" until the window's creation is complete.
-    void StartCounting();
-    void StopCounting() { FCounting = false; }
+    void startCounting();
+    void stopCounting() { m_counting = false; }
     void CountTweetChar();
 
 signals:
     void outputExampleRequested();
 
 private:
-    void BuildControls();
-    QWidget *BuildItemGroup();
-    QWidget *BuildLiteralGroup();
-    QWidget *BuildSeparatorGroup();
-    QWidget *BuildTemplateGroup();
-    void ConnectButtons();
+    void buildControls();
+    QWidget *buildItemGroup();
+    QWidget *buildLiteralGroup();
+    QWidget *buildSeparatorGroup();
+    QWidget *buildTemplateGroup();
+    void connectButtons();
     // Runs an editing operation on the template; additions and removals recount.
-    void Edit(const char *button, bool recount,
+    void edit(const TemplateEditButton &button, bool recount,
               const std::function<bool(TemplateEditState &)> &operation);
-    TemplateEditState State() const;
-    void SetState(const TemplateEditState &state);
-    QString SelectedSeparatorToken() const;
-    QString SelectedOfferedItem() const;
+    TemplateEditState editState() const;
+    void setEditState(const TemplateEditState &state);
+    QString selectedSeparatorToken() const;
+    QString selectedOfferedItem() const;
 
-    TemplatePageConfig FConfig;
-    bool FCounting = false;
-    QCheckBox *FEnabledBox;
-    QCheckBox *FLogOnlyBox = nullptr;
-    QListWidget *FItemList;
-    QLineEdit *FLiteralEdit;
-    QList<QRadioButton *> FSeparatorRadios;
-    QListWidget *FTemplateList;
-    QLabel *FLengthLabel;
-    QPushButton *FAddItem, *FAddLiteral, *FAddSeparator;
-    QPushButton *FRemove, *FDown, *FUp, *FExample;
+    TemplatePageConfig m_config;
+    bool m_counting = false;
+    QCheckBox *m_enabledBox;
+    QCheckBox *m_logOnlyBox = nullptr;
+    QListWidget *m_itemList;
+    QLineEdit *m_literalEdit;
+    QList<QRadioButton *> m_separatorRadios;
+    QListWidget *m_templateList;
+    QLabel *m_lengthLabel;
+    QPushButton *m_addItem, *m_addLiteral, *m_addSeparator;
+    QPushButton *m_remove, *m_down, *m_up, *m_example;
 };

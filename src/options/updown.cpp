@@ -17,31 +17,31 @@ QToolButton *arrowButton(Qt::ArrowType arrow, const QString &name, QWidget *pare
 
 } // namespace
 
-TUpDown::TUpDown(int min, int max, QWidget *parent)
-    : QWidget(parent), FMin(min), FMax(max), FPosition(min) {
-    FUp = arrowButton(Qt::UpArrow, QStringLiteral("Up"), this);
-    FDown = arrowButton(Qt::DownArrow, QStringLiteral("Down"), this);
+UpDown::UpDown(int min, int max, QWidget *parent)
+    : QWidget(parent), m_min(min), m_max(max), m_position(min) {
+    m_upButton = arrowButton(Qt::UpArrow, QStringLiteral("Up"), this);
+    m_downButton = arrowButton(Qt::DownArrow, QStringLiteral("Down"), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FUp);
-    layout->addWidget(FDown);
-    connect(FUp, &QToolButton::clicked, this, &TUpDown::StepUp);
-    connect(FDown, &QToolButton::clicked, this, &TUpDown::StepDown);
+    layout->addWidget(m_upButton);
+    layout->addWidget(m_downButton);
+    connect(m_upButton, &QToolButton::clicked, this, &UpDown::stepUp);
+    connect(m_downButton, &QToolButton::clicked, this, &UpDown::stepDown);
 }
 
-void TUpDown::SetPosition(int position) {
-    const int next = std::clamp(position, FMin, FMax);
+void UpDown::setPosition(int position) {
+    const int next = std::clamp(position, m_min, m_max);
     emit changing(next);
-    FPosition = next;
+    m_position = next;
 }
 
-void TUpDown::StepUp() {
-    if (FPosition < FMax)
-        SetPosition(FPosition + 1);
+void UpDown::stepUp() {
+    if (m_position < m_max)
+        setPosition(m_position + 1);
 }
 
-void TUpDown::StepDown() {
-    if (FPosition > FMin)
-        SetPosition(FPosition - 1);
+void UpDown::stepDown() {
+    if (m_position > m_min)
+        setPosition(m_position - 1);
 }

@@ -1,5 +1,6 @@
 #include "options/userinfopage.h"
 
+#include "common/logplaces.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
@@ -24,82 +25,82 @@ void addLabelled(QVBoxLayout *layout, const QString &caption, QLineEdit *box) {
 
 } // namespace
 
-TUserInfoPage::TUserInfoPage(QString unlockPassword, PasswordAsker askPassword, QWidget *parent)
-    : QWidget(parent), FUnlockPassword(std::move(unlockPassword)),
-      FAskPassword(std::move(askPassword)) {
-    UserInfoBox = Named<QGroupBox>("UserInfoBox", QStringLiteral("ユーザ情報"));
-    AccessTokenBox = Named<QLineEdit>("AccessTokenBox");
-    AccessTokenBox->setReadOnly(true);
-    AccessTokenSecretBox = Named<QLineEdit>("AccessTokenSecretBox");
-    AccessTokenSecretBox->setReadOnly(true);
-    AccessTokenSecretBox->setEchoMode(QLineEdit::Password);
-    AccessTokenSecretBox->installEventFilter(this);
-    Button1 = Named<QPushButton>("Button1", QStringLiteral("取得"));
-    Button23 = Named<QPushButton>("Button23", QStringLiteral("設定"));
+UserInfoPage::UserInfoPage(QString unlockPassword, PasswordAsker askPassword, QWidget *parent)
+    : QWidget(parent), m_unlockPassword(std::move(unlockPassword)),
+      m_askPassword(std::move(askPassword)) {
+    m_userInfoBox = Named<QGroupBox>("UserInfoBox", QStringLiteral("ユーザ情報"));
+    m_accessTokenBox = Named<QLineEdit>("AccessTokenBox");
+    m_accessTokenBox->setReadOnly(true);
+    m_accessTokenSecretBox = Named<QLineEdit>("AccessTokenSecretBox");
+    m_accessTokenSecretBox->setReadOnly(true);
+    m_accessTokenSecretBox->setEchoMode(QLineEdit::Password);
+    m_accessTokenSecretBox->installEventFilter(this);
+    m_fetchButton = Named<QPushButton>("Button1", QStringLiteral("取得"));
+    m_setButton = Named<QPushButton>("Button23", QStringLiteral("設定"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button23);
-    auto *boxes = new QVBoxLayout(UserInfoBox);
-    addLabelled(boxes, QStringLiteral("AccessToken"), AccessTokenBox);
-    addLabelled(boxes, QStringLiteral("AccessTokenSecret"), AccessTokenSecretBox);
+    buttons->addWidget(m_fetchButton);
+    buttons->addWidget(m_setButton);
+    auto *boxes = new QVBoxLayout(m_userInfoBox);
+    addLabelled(boxes, QStringLiteral("AccessToken"), m_accessTokenBox);
+    addLabelled(boxes, QStringLiteral("AccessTokenSecret"), m_accessTokenSecretBox);
     boxes->addLayout(buttons);
     auto *page = new QVBoxLayout(this);
-    page->addWidget(UserInfoBox);
+    page->addWidget(m_userInfoBox);
     page->addStretch();
 
-    connect(Button1, &QPushButton::clicked, this, &TUserInfoPage::authPageRequested);
-    connect(Button23, &QPushButton::clicked, this,
-            [this] { emit accessTokenSet(AccessToken(), AccessTokenSecret()); });
+    connect(m_fetchButton, &QPushButton::clicked, this, &UserInfoPage::authPageRequested);
+    connect(m_setButton, &QPushButton::clicked, this,
+            [this] { emit accessTokenSet(accessToken(), accessTokenSecret()); });
 }
 
-QString TUserInfoPage::AccessToken() const {
-    return AccessTokenBox->text();
+QString UserInfoPage::accessToken() const {
+    return m_accessTokenBox->text();
 }
 
-QString TUserInfoPage::AccessTokenSecret() const {
-    return AccessTokenSecretBox->text();
+QString UserInfoPage::accessTokenSecret() const {
+    return m_accessTokenSecretBox->text();
 }
 
-void TUserInfoPage::SetTokens(const QString &token, const QString &secret) {
-    AccessTokenBox->setText(token);
-    AccessTokenSecretBox->setText(secret);
+void UserInfoPage::setTokens(const QString &token, const QString &secret) {
+    m_accessTokenBox->setText(token);
+    m_accessTokenSecretBox->setText(secret);
 }
 
-void TUserInfoPage::SetButton1Enabled(bool on) {
-    Button1->setEnabled(on);
+void UserInfoPage::setFetchButtonEnabled(bool on) {
+    m_fetchButton->setEnabled(on);
 }
 
-bool TUserInfoPage::Unlocked() const {
-    return AccessTokenSecretBox->echoMode() == QLineEdit::Normal;
+bool UserInfoPage::unlocked() const {
+    return m_accessTokenSecretBox->echoMode() == QLineEdit::Normal;
 }
 
-bool TUserInfoPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == AccessTokenSecretBox) {
+bool UserInfoPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_accessTokenSecretBox) {
         if (event->type() == QEvent::MouseButtonPress)
             FShift = static_cast<QMouseEvent *>(event)->modifiers();
         else if (event->type() == QEvent::MouseButtonRelease)
-            AccessTokenSecretBoxClick();
+            onSecretBoxClicked();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TUserInfoPage::AccessTokenSecretBoxClick() {
-    RunHandler(HandlerPlace("AccessTokenSecretBoxClick"), [this] {
-        if (!(FShift & Qt::ControlModifier) || FUnlockPassword.isEmpty() || !FAskPassword)
+void UserInfoPage::onSecretBoxClicked() {
+    RunHandler(LogPlace::AccessTokenSecretBoxClick, [this] {
+        if (!(FShift & Qt::ControlModifier) || m_unlockPassword.isEmpty() || !m_askPassword)
             return;
         FShift = Qt::NoModifier;
         bool ok = false;
-        const QString entered = FAskPassword(this, &ok);
-        if (ok && entered == FUnlockPassword)
-            ToggleUnlock();
+        const QString entered = m_askPassword(this, &ok);
+        if (ok && entered == m_unlockPassword)
+            toggleUnlock();
     });
 }
 
-void TUserInfoPage::ToggleUnlock() {
-    const bool unlock = !Unlocked();
-    AccessTokenSecretBox->setEchoMode(unlock ? QLineEdit::Normal : QLineEdit::Password);
-    AccessTokenBox->setReadOnly(!unlock);
-    AccessTokenSecretBox->setReadOnly(!unlock);
+void UserInfoPage::toggleUnlock() {
+    const bool unlock = !unlocked();
+    m_accessTokenSecretBox->setEchoMode(unlock ? QLineEdit::Normal : QLineEdit::Password);
+    m_accessTokenBox->setReadOnly(!unlock);
+    m_accessTokenSecretBox->setReadOnly(!unlock);
 }

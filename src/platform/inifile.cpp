@@ -80,7 +80,7 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {
         parse(file.readAll());
 }
 
-IniFile IniFile::FromBytes(const QByteArray &bytes) {
+IniFile IniFile::fromBytes(const QByteArray &bytes) {
     IniFile ini;
     ini.parse(bytes);
     return ini;
@@ -133,24 +133,24 @@ const IniFile::Entry *IniFile::find(const QString &section, const QString &key) 
     return nullptr;
 }
 
-QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const {
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const {
     const Entry *e = find(section, key);
     return e ? e->value : def;
 }
 
-int IniFile::ReadInteger(const QString &section, const QString &key, int def) const {
-    const QString text = ReadString(section, key, QString());
+int IniFile::readInteger(const QString &section, const QString &key, int def) const {
+    const QString text = readString(section, key, QString());
     int value = 0;
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         return tryReadHex(text.mid(2), value) ? value : def;
     return TryStrToInt(text, value) ? value : def;
 }
 
-bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const {
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::WriteString(const QString &section, const QString &key, const QString &value) {
+void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
     Section &s = sectionFor(section);
     for (Entry &e : s.entries) {
         if (e.hasValue && sameName(e.key, key)) {
@@ -162,15 +162,15 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
     s.entries.append({key, value, true});
 }
 
-void IniFile::WriteInteger(const QString &section, const QString &key, int value) {
-    WriteString(section, key, QString::number(value));
+void IniFile::writeInteger(const QString &section, const QString &key, int value) {
+    writeString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString &section, const QString &key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+void IniFile::writeBool(const QString &section, const QString &key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QByteArray IniFile::ToBytes() const {
+QByteArray IniFile::toBytes() const {
     QString text;
     for (const Section &s : m_sections) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
@@ -183,8 +183,8 @@ QByteArray IniFile::ToBytes() const {
     return byteOrderMark(m_encoding) + QByteArray(encoder(text));
 }
 
-void IniFile::UpdateFile() const {
-    const QByteArray bytes = ToBytes();
+void IniFile::updateFile() const {
+    const QByteArray bytes = toBytes();
     const QFileInfo target(m_fileName);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));

@@ -5,7 +5,7 @@
 #include <QString>
 
 // An INI file held in memory: read once when created, written back only by
-// UpdateFile. Sections and keys match without regard to letter case and keep
+// updateFile. Sections and keys match without regard to letter case and keep
 // their order; a new key goes to the end of its section. The byte-order mark
 // of the file (UTF-8, UTF-16LE, UTF-16BE) is kept; a file without one is
 // UTF-8, the locale encoding here.
@@ -16,26 +16,26 @@ public:
     // Reads the file; a missing or unreadable file gives an empty object.
     explicit IniFile(const QString &fileName);
     // An object on no file, filled from bytes (tests, fuzzing).
-    static IniFile FromBytes(const QByteArray &bytes);
+    static IniFile fromBytes(const QByteArray &bytes);
 
-    QString FileName() const { return m_fileName; }
-    Encoding FileEncoding() const { return m_encoding; }
+    QString fileName() const { return m_fileName; }
+    Encoding fileEncoding() const { return m_encoding; }
 
-    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    QString readString(const QString &section, const QString &key, const QString &def) const;
     // Decimal, or hexadecimal after "0x"; anything else gives the default.
-    int ReadInteger(const QString &section, const QString &key, int def) const;
+    int readInteger(const QString &section, const QString &key, int def) const;
     // Read as an integer; any value other than 0 is true.
-    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    bool readBool(const QString &section, const QString &key, bool def) const;
 
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteBool(const QString &section, const QString &key, bool value);
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
 
     // The whole file as it would be written.
-    QByteArray ToBytes() const;
+    QByteArray toBytes() const;
     // Writes the file atomically (a temporary file renamed over the old one),
     // readable and writable by its owner only. Throws ZentrelError on failure.
-    void UpdateFile() const;
+    void updateFile() const;
 
 private:
     struct Entry {

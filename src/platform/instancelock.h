@@ -8,7 +8,7 @@
 class InstanceLock {
 public:
     // "3F8B82CD-8068-44BA-AF5E-7C98EC504203"
-    static QString FileName();
+    static QString fileName();
 
     enum class Outcome {
         Held,                 // this process now marks a running instance
@@ -23,8 +23,8 @@ public:
 
     // onlyInstance: refuse when another instance holds the lock (a start
     // without argument); otherwise join the running ones.
-    Outcome Acquire(const QString &lockPath, bool onlyInstance, QString &error);
-    void Release();
+    Outcome acquire(const QString &lockPath, bool onlyInstance, QString &error);
+    void release();
 
 private:
     int m_fd = -1;

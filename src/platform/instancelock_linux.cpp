@@ -16,17 +16,17 @@ QString errnoText(const QString &path, int error) {
 
 } // namespace
 
-QString InstanceLock::FileName() {
+QString InstanceLock::fileName() {
     return QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203");
 }
 
 InstanceLock::~InstanceLock() {
-    Release();
+    release();
 }
 
-InstanceLock::Outcome InstanceLock::Acquire(const QString &lockPath, bool onlyInstance,
+InstanceLock::Outcome InstanceLock::acquire(const QString &lockPath, bool onlyInstance,
                                             QString &error) {
-    Release();
+    release();
     const int fd = open(QFile::encodeName(lockPath).constData(),
                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -52,7 +52,7 @@ InstanceLock::Outcome InstanceLock::Acquire(const QString &lockPath, bool onlyIn
     return Outcome::Held;
 }
 
-void InstanceLock::Release() {
+void InstanceLock::release() {
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;

@@ -21,7 +21,7 @@ std::vector<LinkFrame> DecodeFrames(QByteArrayView bytes) {
     return frames;
 }
 
-std::vector<LinkFrame> FrameStream::Append(QByteArrayView bytes) {
+std::vector<LinkFrame> FrameStream::append(QByteArrayView bytes) {
     m_pending.append(bytes);
     std::vector<LinkFrame> frames = DecodeFrames(m_pending);
     m_pending.remove(0, qsizetype(frames.size()) * LinkFrameSize);

@@ -28,8 +28,8 @@ std::vector<LinkFrame> DecodeFrames(QByteArrayView bytes);
 // simply dropped with the object.
 class FrameStream {
 public:
-    std::vector<LinkFrame> Append(QByteArrayView bytes);
-    qsizetype PendingBytes() const { return m_pending.size(); }
+    std::vector<LinkFrame> append(QByteArrayView bytes);
+    qsizetype pendingBytes() const { return m_pending.size(); }
 
 private:
     QByteArray m_pending;

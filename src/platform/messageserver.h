@@ -19,7 +19,7 @@ class MessageServer : public QObject {
     Q_OBJECT
 public:
     // "TMainForm.ZentrelForVorlane": the window class name, a dot, the caption.
-    static QString SocketName();
+    static QString socketName();
 
     explicit MessageServer(QObject *parent = nullptr);
     // allowedUid: the only user id whose connections are served (tests inject another).
@@ -29,11 +29,11 @@ public:
     // Listens on socketPath, which must lie in a private folder (EnsurePrivateDir).
     // A stale socket of an ended run is replaced; one that still answers is
     // left alone and the call fails.
-    bool Listen(const QString &socketPath, QString &error);
+    bool listen(const QString &socketPath, QString &error);
     // Stops listening, drops every connection and every message not yet
     // delivered, and removes the socket file.
-    void Close();
-    bool IsListening() const { return m_server.isListening(); }
+    void close();
+    bool isListening() const { return m_server.isListening(); }
 
 signals:
     void messageReceived(const LinkFrame &frame);

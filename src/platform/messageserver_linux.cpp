@@ -2,6 +2,7 @@
 
 #include "platform/messagesender.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -12,9 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString AcceptPlace = QStringLiteral("MessageServer.AcceptPeer");
-const QString ListenPlace = QStringLiteral("MessageServer.Listen");
 
 // Only a socket of ours may be removed: anything else under the name is a
 // sign that the folder is not what we think it is.
@@ -36,7 +34,7 @@ bool removeStaleSocket(const QString &path, QString &error) {
 
 } // namespace
 
-QString MessageServer::SocketName() {
+QString MessageServer::socketName() {
     return QStringLiteral("TMainForm.ZentrelForVorlane");
 }
 
@@ -49,28 +47,28 @@ MessageServer::MessageServer(uid_t allowedUid, QObject *parent)
 }
 
 MessageServer::~MessageServer() {
-    Close();
+    close();
 }
 
-bool MessageServer::Listen(const QString &socketPath, QString &error) {
+bool MessageServer::listen(const QString &socketPath, QString &error) {
     if (SomeoneListensOn(socketPath)) {
         error = socketPath + QStringLiteral(": another program listens there");
-        WriteErrorLogQuietly(ListenPlace, error);
+        WriteErrorLogQuietly(LogPlace::SocketListen, error);
         return false;
     }
     if (!removeStaleSocket(socketPath, error)) {
-        WriteErrorLogQuietly(ListenPlace, error);
+        WriteErrorLogQuietly(LogPlace::SocketListen, error);
         return false;
     }
     if (!m_server.listen(socketPath)) {
         error = socketPath + QStringLiteral(": ") + m_server.errorString();
-        WriteErrorLogQuietly(ListenPlace, error);
+        WriteErrorLogQuietly(LogPlace::SocketListen, error);
         return false;
     }
     return true;
 }
 
-void MessageServer::Close() {
+void MessageServer::close() {
     m_pending.clear();
     const auto sockets = m_server.findChildren<QLocalSocket *>();
     for (QLocalSocket *socket : sockets) {
@@ -90,7 +88,7 @@ void MessageServer::acceptPending() {
         }
         auto stream = std::make_shared<FrameStream>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, stream] {
-            for (const LinkFrame &frame : stream->Append(socket->readAll()))
+            for (const LinkFrame &frame : stream->append(socket->readAll()))
                 m_pending.push_back(frame);
             deliver();
         });
@@ -102,13 +100,12 @@ bool MessageServer::peerAllowed(QLocalSocket *socket) {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
-        WriteErrorLogQuietly(AcceptPlace, QStringLiteral("cannot read the peer's credentials"));
+        WriteErrorLogQuietly(LogPlace::SocketAcceptPeer, LogMessage::PeerCredentialsUnreadable);
         return false;
     }
     if (peer.uid != m_allowedUid) {
-        WriteErrorLogQuietly(AcceptPlace,
-                             QStringLiteral("refused a connection from user id %1 (process %2)")
-                                 .arg(peer.uid)
+        WriteErrorLogQuietly(LogPlace::SocketAcceptPeer,
+                             LogMessage::PeerRefused.arg(peer.uid)
                                  .arg(peer.pid));
         return false;
     }

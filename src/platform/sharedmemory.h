@@ -16,11 +16,11 @@ public:
     SharedMemoryView &operator=(const SharedMemoryView &) = delete;
     ~SharedMemoryView();
 
-    bool IsValid() const { return m_data != nullptr; }
-    qsizetype Size() const { return m_size; }
-    const uchar *Data() const { return m_data; }
+    bool isValid() const { return m_data != nullptr; }
+    qsizetype size() const { return m_size; }
+    const uchar *data() const { return m_data; }
     // Null unless the view was mapped writable.
-    uchar *WritableData() const { return m_writable ? m_data : nullptr; }
+    uchar *writableData() const { return m_writable ? m_data : nullptr; }
 
 private:
     friend class SharedMemoryObject;
@@ -39,25 +39,25 @@ class SharedMemoryObject {
 public:
     // Writer: creates the object with mode 0600, or opens the existing one of
     // that name, and makes it at least size bytes long. Null with a reason on failure.
-    static std::unique_ptr<SharedMemoryObject> Create(const QString &name, qsizetype size,
+    static std::unique_ptr<SharedMemoryObject> create(const QString &name, qsizetype size,
                                                       QString &error);
     // Reader. Null on failure; the reason stays empty when no object of that name exists.
-    static std::unique_ptr<SharedMemoryObject> OpenReadOnly(const QString &name, QString &error);
+    static std::unique_ptr<SharedMemoryObject> openReadOnly(const QString &name, QString &error);
     // Removes the name; holders keep their object. False with a reason on failure.
-    static bool Unlink(const QString &name, QString &error);
+    static bool unlink(const QString &name, QString &error);
 
     SharedMemoryObject(const SharedMemoryObject &) = delete;
     SharedMemoryObject &operator=(const SharedMemoryObject &) = delete;
     ~SharedMemoryObject();
 
-    bool IsWritable() const { return m_writable; }
+    bool isWritable() const { return m_writable; }
     // The object's present size in bytes, read afresh; 0 when it cannot be read.
-    qsizetype Size() const;
+    qsizetype size() const;
     // True once the name has been removed: a writer that starts again makes a new object.
-    bool NameRemoved() const;
+    bool nameRemoved() const;
     // A view of [offset, offset + length). Invalid, without a reason, when the
     // range leaves the object or the access is refused (writable on a reader).
-    SharedMemoryView Map(qsizetype offset, qsizetype length, bool writable) const;
+    SharedMemoryView map(qsizetype offset, qsizetype length, bool writable) const;
 
 private:
     SharedMemoryObject(int fd, bool writable) : m_fd(fd), m_writable(writable) {}

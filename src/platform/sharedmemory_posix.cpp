@@ -75,7 +75,7 @@ void SharedMemoryView::release() {
     m_size = 0;
 }
 
-std::unique_ptr<SharedMemoryObject> SharedMemoryObject::Create(const QString &name, qsizetype size,
+std::unique_ptr<SharedMemoryObject> SharedMemoryObject::create(const QString &name, qsizetype size,
                                                                QString &error) {
     const int fd =
         shm_open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -90,7 +90,7 @@ std::unique_ptr<SharedMemoryObject> SharedMemoryObject::Create(const QString &na
     return std::unique_ptr<SharedMemoryObject>(new SharedMemoryObject(fd, true));
 }
 
-std::unique_ptr<SharedMemoryObject> SharedMemoryObject::OpenReadOnly(const QString &name,
+std::unique_ptr<SharedMemoryObject> SharedMemoryObject::openReadOnly(const QString &name,
                                                                      QString &error) {
     const int fd = shm_open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) {
@@ -104,7 +104,7 @@ std::unique_ptr<SharedMemoryObject> SharedMemoryObject::OpenReadOnly(const QStri
     return std::unique_ptr<SharedMemoryObject>(new SharedMemoryObject(fd, false));
 }
 
-bool SharedMemoryObject::Unlink(const QString &name, QString &error) {
+bool SharedMemoryObject::unlink(const QString &name, QString &error) {
     if (shm_unlink(QFile::encodeName(name).constData()) != 0) {
         error = errnoText(name, errno);
         return false;
@@ -116,22 +116,22 @@ SharedMemoryObject::~SharedMemoryObject() {
     close(m_fd);
 }
 
-qsizetype SharedMemoryObject::Size() const {
+qsizetype SharedMemoryObject::size() const {
     struct stat st {};
     if (fstat(m_fd, &st) != 0)
         return 0;
     return st.st_size;
 }
 
-bool SharedMemoryObject::NameRemoved() const {
+bool SharedMemoryObject::nameRemoved() const {
     struct stat st {};
     return fstat(m_fd, &st) == 0 && st.st_nlink == 0;
 }
 
-SharedMemoryView SharedMemoryObject::Map(qsizetype offset, qsizetype length, bool writable) const {
+SharedMemoryView SharedMemoryObject::map(qsizetype offset, qsizetype length, bool writable) const {
     SharedMemoryView view;
     // Pages beyond the object's end would fault on access, so the range must lie inside it.
-    if (offset < 0 || length <= 0 || length > Size() - offset)
+    if (offset < 0 || length <= 0 || length > size() - offset)
         return view;
     const qsizetype page = sysconf(_SC_PAGESIZE);
     const qsizetype start = offset - offset % page;

@@ -3,13 +3,14 @@
 #include "common/datetime.h"
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 namespace {
 
-QString headerLines(const THeaderList &headers) {
+QString headerLines(const HeaderList &headers) {
     QString text;
     for (const auto &[name, value] : headers)
         text += QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromUtf8(value) +
@@ -28,36 +29,36 @@ QString MaskSecrets(const QString &text) {
     return masked;
 }
 
-TAccessLog::TAccessLog(QString filename, const Clock &clock)
-    : FFilename(std::move(filename)), FClock(clock) {}
+AccessLog::AccessLog(QString filename, const Clock &clock)
+    : m_filename(std::move(filename)), m_clock(clock) {}
 
-void TAccessLog::LogRequest(const QByteArray &method, const QString &url,
-                            const THeaderList &headers, const QString &body) {
-    Append(QStringLiteral("Sent"), QString::fromLatin1(method) + QLatin1Char(' ') + url +
+void AccessLog::logRequest(const QByteArray &method, const QString &url,
+                            const HeaderList &headers, const QString &body) {
+    append(QStringLiteral("Sent"), QString::fromLatin1(method) + QLatin1Char(' ') + url +
                                        QStringLiteral("\r\n") + headerLines(headers) +
                                        QStringLiteral("\r\n") + body);
 }
 
-void TAccessLog::LogResponse(const QString &statusLine, const THeaderList &headers,
+void AccessLog::logResponse(const QString &statusLine, const HeaderList &headers,
                              const QByteArray &body) {
-    Append(QStringLiteral("Recv"), statusLine + QStringLiteral("\r\n") + headerLines(headers) +
+    append(QStringLiteral("Recv"), statusLine + QStringLiteral("\r\n") + headerLines(headers) +
                                        QStringLiteral("\r\n") + QString::fromUtf8(body));
 }
 
-void TAccessLog::LogFailure(const QString &message) {
-    Append(QStringLiteral("Fail"), message);
+void AccessLog::logFailure(const QString &message) {
+    append(QStringLiteral("Fail"), message);
 }
 
-void TAccessLog::Append(const QString &title, const QString &text) {
-    if (!FEnabled)
+void AccessLog::append(const QString &title, const QString &text) {
+    if (!m_enabled)
         return;
     try {
-        AppendLogLine(FFilename, FormatDateTime(FClock.now()) + QLatin1Char(' ') + title +
+        AppendLogLine(m_filename, FormatDateTime(m_clock.now()) + QLatin1Char(' ') + title +
                                      QStringLiteral("\r\n") + MaskSecrets(text) +
                                      QStringLiteral("\r\n"));
     } catch (const std::exception &e) {
         try {
-            WriteErrorLog(QStringLiteral("TAccessLog.Append"), ExceptionMessage(e));
+            WriteErrorLog(LogPlace::AccessLogAppend, ExceptionMessage(e));
         } catch (const std::exception &) {
             // Both files unwritable: nothing left to tell.
         }

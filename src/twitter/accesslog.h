@@ -7,30 +7,30 @@
 #include <QPair>
 #include <QString>
 
-using THeaderList = QList<QPair<QByteArray, QByteArray>>;
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // The HTTP access log: requests and responses with time stamps, appended to
 // one file while switched on. The request signature and token secrets are
 // written masked, so the file never holds what would let someone post.
-class TAccessLog {
+class AccessLog {
 public:
-    explicit TAccessLog(QString filename, const Clock &clock = Clock::system());
+    explicit AccessLog(QString filename, const Clock &clock = Clock::system());
 
-    void SetEnabled(bool enabled) { FEnabled = enabled; }
-    bool Enabled() const { return FEnabled; }
-    QString Filename() const { return FFilename; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool enabled() const { return m_enabled; }
+    QString filename() const { return m_filename; }
 
-    void LogRequest(const QByteArray &method, const QString &url, const THeaderList &headers,
+    void logRequest(const QByteArray &method, const QString &url, const HeaderList &headers,
                     const QString &body);
-    void LogResponse(const QString &statusLine, const THeaderList &headers, const QByteArray &body);
-    void LogFailure(const QString &message);
+    void logResponse(const QString &statusLine, const HeaderList &headers, const QByteArray &body);
+    void logFailure(const QString &message);
 
 private:
-    void Append(const QString &title, const QString &text);
+    void append(const QString &title, const QString &text);
 
-    QString FFilename;
-    const Clock &FClock;
-    bool FEnabled = false;
+    QString m_filename;
+    const Clock &m_clock;
+    bool m_enabled = false;
 };
 
 // oauth_signature="..." and oauth_token_secret=... with their values replaced by "****".

@@ -77,7 +77,7 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
             connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
     else if (hasStatus && !isSuccessStatus(reply))
         result.error = statusLine(reply);
-    else if (error == QNetworkReply::ContentReSendError) // see TOneShotBody
+    else if (error == QNetworkReply::ContentReSendError) // see OneShotBody
         result.error = QStringLiteral("Connection closed before the answer arrived.");
     else if (error != QNetworkReply::NoError || !hasStatus)
         result.error = reply->errorString();
@@ -96,13 +96,13 @@ void waitUntilFinished(QNetworkReply *reply) {
     loop.exec();
 }
 
-void logOutcome(TAccessLog *log, QNetworkReply *reply, const HttpResult &result) {
+void logOutcome(AccessLog *log, QNetworkReply *reply, const HttpResult &result) {
     if (!log)
         return;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        log->LogResponse(statusLine(reply), reply->rawHeaderPairs(), result.body);
+        log->logResponse(statusLine(reply), reply->rawHeaderPairs(), result.body);
     if (!result.ok)
-        log->LogFailure(result.error);
+        log->logFailure(result.error);
 }
 
 // Every request, a GET too, carries a one-shot body, so Qt never resends it.
@@ -110,13 +110,13 @@ QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request,
                     const QByteArray &method, const QByteArray &body) {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    return manager.sendCustomRequest(request, method, new TOneShotBody(body, &manager));
+    return manager.sendCustomRequest(request, method, new OneShotBody(body, &manager));
 }
 
-HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, TAccessLog *log) {
+HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, AccessLog *log) {
     const QNetworkRequest networkReq = networkRequest(request, settings);
     if (log)
-        log->LogRequest(request.method, request.url.toString(), request.headers,
+        log->logRequest(request.method, request.url.toString(), request.headers,
                         request.bodyForLog);
     // A manager of its own: its connection dies with it, so nothing stays open.
     QNetworkAccessManager manager;
@@ -143,14 +143,14 @@ void PrepareTlsConfiguration(const QString &caFile) {
 }
 
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
-                           TAccessLog *log) {
+                           AccessLog *log) {
     try {
         return exchange(request, settings, log);
     } catch (const std::exception &e) {
         HttpResult failed;
         failed.error = ExceptionMessage(e);
         if (log)
-            log->LogFailure(failed.error);
+            log->logFailure(failed.error);
         return failed;
     }
 }

@@ -12,7 +12,7 @@
 struct HttpRequest {
     QByteArray method; // "GET" or "POST"
     QUrl url;
-    THeaderList headers; // sent in this order
+    HeaderList headers; // sent in this order
     QByteArray body;
     QString bodyForLog; // what the access log shows of the body
 };
@@ -37,4 +37,4 @@ void PrepareTlsConfiguration(const QString &caFile);
 
 // Never throws; log may be null.
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
-                           TAccessLog *log);
+                           AccessLog *log);

@@ -2,32 +2,32 @@
 
 #include "twitter/oauthsign.h"
 
-TMultipartBody::TMultipartBody() : FBoundary("zentrel-" + CreateNonce().toLatin1()) {}
+MultipartBody::MultipartBody() : m_boundary("zentrel-" + CreateNonce().toLatin1()) {}
 
-void TMultipartBody::AddText(const QByteArray &name, const QString &value) {
-    AddPart("Content-Disposition: form-data; name=\"" + name +
+void MultipartBody::addText(const QByteArray &name, const QString &value) {
+    addPart("Content-Disposition: form-data; name=\"" + name +
                 "\"\r\n"
                 "Content-Type: text/plain; charset=utf-8\r\n",
             value.toUtf8());
 }
 
-void TMultipartBody::AddFile(const QByteArray &name, const QString &fileName,
+void MultipartBody::addFile(const QByteArray &name, const QString &fileName,
                              const QByteArray &data) {
-    AddPart("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+    addPart("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
                 fileName.toUtf8() +
                 "\"\r\n"
                 "Content-Type: application/octet-stream\r\n",
             data);
 }
 
-void TMultipartBody::AddPart(const QByteArray &headers, const QByteArray &data) {
-    FBody += "--" + FBoundary + "\r\n" + headers + "\r\n" + data + "\r\n";
+void MultipartBody::addPart(const QByteArray &headers, const QByteArray &data) {
+    m_body += "--" + m_boundary + "\r\n" + headers + "\r\n" + data + "\r\n";
 }
 
-QByteArray TMultipartBody::Finish() {
-    return FBody + "--" + FBoundary + "--\r\n";
+QByteArray MultipartBody::finish() {
+    return m_body + "--" + m_boundary + "--\r\n";
 }
 
-QByteArray TMultipartBody::ContentType() const {
-    return "multipart/form-data; boundary=" + FBoundary;
+QByteArray MultipartBody::contentType() const {
+    return "multipart/form-data; boundary=" + m_boundary;
 }

@@ -76,12 +76,12 @@ void AddHeaderParam(QString &header, const QString &name, const QString &value) 
     header += name % QLatin1String("=\"") % value % QLatin1Char('"');
 }
 
-OAuthSignature SignOAuthRequest(THTTPMethod method, const QString &url, const OAuthFields &fields) {
-    return TOAuthSigner().Sign(method, url, fields);
+OAuthSignature SignOAuthRequest(HttpMethod method, const QString &url, const OAuthFields &fields) {
+    return OAuthSigner().sign(method, url, fields);
 }
 
-OAuthSignature CreateSignatureFor(THTTPMethod method, const QString &url, OAuthFields &fields) {
-    return TOAuthSigner().CreateSignature(method, url, fields);
+OAuthSignature CreateSignatureFor(HttpMethod method, const QString &url, OAuthFields &fields) {
+    return OAuthSigner().createSignature(method, url, fields);
 }
 
 QString AuthorizationHeader(const OAuthFields &fields, const QString &signature,

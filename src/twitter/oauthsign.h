@@ -6,7 +6,7 @@
 // OAuth 1.0a request signing with HMAC-SHA1 (RFC 5849).
 
 // Index into HTTPMethodNames.
-enum THTTPMethod { hmGET = 0, hmPOST = 1 };
+enum HttpMethod { HttpGet = 0, HttpPost = 1 };
 extern const char *const HTTPMethodNames[2];
 
 // Keeps A-Z a-z 0-9 - . _ ~ and writes every other ASCII unit as %XX
@@ -51,14 +51,14 @@ struct OAuthSignature {
 };
 
 // The pure signing step: the nonce and time stamp are taken from fields.
-// A client that signs many requests keeps a TOAuthSigner instead, which
+// A client that signs many requests keeps an OAuthSigner instead, which
 // prepares what stays the same from request to request.
-OAuthSignature SignOAuthRequest(THTTPMethod method, const QString &url, const OAuthFields &fields);
+OAuthSignature SignOAuthRequest(HttpMethod method, const QString &url, const OAuthFields &fields);
 
 // What a client does before it sends: draws a fresh nonce and time stamp,
 // replaces fields.status by its encoded form, and signs. The fields keep the
 // values drawn, for the header.
-OAuthSignature CreateSignatureFor(THTTPMethod method, const QString &url, OAuthFields &fields);
+OAuthSignature CreateSignatureFor(HttpMethod method, const QString &url, OAuthFields &fields);
 
 // The value of the "Authorization" header: "OAuth " and the pairs in their
 // fixed order. oauth_callback is written only for the request-token call,

@@ -21,83 +21,83 @@ QByteArray encodeText(const QString &text) {
 
 } // namespace
 
-void TOAuthSigner::TMacContextFree::operator()(EVP_MAC_CTX *Context) const {
-    EVP_MAC_CTX_free(Context);
+void OAuthSigner::MacContextFree::operator()(EVP_MAC_CTX *context) const {
+    EVP_MAC_CTX_free(context);
 }
 
-TOAuthSigner::TOAuthSigner()
-    : FEncodedEquals(QByteArray("=").toPercentEncoding()),
-      FEncodedAmpersand(QByteArray("&").toPercentEncoding()),
-      FEncodedSignatureMethod(QByteArray("HMAC-SHA1").toPercentEncoding()),
-      FEncodedVersion(QByteArray("1.0").toPercentEncoding()) {}
+OAuthSigner::OAuthSigner()
+    : m_encodedEquals(QByteArray("=").toPercentEncoding()),
+      m_encodedAmpersand(QByteArray("&").toPercentEncoding()),
+      m_encodedSignatureMethod(QByteArray("HMAC-SHA1").toPercentEncoding()),
+      m_encodedVersion(QByteArray("1.0").toPercentEncoding()) {}
 
-TOAuthSigner::~TOAuthSigner() = default;
+OAuthSigner::~OAuthSigner() = default;
 
-OAuthSignature TOAuthSigner::Sign(THTTPMethod Method, const QString &URL,
-                                  const OAuthFields &Fields) {
-    UseCredentials(Fields);
-    const QByteArray &url = EncodedURL(URL);
-    const QByteArray params = EncodedParameters(Fields);
+OAuthSignature OAuthSigner::sign(HttpMethod method, const QString &url,
+                                  const OAuthFields &fields) {
+    useCredentials(fields);
+    const QByteArray &encodedUrlPart = encodedUrl(url);
+    const QByteArray params = encodedParameters(fields);
 
     QByteArray base;
-    base.reserve(8 + url.size() + params.size());
-    base += HTTPMethodNames[Method];
+    base.reserve(8 + encodedUrlPart.size() + params.size());
+    base += HTTPMethodNames[method];
     base += '&';
-    base += url;
+    base += encodedUrlPart;
     base += '&';
     base += params;
 
     OAuthSignature result;
-    result.signature = QString::fromLatin1(EncodedSignature(base));
+    result.signature = QString::fromLatin1(encodedSignature(base));
     result.baseString = base;
     return result;
 }
 
-OAuthSignature TOAuthSigner::CreateSignature(THTTPMethod Method, const QString &URL,
-                                             OAuthFields &Fields) {
-    Fields.nonce = CreateNonce();
-    Fields.timeStamp = CreateTimeStamp();
-    Fields.status = PercentEncodeUTF8(Fields.status);
-    return Sign(Method, URL, Fields);
+OAuthSignature OAuthSigner::createSignature(HttpMethod method, const QString &url,
+                                             OAuthFields &fields) {
+    fields.nonce = CreateNonce();
+    fields.timeStamp = CreateTimeStamp();
+    fields.status = PercentEncodeUTF8(fields.status);
+    return sign(method, url, fields);
 }
 
-QByteArray TOAuthSigner::AuthorizationHeader(const OAuthFields &Fields, const QString &Signature,
-                                             HeaderPairs Pairs) {
-    UseCredentials(Fields);
-    return AuthorizationHeaderFor(Fields, FEncodedToken, Signature, Pairs).toLatin1();
+QByteArray OAuthSigner::authorizationHeader(const OAuthFields &fields, const QString &signature,
+                                             HeaderPairs pairs) {
+    useCredentials(fields);
+    return AuthorizationHeaderFor(fields, m_encodedToken, signature, pairs).toLatin1();
 }
 
-void TOAuthSigner::UseCredentials(const OAuthFields &Fields) {
-    if (FPrepared && Fields.consumerKey == FConsumerKey &&
-        Fields.consumerSecret == FConsumerSecret && Fields.token == FToken &&
-        Fields.tokenSecret == FTokenSecret)
+void OAuthSigner::useCredentials(const OAuthFields &fields) {
+    if (m_prepared && fields.consumerKey == m_consumerKey &&
+        fields.consumerSecret == m_consumerSecret && fields.token == m_token &&
+        fields.tokenSecret == m_tokenSecret)
         return;
-    FConsumerKey = Fields.consumerKey;
-    FConsumerSecret = Fields.consumerSecret;
-    FToken = Fields.token;
-    FTokenSecret = Fields.tokenSecret;
-    FEncodedToken = PercentEncode(FToken);
+    m_consumerKey = fields.consumerKey;
+    m_consumerSecret = fields.consumerSecret;
+    m_token = fields.token;
+    m_tokenSecret = fields.tokenSecret;
+    m_encodedToken = PercentEncode(m_token);
     // Encoded once into the parameter string and once more with it.
-    FTwiceEncodedConsumerKey = encodeText(PercentEncode(FConsumerKey));
-    FTwiceEncodedToken = encodeText(FEncodedToken);
+    m_twiceEncodedConsumerKey = encodeText(PercentEncode(m_consumerKey));
+    m_twiceEncodedToken = encodeText(m_encodedToken);
     // Without a token secret (the request-token call) the key ends in the "&".
-    FSigningKey = (PercentEncode(FConsumerSecret) + QLatin1Char('&') + PercentEncode(FTokenSecret))
+    m_signingKey = (PercentEncode(m_consumerSecret) + QLatin1Char('&') + PercentEncode(m_tokenSecret))
                       .toLatin1();
-    FMacKeyed = false;
-    FPrepared = true;
+    m_macKeyed = false;
+    m_prepared = true;
 }
 
 // Keys the MAC context with the signing key; the algorithm is fetched only once.
-void TOAuthSigner::PrepareMac() {
-    if (FMacKeyed)
+void OAuthSigner::prepareMac() {
+    if (m_macKeyed)
         return;
-    if (!FMac) {
+    if (!m_mac) {
         EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
         if (!mac)
             throwMacError("fetch HMAC");
-        FMac.reset(EVP_MAC_CTX_new(mac));
+        m_mac.reset(EVP_MAC_CTX_new(mac));
         EVP_MAC_free(mac); // the context holds its own reference
-        if (!FMac)
+        if (!m_mac)
             throwMacError("create a MAC context");
     }
     char digest[] = "SHA1";
@@ -105,21 +105,21 @@ void TOAuthSigner::PrepareMac() {
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
         OSSL_PARAM_construct_end(),
     };
-    const auto *key = reinterpret_cast<const unsigned char *>(FSigningKey.constData());
-    if (!EVP_MAC_init(FMac.get(), key, FSigningKey.size(), params))
+    const auto *key = reinterpret_cast<const unsigned char *>(m_signingKey.constData());
+    if (!EVP_MAC_init(m_mac.get(), key, m_signingKey.size(), params))
         throwMacError("set the signing key");
-    FMacKeyed = true;
+    m_macKeyed = true;
 }
 
 // A client calls a handful of URLs, so a short list is enough. A QHash made
 // the whole signature half again as slow on our machines: Qt's string hash
 // leaves the upper vector registers dirty, and the copies after it pay for that.
-const QByteArray &TOAuthSigner::EncodedURL(const QString &URL) {
-    for (const TEncodedURL &known : FEncodedURLs)
-        if (known.url == URL)
+const QByteArray &OAuthSigner::encodedUrl(const QString &url) {
+    for (const KnownUrl &known : m_encodedURLs)
+        if (known.url == url)
             return known.encoded;
-    FEncodedURLs.append({URL, PercentEncode(URL).toLatin1()});
-    return FEncodedURLs.constLast().encoded;
+    m_encodedURLs.append({url, PercentEncode(url).toLatin1()});
+    return m_encodedURLs.constLast().encoded;
 }
 
 // The parameter string as the base string carries it: percent-encoded once
@@ -127,44 +127,44 @@ const QByteArray &TOAuthSigner::EncodedURL(const QString &URL) {
 // around it gives the same bytes as encoding the joined string, and the values
 // that stay the same from request to request are encoded only once. The pairs
 // come in byte order of their names; empty values are left out.
-QByteArray TOAuthSigner::EncodedParameters(const OAuthFields &Fields) const {
+QByteArray OAuthSigner::encodedParameters(const OAuthFields &fields) const {
     QByteArray params;
-    params.reserve(256 + 3 * Fields.status.size());
-    AddEncodedPair(params, "oauth_callback", encodeText(Fields.callback));
-    AddEncodedPair(params, "oauth_consumer_key", FTwiceEncodedConsumerKey);
-    AddEncodedPair(params, "oauth_nonce", encodeText(Fields.nonce));
-    AddEncodedPair(params, "oauth_signature_method", FEncodedSignatureMethod);
-    AddEncodedPair(params, "oauth_timestamp", encodeText(Fields.timeStamp));
-    AddEncodedPair(params, "oauth_token", FTwiceEncodedToken);
-    AddEncodedPair(params, "oauth_verifier", encodeText(Fields.verifier));
-    AddEncodedPair(params, "oauth_version", FEncodedVersion);
-    AddEncodedPair(params, "status", encodeText(Fields.status));
+    params.reserve(256 + 3 * fields.status.size());
+    addEncodedPair(params, "oauth_callback", encodeText(fields.callback));
+    addEncodedPair(params, "oauth_consumer_key", m_twiceEncodedConsumerKey);
+    addEncodedPair(params, "oauth_nonce", encodeText(fields.nonce));
+    addEncodedPair(params, "oauth_signature_method", m_encodedSignatureMethod);
+    addEncodedPair(params, "oauth_timestamp", encodeText(fields.timeStamp));
+    addEncodedPair(params, "oauth_token", m_twiceEncodedToken);
+    addEncodedPair(params, "oauth_verifier", encodeText(fields.verifier));
+    addEncodedPair(params, "oauth_version", m_encodedVersion);
+    addEncodedPair(params, "status", encodeText(fields.status));
     return params;
 }
 
 // The names are letters and "_" only, which encoding leaves as they are.
-void TOAuthSigner::AddEncodedPair(QByteArray &Params, const char *Name,
-                                  const QByteArray &EncodedValue) const {
-    if (EncodedValue.isEmpty())
+void OAuthSigner::addEncodedPair(QByteArray &params, const char *name,
+                                  const QByteArray &encodedValue) const {
+    if (encodedValue.isEmpty())
         return;
-    if (!Params.isEmpty())
-        Params += FEncodedAmpersand;
-    Params += Name;
-    Params += FEncodedEquals;
-    Params += EncodedValue;
+    if (!params.isEmpty())
+        params += m_encodedAmpersand;
+    params += name;
+    params += m_encodedEquals;
+    params += encodedValue;
 }
 
 // HMAC-SHA1 of the base string, in Base64, percent-encoded for the header.
-// A NULL key restarts the MAC with the key set in PrepareMac, without fetching
+// A NULL key restarts the MAC with the key set in prepareMac, without fetching
 // or allocating anything (a copy of a keyed context costs a tenth of a signature).
-QByteArray TOAuthSigner::EncodedSignature(const QByteArray &BaseString) {
-    PrepareMac();
+QByteArray OAuthSigner::encodedSignature(const QByteArray &baseString) {
+    prepareMac();
     unsigned char digest[Sha1Size];
     size_t length = 0;
-    if (!EVP_MAC_init(FMac.get(), nullptr, 0, nullptr) ||
-        !EVP_MAC_update(FMac.get(), reinterpret_cast<const unsigned char *>(BaseString.constData()),
-                        BaseString.size()) ||
-        !EVP_MAC_final(FMac.get(), digest, &length, sizeof digest) || length != Sha1Size)
+    if (!EVP_MAC_init(m_mac.get(), nullptr, 0, nullptr) ||
+        !EVP_MAC_update(m_mac.get(), reinterpret_cast<const unsigned char *>(baseString.constData()),
+                        baseString.size()) ||
+        !EVP_MAC_final(m_mac.get(), digest, &length, sizeof digest) || length != Sha1Size)
         throwMacError("compute the digest");
     return QByteArray::fromRawData(reinterpret_cast<const char *>(digest), Sha1Size)
         .toBase64()

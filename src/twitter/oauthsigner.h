@@ -13,56 +13,56 @@
 // the keyed HMAC are prepared once and again only when the credentials handed
 // in differ from the ones prepared; request URLs are encoded once each.
 // Signatures are the same as those of SignOAuthRequest.
-class TOAuthSigner {
+class OAuthSigner {
 public:
-    TOAuthSigner();
-    ~TOAuthSigner();
-    TOAuthSigner(const TOAuthSigner &) = delete;
-    TOAuthSigner &operator=(const TOAuthSigner &) = delete;
+    OAuthSigner();
+    ~OAuthSigner();
+    OAuthSigner(const OAuthSigner &) = delete;
+    OAuthSigner &operator=(const OAuthSigner &) = delete;
 
     // Signs with the nonce and time stamp in fields. Throws when OpenSSL fails.
-    OAuthSignature Sign(THTTPMethod Method, const QString &URL, const OAuthFields &Fields);
+    OAuthSignature sign(HttpMethod method, const QString &url, const OAuthFields &fields);
     // Draws a fresh nonce and time stamp into fields, replaces fields.status by
     // its encoded form, and signs. Throws when OpenSSL fails.
-    OAuthSignature CreateSignature(THTTPMethod Method, const QString &URL, OAuthFields &Fields);
+    OAuthSignature createSignature(HttpMethod method, const QString &url, OAuthFields &fields);
     // The value of the "Authorization" header, as AuthorizationHeader gives it.
-    QByteArray AuthorizationHeader(const OAuthFields &Fields, const QString &Signature,
-                                   HeaderPairs Pairs);
+    QByteArray authorizationHeader(const OAuthFields &fields, const QString &signature,
+                                   HeaderPairs pairs);
 
 private:
-    struct TEncodedURL {
+    struct KnownUrl {
         QString url;
         QByteArray encoded;
     };
-    struct TMacContextFree {
-        void operator()(EVP_MAC_CTX *Context) const;
+    struct MacContextFree {
+        void operator()(EVP_MAC_CTX *context) const;
     };
 
-    void UseCredentials(const OAuthFields &Fields);
-    void PrepareMac();
-    const QByteArray &EncodedURL(const QString &URL);
-    QByteArray EncodedParameters(const OAuthFields &Fields) const;
-    void AddEncodedPair(QByteArray &Params, const char *Name, const QByteArray &EncodedValue) const;
-    QByteArray EncodedSignature(const QByteArray &BaseString);
+    void useCredentials(const OAuthFields &fields);
+    void prepareMac();
+    const QByteArray &encodedUrl(const QString &url);
+    QByteArray encodedParameters(const OAuthFields &fields) const;
+    void addEncodedPair(QByteArray &params, const char *name, const QByteArray &encodedValue) const;
+    QByteArray encodedSignature(const QByteArray &baseString);
 
     // "=", "&" and the fixed values as they stand in the base string.
-    const QByteArray FEncodedEquals;
-    const QByteArray FEncodedAmpersand;
-    const QByteArray FEncodedSignatureMethod;
-    const QByteArray FEncodedVersion;
+    const QByteArray m_encodedEquals;
+    const QByteArray m_encodedAmpersand;
+    const QByteArray m_encodedSignatureMethod;
+    const QByteArray m_encodedVersion;
 
     // The credentials as prepared, to notice a change.
-    QString FConsumerKey;
-    QString FConsumerSecret;
-    QString FToken;
-    QString FTokenSecret;
-    bool FPrepared = false;
+    QString m_consumerKey;
+    QString m_consumerSecret;
+    QString m_token;
+    QString m_tokenSecret;
+    bool m_prepared = false;
 
-    QString FEncodedToken; // for the header
-    QByteArray FTwiceEncodedConsumerKey;
-    QByteArray FTwiceEncodedToken;
-    QByteArray FSigningKey;
-    QList<TEncodedURL> FEncodedURLs;
-    std::unique_ptr<EVP_MAC_CTX, TMacContextFree> FMac;
-    bool FMacKeyed = false;
+    QString m_encodedToken; // for the header
+    QByteArray m_twiceEncodedConsumerKey;
+    QByteArray m_twiceEncodedToken;
+    QByteArray m_signingKey;
+    QList<KnownUrl> m_encodedURLs;
+    std::unique_ptr<EVP_MAC_CTX, MacContextFree> m_mac;
+    bool m_macKeyed = false;
 };

@@ -2,22 +2,22 @@
 
 #include <cstring>
 
-TOneShotBody::TOneShotBody(QByteArray data, QObject *parent)
-    : QIODevice(parent), FData(std::move(data)) {
+OneShotBody::OneShotBody(QByteArray data, QObject *parent)
+    : QIODevice(parent), m_data(std::move(data)) {
     open(QIODevice::ReadOnly);
 }
 
-qint64 TOneShotBody::bytesAvailable() const {
-    return FData.size() - FPosition + QIODevice::bytesAvailable();
+qint64 OneShotBody::bytesAvailable() const {
+    return m_data.size() - m_position + QIODevice::bytesAvailable();
 }
 
-bool TOneShotBody::atEnd() const {
-    return FPosition >= FData.size() && QIODevice::atEnd();
+bool OneShotBody::atEnd() const {
+    return m_position >= m_data.size() && QIODevice::atEnd();
 }
 
-qint64 TOneShotBody::readData(char *data, qint64 maxSize) {
-    const qint64 count = qMin(maxSize, FData.size() - FPosition);
-    std::memcpy(data, FData.constData() + FPosition, size_t(count));
-    FPosition += count;
+qint64 OneShotBody::readData(char *data, qint64 maxSize) {
+    const qint64 count = qMin(maxSize, m_data.size() - m_position);
+    std::memcpy(data, m_data.constData() + m_position, size_t(count));
+    m_position += count;
     return count;
 }

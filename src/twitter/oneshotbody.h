@@ -6,9 +6,9 @@
 // The body of one request, readable once. Qt sends a request again when its
 // connection closes before the answer; a body that cannot be rewound makes it
 // report the failure instead, so a status is never posted twice.
-class TOneShotBody : public QIODevice {
+class OneShotBody : public QIODevice {
 public:
-    TOneShotBody(QByteArray data, QObject *parent);
+    OneShotBody(QByteArray data, QObject *parent);
 
     bool isSequential() const override { return true; }
     bool reset() override { return false; }
@@ -20,6 +20,6 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    QByteArray FData;
-    qint64 FPosition = 0;
+    QByteArray m_data;
+    qint64 m_position = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "twitter/multipartbody.h"
 #include "twitter/responsetext.h"
 
@@ -20,15 +21,15 @@ const QString PathUpdateWithMedia = QStringLiteral("/1.1/statuses/update_with_me
 const QByteArray FormContentType = "application/x-www-form-urlencoded";
 
 // Marks the client busy for the length of one operation.
-class TBusyScope {
+class BusyScope {
 public:
-    explicit TBusyScope(bool &flag) : FFlag(flag) { FFlag = true; }
-    ~TBusyScope() { FFlag = false; }
-    TBusyScope(const TBusyScope &) = delete;
-    TBusyScope &operator=(const TBusyScope &) = delete;
+    explicit BusyScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
 
 private:
-    bool &FFlag;
+    bool &m_flag;
 };
 
 QByteArray readPicture(const QString &filename) {
@@ -46,11 +47,11 @@ void setFormBody(HttpRequest &request, const QByteArray &body) {
 
 } // namespace
 
-TTwitterBot::TTwitterBot(const QString &ConsumerKey, const QString &ConsumerSecret,
-                         TMessageCallBack MessageCallBack, TwitterConfig Config)
-    : FConfig(std::move(Config)), FConsumerKey(ConsumerKey), FConsumerSecret(ConsumerSecret),
-      FMessageCallBack(std::move(MessageCallBack)) {
-    PrepareTlsConfiguration(FConfig.caFile);
+TTwitterBot::TTwitterBot(const QString &consumerKey, const QString &consumerSecret,
+                         TMessageCallBack messageCallBack, TwitterConfig config)
+    : m_config(std::move(config)), FConsumerKey(consumerKey), FConsumerSecret(consumerSecret),
+      FMessageCallBack(std::move(messageCallBack)) {
+    PrepareTlsConfiguration(m_config.caFile);
 }
 
 TTwitterBot::~TTwitterBot() = default;
@@ -64,21 +65,21 @@ void TTwitterBot::SetAccessToken(const QString &AccessToken, const QString &Acce
         FOAuthStep = osAuthorized;
 }
 
-void TTwitterBot::SetLogFilename(const QString &Filename) {
-    IdLogFile = std::make_unique<TAccessLog>(Filename);
+void TTwitterBot::SetLogFilename(const QString &fileName) {
+    IdLogFile = std::make_unique<AccessLog>(fileName);
 }
 
-void TTwitterBot::SetLogEnabled(bool Enabled) {
+void TTwitterBot::SetLogEnabled(bool enabled) {
     if (IdLogFile)
-        IdLogFile->SetEnabled(Enabled);
+        IdLogFile->setEnabled(enabled);
 }
 
 // ---- The PIN flow -----------------------------------------------------------
 
 void TTwitterBot::GetRequestToken() {
-    if (FBusy)
+    if (m_busy)
         return;
-    TBusyScope busy(FBusy);
+    BusyScope busy(m_busy);
     FOAuthStep = osStart;
     FOAuthToken.clear();
     FOAuthTokenSecret.clear();
@@ -88,71 +89,71 @@ void TTwitterBot::GetRequestToken() {
     FStatus.clear();
     FVerifier.clear();
 
-    HttpRequest request = SignedRequest(hmPOST, PathRequestToken, {true, false});
+    HttpRequest request = signedRequest(HttpPost, PathRequestToken, {.withCallback = true, .withToken = false});
     setFormBody(request, QByteArray());
-    const HttpResult result = Send(request);
+    const HttpResult result = send(request);
     if (!result.ok) {
-        Report(QStringLiteral("Error: GetRequestToken"), result.error);
+        report(TwitterReport::ErrorPrefix + TwitterReport::GetRequestToken, result.error);
         return;
     }
-    if (!TakeTokenResponse(result)) {
+    if (!takeTokenResponse(result)) {
         FOAuthToken.clear();
         FOAuthTokenSecret.clear();
         return;
     }
     FOAuthStep = osRequestTokenReceived;
-    Report(QStringLiteral("Info: GetRequestToken"), QStringLiteral("OK"));
+    report(TwitterReport::InfoPrefix + TwitterReport::GetRequestToken, TwitterReport::Ok);
 }
 
 void TTwitterBot::RequestVerifier() {
-    if (FBusy || FOAuthStep != osRequestTokenReceived)
+    if (m_busy || FOAuthStep != osRequestTokenReceived)
         return;
-    TBusyScope busy(FBusy);
+    BusyScope busy(m_busy);
     // A request token is letters and digits: it goes into the URL unencoded.
-    const QString url = QStringLiteral("https://") + FConfig.webHost +
+    const QString url = QStringLiteral("https://") + m_config.webHost +
                         QStringLiteral("/oauth/authorize?oauth_token=") + FOAuthToken;
     try {
-        if (!FConfig.urlOpener)
+        if (!m_config.urlOpener)
             throw ZentrelError(QStringLiteral("No browser is set to open ") + url);
-        if (!FConfig.urlOpener(url))
+        if (!m_config.urlOpener(url))
             throw ZentrelError(QStringLiteral("The browser could not be started for ") + url);
     } catch (const std::exception &e) {
-        Report(QStringLiteral("Error: RequestVerifier"), ExceptionMessage(e));
+        report(TwitterReport::ErrorPrefix + TwitterReport::RequestVerifier, ExceptionMessage(e));
         return;
     }
     FOAuthStep = osRequestVerifier;
-    Report(QStringLiteral("Info: RequestVerifier"), QStringLiteral("OK"));
+    report(TwitterReport::InfoPrefix + TwitterReport::RequestVerifier, TwitterReport::Ok);
 }
 
 void TTwitterBot::GetAccessToken(const QString &Verifier) {
-    if (FBusy || FOAuthStep != osRequestVerifier)
+    if (m_busy || FOAuthStep != osRequestVerifier)
         return;
-    TBusyScope busy(FBusy);
+    BusyScope busy(m_busy);
     FAccessToken.clear();
     FAccessTokenSecret.clear();
     FCallBack.clear();
     FStatus.clear();
     FVerifier = Verifier;
 
-    HttpRequest request = SignedRequest(hmPOST, PathAccessToken, {false, true});
+    HttpRequest request = signedRequest(HttpPost, PathAccessToken, {.withCallback = false, .withToken = true});
     // The PIN goes out as typed, the same text that was signed.
     setFormBody(request, "oauth_verifier=" + FVerifier.toUtf8());
-    const HttpResult result = Send(request);
+    const HttpResult result = send(request);
     if (!result.ok) {
-        Report(QStringLiteral("Error: GetAccessToken"), result.error);
+        report(TwitterReport::ErrorPrefix + TwitterReport::GetAccessToken, result.error);
         return;
     }
-    if (!TakeTokenResponse(result))
+    if (!takeTokenResponse(result))
         return;
     FOAuthStep = osAuthorized;
     FAccessToken = FOAuthToken;
     FAccessTokenSecret = FOAuthTokenSecret;
-    Report(QStringLiteral("Info: GetAccessToken"), QStringLiteral("OK"));
+    report(TwitterReport::InfoPrefix + TwitterReport::GetAccessToken, TwitterReport::Ok);
 }
 
 // Both token calls: true when the answer held a token and its secret.
-bool TTwitterBot::TakeTokenResponse(const HttpResult &Result) {
-    const QString body = QString::fromUtf8(Result.body);
+bool TTwitterBot::takeTokenResponse(const HttpResult &result) {
+    const QString body = QString::fromUtf8(result.body);
     FOAuthToken = TokenResponseValue(body, QStringLiteral("oauth_token"));
     FOAuthTokenSecret = TokenResponseValue(body, QStringLiteral("oauth_token_secret"));
     return !FOAuthToken.isEmpty() && !FOAuthTokenSecret.isEmpty();
@@ -161,84 +162,100 @@ bool TTwitterBot::TakeTokenResponse(const HttpResult &Result) {
 // ---- API calls -------------------------------------------------------------
 
 QString TTwitterBot::GetConfiguration() {
-    return RunApiCall(
-        {QStringLiteral("GetConfiguration"), hmGET, PathConfiguration, bkNone, {}, {}, true});
+    return runApiCall({.reportName = TwitterReport::GetConfiguration,
+                       .method = HttpGet,
+                       .path = PathConfiguration,
+                       .decodeResult = true});
 }
 
 QString TTwitterBot::GetTweets() {
-    return RunApiCall({QStringLiteral("GetTweets"), hmGET, PathHomeTimeline, bkNone, {}, {}, true});
+    return runApiCall({.reportName = TwitterReport::GetTweets,
+                       .method = HttpGet,
+                       .path = PathHomeTimeline,
+                       .decodeResult = true});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text) {
-    return RunApiCall({QStringLiteral("PostTweet"), hmPOST, PathUpdate, bkForm, Text, {}, false});
+    return runApiCall({.reportName = TwitterReport::PostTweet,
+                       .method = HttpPost,
+                       .path = PathUpdate,
+                       .body = BodyKind::Form,
+                       .text = Text});
 }
 
 QString TTwitterBot::PostTweetBig(const QString &Text) {
-    return RunApiCall(
-        {QStringLiteral("PostTweetBig"), hmPOST, PathUpdate, bkMultipart, Text, {}, false});
+    return runApiCall({.reportName = TwitterReport::PostTweetBig,
+                       .method = HttpPost,
+                       .path = PathUpdate,
+                       .body = BodyKind::Multipart,
+                       .text = Text});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
-    if (FBusy || FOAuthStep != osAuthorized)
+    if (m_busy || FOAuthStep != osAuthorized)
         return {};
     if (Filename.isEmpty())
         return Text.size() >= 140 ? PostTweetBig(Text) : PostTweet(Text);
-    return RunApiCall({QStringLiteral("PostTweet/Media"), hmPOST, PathUpdateWithMedia, bkMultipart,
-                       Text, Filename, false});
+    return runApiCall({.reportName = TwitterReport::PostTweetMedia,
+                       .method = HttpPost,
+                       .path = PathUpdateWithMedia,
+                       .body = BodyKind::Multipart,
+                       .text = Text,
+                       .filename = Filename});
 }
 
-QString TTwitterBot::RunApiCall(const TApiCall &Call) {
-    if (FBusy || FOAuthStep != osAuthorized)
+QString TTwitterBot::runApiCall(const ApiCall &call) {
+    if (m_busy || FOAuthStep != osAuthorized)
         return {};
-    TBusyScope busy(FBusy);
+    BusyScope busy(m_busy);
     FCallBack.clear();
     FVerifier.clear();
-    FStatus = Call.body == bkForm ? Call.text : QString();
+    FStatus = call.body == BodyKind::Form ? call.text : QString();
 
-    HttpRequest request = SignedRequest(Call.method, Call.path, {false, true});
+    HttpRequest request = signedRequest(call.method, call.path, {.withCallback = false, .withToken = true});
     try {
-        AddBody(request, Call);
+        addBody(request, call);
     } catch (const std::exception &e) {
-        Report(QStringLiteral("Error: ") + Call.reportName, ExceptionMessage(e));
+        report(TwitterReport::ErrorPrefix + call.reportName, ExceptionMessage(e));
         return {};
     }
-    const HttpResult result = Send(request);
+    const HttpResult result = send(request);
     if (!result.ok) {
-        Report(QStringLiteral("Error: ") + Call.reportName, result.error);
+        report(TwitterReport::ErrorPrefix + call.reportName, result.error);
         return {};
     }
-    Report(QStringLiteral("Info: ") + Call.reportName, QStringLiteral("OK"));
-    return Call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
+    report(TwitterReport::InfoPrefix + call.reportName, TwitterReport::Ok);
+    return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
 }
 
 // Throws when the picture cannot be read; nothing has been sent then.
-void TTwitterBot::AddBody(HttpRequest &Request, const TApiCall &Call) const {
-    if (Call.body == bkForm) {
+void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
+    if (call.body == BodyKind::Form) {
         // FStatus holds the encoded text that was signed; it is sent as it stands.
-        setFormBody(Request, "status=" + FStatus.toLatin1());
+        setFormBody(request, "status=" + FStatus.toLatin1());
         return;
     }
-    if (Call.body != bkMultipart)
+    if (call.body != BodyKind::Multipart)
         return;
-    TMultipartBody multipart;
-    multipart.AddText("status", Call.text);
-    if (!Call.filename.isEmpty())
-        multipart.AddFile("media[]", QFileInfo(Call.filename).fileName(),
-                          readPicture(Call.filename));
-    Request.headers.append({"Content-Type", multipart.ContentType()});
-    Request.body = multipart.Finish();
-    Request.bodyForLog = QStringLiteral("(multipart body, %1 bytes)").arg(Request.body.size());
+    MultipartBody multipart;
+    multipart.addText("status", call.text);
+    if (!call.filename.isEmpty())
+        multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
+                          readPicture(call.filename));
+    request.headers.append({"Content-Type", multipart.contentType()});
+    request.body = multipart.finish();
+    request.bodyForLog = QStringLiteral("(multipart body, %1 bytes)").arg(request.body.size());
 }
 
 // ---- Signing and sending ---------------------------------------------------
 
-QString TTwitterBot::CreateSignature(THTTPMethod Method, const QString &URL) {
-    OAuthFields fields = SigningFields();
+QString TTwitterBot::CreateSignature(HttpMethod Method, const QString &URL) {
+    OAuthFields fields = signingFields();
     QString result;
     try {
-        result = FSigner.CreateSignature(Method, URL, fields).signature;
+        result = m_signer.createSignature(Method, URL, fields).signature;
     } catch (const std::exception &e) {
-        Report(QStringLiteral("Error: CreateSignature"), ExceptionMessage(e));
+        report(TwitterReport::ErrorPrefix + TwitterReport::CreateSignature, ExceptionMessage(e));
     }
     FNonce = fields.nonce;
     FTimeStamp = fields.timeStamp;
@@ -246,7 +263,7 @@ QString TTwitterBot::CreateSignature(THTTPMethod Method, const QString &URL) {
     return result;
 }
 
-OAuthFields TTwitterBot::SigningFields() const {
+OAuthFields TTwitterBot::signingFields() const {
     OAuthFields fields;
     fields.consumerKey = FConsumerKey;
     fields.consumerSecret = FConsumerSecret;
@@ -260,29 +277,29 @@ OAuthFields TTwitterBot::SigningFields() const {
     return fields;
 }
 
-HttpRequest TTwitterBot::SignedRequest(THTTPMethod Method, const QString &Path, HeaderPairs Pairs) {
-    const QString url = ApiUrl(Path);
-    const QString signature = CreateSignature(Method, url);
+HttpRequest TTwitterBot::signedRequest(HttpMethod method, const QString &path, HeaderPairs pairs) {
+    const QString url = apiUrl(path);
+    const QString signature = CreateSignature(method, url);
     HttpRequest request;
-    request.method = HTTPMethodNames[Method];
+    request.method = HTTPMethodNames[method];
     request.url = QUrl(url);
     request.headers = {
-        {"User-Agent", FUserAgent.toUtf8()},
+        {"User-Agent", m_userAgent.toUtf8()},
         {"Accept", "*/*"},
-        {"Authorization", FSigner.AuthorizationHeader(SigningFields(), signature, Pairs)},
+        {"Authorization", m_signer.authorizationHeader(signingFields(), signature, pairs)},
     };
     return request;
 }
 
-HttpResult TTwitterBot::Send(const HttpRequest &Request) {
-    return SendHttpRequest(Request, {FConfig.caFile, FConfig.timeoutMs}, IdLogFile.get());
+HttpResult TTwitterBot::send(const HttpRequest &request) {
+    return SendHttpRequest(request, {m_config.caFile, m_config.timeoutMs}, IdLogFile.get());
 }
 
-QString TTwitterBot::ApiUrl(const QString &Path) const {
-    return QStringLiteral("https://") + FConfig.apiHost + Path;
+QString TTwitterBot::apiUrl(const QString &path) const {
+    return QStringLiteral("https://") + m_config.apiHost + path;
 }
 
-void TTwitterBot::Report(const QString &Text1, const QString &Text2) {
+void TTwitterBot::report(const QString &Text1, const QString &Text2) {
     if (!FMessageCallBack)
         return;
     try {
@@ -290,7 +307,7 @@ void TTwitterBot::Report(const QString &Text1, const QString &Text2) {
     } catch (const std::exception &e) {
         // The owner's handler failed; the operation itself still must not throw.
         try {
-            WriteErrorLog(QStringLiteral("TTwitterBot.Report"), ExceptionMessage(e));
+            WriteErrorLog(LogPlace::TwitterBotReport, ExceptionMessage(e));
         } catch (const std::exception &) {
         }
     }

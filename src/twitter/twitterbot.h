@@ -22,11 +22,11 @@ using TMessageCallBack = std::function<void(const QString &Text1, const QString 
 // loop until the answer or a time-out, raise nothing and report through the
 // callback. A call made while another one is under way (from a timer or a
 // click during the wait) returns at once, empty, without a request or a
-// report; callers that must not lose work wait until Busy() is false.
+// report; callers that must not lose work wait until busy() is false.
 class TTwitterBot {
 public:
-    TTwitterBot(const QString &ConsumerKey, const QString &ConsumerSecret,
-                TMessageCallBack MessageCallBack, TwitterConfig Config = TwitterConfig::Defaults());
+    TTwitterBot(const QString &consumerKey, const QString &consumerSecret,
+                TMessageCallBack messageCallBack, TwitterConfig config = TwitterConfig::defaults());
     ~TTwitterBot();
     TTwitterBot(const TTwitterBot &) = delete;
     TTwitterBot &operator=(const TTwitterBot &) = delete;
@@ -46,38 +46,38 @@ public:
     TOAuthStep OAuthStep() const { return FOAuthStep; }
     QString AccessToken() const { return FAccessToken; }
     QString AccessTokenSecret() const { return FAccessTokenSecret; }
-    bool Busy() const { return FBusy; }
+    bool busy() const { return m_busy; }
 
     // A new access log for that file, switched off until SetLogEnabled(true).
-    void SetLogFilename(const QString &Filename);
-    void SetLogEnabled(bool Enabled);
-    void SetUserAgent(const QString &UserAgent) { FUserAgent = UserAgent; }
+    void SetLogFilename(const QString &fileName);
+    void SetLogEnabled(bool enabled);
+    void SetUserAgent(const QString &userAgent) { m_userAgent = userAgent; }
 
 private:
-    enum TBodyKind { bkNone, bkForm, bkMultipart };
-    struct TApiCall {
+    enum class BodyKind { None, Form, Multipart };
+    struct ApiCall {
         QString reportName;
-        THTTPMethod method;
+        HttpMethod method = HttpGet;
         QString path;
-        TBodyKind body;
+        BodyKind body = BodyKind::None;
         QString text;
-        QString filename; // the picture of a multipart call; empty for none
-        bool decodeResult;
+        QString filename;          // the picture of a multipart call; empty for none
+        bool decodeResult = false; // percent-decode the answer (the read calls)
     };
 
-    QString RunApiCall(const TApiCall &Call);
-    QString CreateSignature(THTTPMethod Method, const QString &URL);
-    OAuthFields SigningFields() const;
-    HttpRequest SignedRequest(THTTPMethod Method, const QString &Path, HeaderPairs Pairs);
-    void AddBody(HttpRequest &Request, const TApiCall &Call) const;
-    HttpResult Send(const HttpRequest &Request);
-    bool TakeTokenResponse(const HttpResult &Result);
-    QString ApiUrl(const QString &Path) const;
-    void Report(const QString &Text1, const QString &Text2);
+    QString runApiCall(const ApiCall &call);
+    QString CreateSignature(HttpMethod Method, const QString &URL);
+    OAuthFields signingFields() const;
+    HttpRequest signedRequest(HttpMethod method, const QString &path, HeaderPairs pairs);
+    void addBody(HttpRequest &request, const ApiCall &call) const;
+    HttpResult send(const HttpRequest &request);
+    bool takeTokenResponse(const HttpResult &result);
+    QString apiUrl(const QString &path) const;
+    void report(const QString &Text1, const QString &Text2);
 
-    TwitterConfig FConfig;
-    std::unique_ptr<TAccessLog> IdLogFile;
-    QString FUserAgent = QStringLiteral("TTwitterBot v1.0");
+    TwitterConfig m_config;
+    std::unique_ptr<AccessLog> IdLogFile;
+    QString m_userAgent = QStringLiteral("TTwitterBot v1.0");
     TOAuthStep FOAuthStep = osStart;
     QString FConsumerKey;
     QString FConsumerSecret;
@@ -92,6 +92,6 @@ private:
     QString FTimeStamp;
     TMessageCallBack FMessageCallBack;
     // Prepares itself anew whenever the token it is handed changes.
-    TOAuthSigner FSigner;
-    bool FBusy = false;
+    OAuthSigner m_signer;
+    bool m_busy = false;
 };

@@ -3,7 +3,7 @@
 #include "buildsettings.h"
 #include "common/environment.h"
 
-TwitterConfig TwitterConfig::Defaults() {
+TwitterConfig TwitterConfig::defaults() {
     TwitterConfig config;
     config.apiHost = EnvironmentOr("ZENTREL_API_HOST", QString::fromUtf8(BuildSettings::ApiHost));
     config.webHost = EnvironmentOr("ZENTREL_WEB_HOST", QString::fromUtf8(BuildSettings::WebHost));

@@ -4,9 +4,9 @@
 #include <functional>
 
 // Opens a URL in the user's browser; false when it could not be started.
-using TUrlOpener = std::function<bool(const QString &url)>;
+using UrlOpener = std::function<bool(const QString &url)>;
 
-// Where and how the Twitter client connects. Production takes Defaults() and
+// Where and how the Twitter client connects. Production takes defaults() and
 // sets the opener; tests point the hosts at the local stand-in.
 struct TwitterConfig {
     static constexpr int DefaultTimeoutMs = 20000;
@@ -15,9 +15,9 @@ struct TwitterConfig {
     QString webHost; // host of the authorize page, likewise
     QString caFile;  // extra trusted certificates (PEM); empty for the system's alone
     int timeoutMs = DefaultTimeoutMs; // connect, and no data while reading
-    TUrlOpener urlOpener;
+    UrlOpener urlOpener;
 
     // Build settings, overridden by ZENTREL_API_HOST, ZENTREL_WEB_HOST and
     // ZENTREL_CA_FILE. No opener.
-    static TwitterConfig Defaults();
+    static TwitterConfig defaults();
 };

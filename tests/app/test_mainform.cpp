@@ -2,6 +2,7 @@
 #include "link/linkmessages.h"
 #include "platform/messagesender.h"
 #include "support/tempappdir.h"
+#include "support/controlnames.h"
 
 #include <QAction>
 #include <QLabel>
@@ -12,7 +13,7 @@
 
 namespace {
 
-TMMFNames uniqueNames() {
+MappingNames uniqueNames() {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     return {QStringLiteral("/zentrel-app-test-n-") + suffix,
             QStringLiteral("/zentrel-app-test-t-") + suffix};
@@ -30,12 +31,12 @@ TEST(MainForm, SplashLooksAsDesignedAndGoesToTheTrayOnce) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("ZentrelForVorlane"));
     EXPECT_EQ(form.size(), QSize(202, 65));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    auto *label1 = form.findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *label1 = form.findChild<QLabel *>(Control::SplashTitle);
     ASSERT_TRUE(label1);
     EXPECT_EQ(label1->text(), QStringLiteral("Zentrel for Vorlane"));
     EXPECT_EQ(label1->pos(), QPoint(62, 41));
     EXPECT_TRUE(label1->font().bold());
-    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Image1"))->geometry(), QRect(8, 8, 48, 48));
+    EXPECT_EQ(form.findChild<QLabel *>(Control::SplashIcon)->geometry(), QRect(8, 8, 48, 48));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
     EXPECT_EQ(balloons.count(), 1);
@@ -55,9 +56,9 @@ TEST(MainForm, TrayMenuHasItsThreeItems) {
     env.mappingNames = uniqueNames();
     TMainForm form(env);
     QSignalSpy closes(&form, &TMainForm::closeAccepted);
-    auto *n1 = form.findChild<QAction *>(QStringLiteral("N1"));
-    auto *n2 = form.findChild<QAction *>(QStringLiteral("N2"));
-    auto *n3 = form.findChild<QAction *>(QStringLiteral("N3"));
+    auto *n1 = form.findChild<QAction *>(Control::TrayMenuSettings);
+    auto *n2 = form.findChild<QAction *>(Control::TrayMenuSeparator);
+    auto *n3 = form.findChild<QAction *>(Control::TrayMenuExit);
     ASSERT_TRUE(n1 && n2 && n3);
     EXPECT_EQ(n1->text(), QStringLiteral("設定"));
     EXPECT_TRUE(n2->isSeparator());
@@ -77,13 +78,13 @@ TEST(MainForm, ListensForVorlaneAndStopsAfterClose) {
     QString error;
 
     ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 123, 0}}, error)) << error.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Link().CurrentAreaCode() == 123; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.link().currentAreaCode() == 123; }, 3000));
 
     ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_CLOSE, 0, 0}}, error));
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
     // Once closing, nobody listens any more: a late message is lost, as on Windows.
     EXPECT_FALSE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 7, 0}}, error));
-    EXPECT_EQ(form.Link().CurrentAreaCode(), 123);
+    EXPECT_EQ(form.link().currentAreaCode(), 123);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "options/optionsform.h"
 #include "support/apistandin.h"
 #include "support/tempappdir.h"
+#include "support/controlnames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ protected:
         env.mappingNames = {QStringLiteral("/zentrel-program-test-n-") + suffix,
                             QStringLiteral("/zentrel-program-test-t-") + suffix};
         m_program = std::make_unique<ZentrelProgram>(env);
-        EXPECT_TRUE(m_program->Start({}));
+        EXPECT_TRUE(m_program->start({}));
         return *m_program;
     }
 
@@ -46,7 +47,7 @@ protected:
     void writeAuthorizedSettings() {
         QFile f(m_appDir.file(QStringLiteral("Zentrel.ini")));
         f.open(QIODevice::WriteOnly);
-        f.write(ApiStandin::AuthorizedMainFormSection().toUtf8());
+        f.write(ApiStandin::authorizedMainFormSection().toUtf8());
     }
 
     TempAppDir m_appDir;
@@ -57,13 +58,13 @@ protected:
 
 TEST_F(ProgramFixture, ChangesMadeInTheOptionsWindowSurviveTheExitItem) {
     ZentrelProgram &program = start({.handleSignals = false});
-    QSignalSpy closes(program.MainForm(), &TMainForm::closeAccepted);
-    auto *eewEnabled = program.OptionsForm()->findChild<QCheckBox *>(QStringLiteral("CheckBox5"));
+    QSignalSpy closes(program.mainForm(), &TMainForm::closeAccepted);
+    auto *eewEnabled = program.optionsForm()->findChild<QCheckBox *>(Control::EEWEnabled);
     ASSERT_TRUE(eewEnabled);
     ASSERT_TRUE(eewEnabled->isChecked());
     eewEnabled->setChecked(false);
 
-    program.MainForm()->findChild<QAction *>(QStringLiteral("N3"))->trigger();
+    program.mainForm()->findChild<QAction *>(Control::TrayMenuExit)->trigger();
     ASSERT_EQ(closes.count(), 1);
     const QString ini = endAndReadSettings();
     EXPECT_TRUE(ini.contains(QStringLiteral("EEWEnabled=0\n"))) << ini.toStdString();
@@ -71,8 +72,8 @@ TEST_F(ProgramFixture, ChangesMadeInTheOptionsWindowSurviveTheExitItem) {
 
 TEST_F(ProgramFixture, TerminationSignalClosesLikeTheExitItem) {
     ZentrelProgram &program = start({.handleSignals = true});
-    QSignalSpy closes(program.MainForm(), &TMainForm::closeAccepted);
-    program.OptionsForm()->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    QSignalSpy closes(program.mainForm(), &TMainForm::closeAccepted);
+    program.optionsForm()->findChild<QCheckBox *>(Control::KMMEnabled)->setChecked(true);
     ::raise(SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
     EXPECT_TRUE(endAndReadSettings().contains(QStringLiteral("KMMEnabled=1\n")));
@@ -95,22 +96,22 @@ TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {
         o.dispatchIntervalMs = 60000; // the test runs the tick itself
     };
     ZentrelProgram &program = start(env);
-    TMainForm *mainForm = program.MainForm();
+    TMainForm *mainForm = program.mainForm();
     QSignalSpy closes(mainForm, &TMainForm::closeAccepted);
 
     bool busyWhenAsked = false;
     QTimer::singleShot(200, mainForm, [&] {
-        busyWhenAsked = program.OptionsForm()->TwitterBusy();
-        mainForm->RequestClose();
+        busyWhenAsked = program.optionsForm()->twitterBusy();
+        mainForm->requestClose();
     });
-    program.OptionsForm()->EnqueueRecord(QStringLiteral("3,20240101171500,2"));
-    program.OptionsForm()->Timer1Timer(); // blocks in the client's wait until the time-out
+    program.optionsForm()->enqueueRecord(QStringLiteral("3,20240101171500,2"));
+    program.optionsForm()->onDispatchTimer(); // blocks in the client's wait until the time-out
 
     EXPECT_TRUE(busyWhenAsked);
-    EXPECT_TRUE(mainForm->ClosePending());
+    EXPECT_TRUE(mainForm->closePending());
     EXPECT_EQ(closes.count(), 0); // nothing was torn down beneath the call
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
-    EXPECT_FALSE(mainForm->ClosePending());
+    EXPECT_FALSE(mainForm->closePending());
 }
 
 } // namespace

@@ -9,14 +9,14 @@ TEST(DateTime, EncodeDecodeRoundTrip) {
                                    {1, 1, 1, 12, 30, 15, 0},    {9999, 12, 31, 23, 59, 59, 0},
                                    {2024, 2, 29, 6, 0, 0, 0},   {1850, 6, 1, 6, 0, 0, 0}};
     for (const auto &p : cases) {
-        TDateTime t = -1;
+        DateTime t = -1;
         ASSERT_TRUE(TryEncodeDateTime(p, t)) << p.year;
         const DateTimeParts q = DecodeDateTime(t);
         EXPECT_EQ(std::tie(q.year, q.month, q.day, q.hour, q.minute, q.second),
                   std::tie(p.year, p.month, p.day, p.hour, p.minute, p.second))
             << p.year;
     }
-    TDateTime t = 0;
+    DateTime t = 0;
     EXPECT_FALSE(TryEncodeDateTime({2023, 2, 29, 0, 0, 0, 0}, t));
     EXPECT_FALSE(TryEncodeDateTime({0, 1, 1, 0, 0, 0, 0}, t));
 }
@@ -27,7 +27,7 @@ TEST(DateTime, ZeroFormatsAsMidnightOfTheEpoch) {
 }
 
 TEST(DateTime, MillisecondArithmeticIsExact) {
-    TDateTime origin = 0;
+    DateTime origin = 0;
     ASSERT_TRUE(TryEncodeDateTime({2014, 4, 13, 22, 49, 2, 0}, origin));
     const qint64 arrival = DateTimeToMsecs(origin) + 80 * 1000;
     EXPECT_EQ(FormatTime(MsecsToDateTime(arrival)), QStringLiteral("22:50:22"));

@@ -33,7 +33,7 @@ TEST(CutFirstItem, YieldsFieldsLeftToRightThenEmpty) {
 
 TEST(StrToDateTimeEx2, ReadsValidStampsAndRejectsOthersSilently) {
     TempAppDir dir;
-    const TDateTime t = StrToDateTimeEx2(QStringLiteral("20140413224902"));
+    const DateTime t = StrToDateTimeEx2(QStringLiteral("20140413224902"));
     const DateTimeParts p = DecodeDateTime(t);
     EXPECT_EQ(p.year, 2014);
     EXPECT_EQ(p.month, 4);

@@ -85,7 +85,7 @@ TEST_F(EEWBuilder, WaveTimesCountDownToTheRoundedArrival) {
 }
 
 TEST_F(EEWBuilder, GetYuyoSecRoundsHalvesToEvenAndRefusesOddTravelTimes) {
-    const TDateTime origin = StrToDateTimeEx2(QStringLiteral("20140413224902"));
+    const DateTime origin = StrToDateTimeEx2(QStringLiteral("20140413224902"));
     clock.set(at(2014, 4, 13, 22, 49, 2));
     struct Case {
         double travel;
@@ -100,7 +100,7 @@ TEST_F(EEWBuilder, GetYuyoSecRoundsHalvesToEvenAndRefusesOddTravelTimes) {
     EXPECT_EQ(GetYuyoSec(80.5, origin, clock), -1);
 
     // An origin far in the future saturates instead of wrapping around.
-    const TDateTime farOrigin = StrToDateTimeEx2(QStringLiteral("99991231235959"));
+    const DateTime farOrigin = StrToDateTimeEx2(QStringLiteral("99991231235959"));
     EXPECT_EQ(GetYuyoSec(10, farOrigin, clock), std::numeric_limits<int>::max());
 }
 

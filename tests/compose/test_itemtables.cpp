@@ -14,19 +14,6 @@ QStringList names(const QList<ItemDefinition> &table) {
     return result;
 }
 
-TEST(ItemTables, WidthListsFollowTheTables) {
-    EXPECT_EQ(EEWItemTable().size(), 29);
-    EXPECT_EQ(KMMItemTable().size(), 13);
-    const QStringList eewWidths = CountBaseList().lines();
-    EXPECT_EQ(eewWidths.size(), 29);
-    EXPECT_EQ(eewWidths[1], QStringLiteral("地震 ID=14"));
-    EXPECT_EQ(eewWidths[21], QStringLiteral("震源地図URL=23"));
-    EXPECT_EQ(eewWidths[28], QStringLiteral("EEW確度=4"));
-    const QStringList kmmWidths = CountBaseKMMList().lines();
-    EXPECT_EQ(kmmWidths.size(), 13);
-    EXPECT_EQ(kmmWidths[7], QStringLiteral("検出都道府県リスト=52"));
-}
-
 TEST(ItemTables, EditorsOfferOnlyRealItemsAndNeitherKindNorSeparators) {
     EXPECT_EQ(EEWOfferedItems().size(), 24);
     EXPECT_EQ(KMMOfferedItems().size(), 8);

@@ -54,7 +54,7 @@ QProcessEnvironment ProgramRun::environment() const {
 void ProgramRun::writeAuthorizedSettings(const QStringList &contentsLines) {
     QFile f(settingsPath());
     f.open(QIODevice::WriteOnly);
-    QString text = ApiStandin::AuthorizedMainFormSection() + QStringLiteral("\n[Contents]\n");
+    QString text = ApiStandin::authorizedMainFormSection() + QStringLiteral("\n[Contents]\n");
     for (const QString &line : contentsLines)
         text += line + QLatin1Char('\n');
     f.write(text.toUtf8());

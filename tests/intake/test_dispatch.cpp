@@ -19,13 +19,13 @@ struct RecordingTarget : DispatchTarget {
             throw ZentrelError(QStringLiteral("boom"));
     }
     void PostKMMTweet(const QString &line) override { calls << QStringLiteral("KMM ") + line; }
-    void HandleKind7(const QString &line) override { calls << QStringLiteral("7 ") + line; }
+    void handleKind7(const QString &line) override { calls << QStringLiteral("7 ") + line; }
 };
 
 RecordQueue queueOf(const QStringList &lines) {
     RecordQueue q;
     for (const QString &l : lines)
-        q.Add(l);
+        q.add(l);
     return q;
 }
 
@@ -53,7 +53,7 @@ TEST(Dispatch, KindsByFirstCharacterOnly) {
         RecordQueue q = queueOf({QString::fromUtf8(c.line)});
         RecordingTarget t;
         EXPECT_TRUE(DispatchTick(q, true, t));
-        EXPECT_EQ(q.Count(), 0);
+        EXPECT_EQ(q.count(), 0);
         EXPECT_EQ(t.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{})
             << c.line;
     }
@@ -81,7 +81,7 @@ TEST(Dispatch, FailureOfAPathIsLoggedAndTheLineNotPutBack) {
     RecordingTarget t;
     t.throwOnEew = true;
     DispatchTick(q, true, t);
-    EXPECT_EQ(q.Count(), 1);
+    EXPECT_EQ(q.count(), 1);
     ASSERT_EQ(dir.errorLogLines().size(), 1);
     EXPECT_TRUE(dir.errorLogLines()[0].endsWith(QStringLiteral("Timer1Timer:boom")));
 }
@@ -91,7 +91,7 @@ TEST(Dispatch, ClientNotReadyKeepsEveryLineQueued) {
     RecordingTarget t;
     EXPECT_FALSE(DispatchTick(q, false, t));
     EXPECT_FALSE(DispatchTick(q, false, t));
-    EXPECT_EQ(q.Count(), 2);
+    EXPECT_EQ(q.count(), 2);
     EXPECT_TRUE(t.calls.isEmpty());
     DispatchTick(q, true, t);
     EXPECT_EQ(t.calls, QStringList{"EEW 0,a"});
@@ -103,7 +103,7 @@ TEST(Dispatch, AFailingErrorLogDoesNotEscapeTheTick) {
     RecordQueue q = queueOf({"X"});
     RecordingTarget t;
     EXPECT_NO_THROW(DispatchTick(q, true, t));
-    EXPECT_EQ(q.Count(), 0);
+    EXPECT_EQ(q.count(), 0);
 }
 
 } // namespace

@@ -7,19 +7,19 @@
 #include <stdexcept>
 
 // Stands in for the main and options windows; records what the link asks of them.
-class FakeHost : public TVorlaneLinkHost {
+class FakeHost : public VorlaneLinkHost {
 public:
     void OutputMemo(const QString &text) override {
         if (failPanel)
             throw std::runtime_error("panel gone");
         panel << QStringLiteral("[stamp] ") + text;
     }
-    void AddMemoLine(const QString &text) override { panel << text; }
-    void ShowOptionsWindow() override { ++shown; }
-    void CloseMainWindow() override { ++closed; }
-    TVorlanePopupSet VorlanePopupSet() const override { return popup; }
-    void SetVorlanePopupSet(const TVorlanePopupSet &set) override { popup = set; }
-    bool VorlanePopupSelected() const override { return selected; }
+    void addMemoLine(const QString &text) override { panel << text; }
+    void showOptionsWindow() override { ++shown; }
+    void closeMainWindow() override { ++closed; }
+    VorlanePopupSet vorlanePopupSet() const override { return popup; }
+    void setVorlanePopupSet(const VorlanePopupSet &set) override { popup = set; }
+    bool vorlanePopupSelected() const override { return selected; }
     void SetVorlanePopupCondition() override { ++popupShown; }
 
     QStringList panel;
@@ -28,5 +28,5 @@ public:
     int popupShown = 0;
     bool selected = true;
     bool failPanel = false;
-    TVorlanePopupSet popup{false, false, true, 10, 7};
+    VorlanePopupSet popup{false, false, true, 10, 7};
 };

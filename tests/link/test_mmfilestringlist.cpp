@@ -17,18 +17,18 @@ protected:
     StringList() { names = {UniqueShmName("normal"), UniqueShmName("test")}; }
     void TearDown() override {
         QString ignored;
-        SharedMemoryObject::Unlink(names.Normal, ignored);
-        SharedMemoryObject::Unlink(names.Test, ignored);
+        SharedMemoryObject::unlink(names.normal, ignored);
+        SharedMemoryObject::unlink(names.test, ignored);
     }
 
     // The mapping's bytes as another process sees them.
     QByteArray rawBytes(const QString &name) {
         QString error;
-        auto object = SharedMemoryObject::OpenReadOnly(name, error);
+        auto object = SharedMemoryObject::openReadOnly(name, error);
         if (!object)
             return {};
-        const SharedMemoryView view = object->Map(0, object->Size(), false);
-        return QByteArray(reinterpret_cast<const char *>(view.Data()), view.Size());
+        const SharedMemoryView view = object->map(0, object->size(), false);
+        return QByteArray(reinterpret_cast<const char *>(view.data()), view.size());
     }
     static qint32 intAt(const QByteArray &bytes, int offset) {
         return qFromLittleEndian<qint32>(bytes.constData() + offset);
@@ -37,7 +37,7 @@ protected:
     static qint32 size(const QByteArray &b, int i) { return intAt(b, 132 + 4 * i); }
 
     TempAppDir appDir;
-    TMMFNames names;
+    MappingNames names;
 };
 
 TEST_F(StringList, LayoutAfterAddingAAndBcIsByteExact) {
@@ -46,7 +46,7 @@ TEST_F(StringList, LayoutAfterAddingAAndBcIsByteExact) {
     writer.Add(QStringLiteral("a"));
     writer.Add(QStringLiteral("bc"));
 
-    const QByteArray b = rawBytes(names.Normal);
+    const QByteArray b = rawBytes(names.normal);
     ASSERT_EQ(b.size(), 32768);
     EXPECT_EQ(intAt(b, 0), 2);
     EXPECT_EQ(startAdr(b, 0), 260);
@@ -62,7 +62,7 @@ TEST_F(StringList, LayoutAfterAddingAAndBcIsByteExact) {
     EXPECT_EQ(b.mid(266), QByteArray(32768 - 266, '\0'));
 
     struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(QStringLiteral("/dev/shm") + names.Normal).constData(), &st),
+    ASSERT_EQ(stat(QFile::encodeName(QStringLiteral("/dev/shm") + names.normal).constData(), &st),
               0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -82,27 +82,27 @@ TEST_F(StringList, KeepsUtf16TextIntact) {
     writer.Add(line);
     TMMFileStringList reader(false, false, names);
     EXPECT_EQ(reader.GetString(0), line);
-    EXPECT_EQ(size(rawBytes(names.Normal), 0), 2 * line.size());
+    EXPECT_EQ(size(rawBytes(names.normal), 0), 2 * line.size());
 }
 
 TEST_F(StringList, TheThirtySecondAddAndAnEmptyTextAreRefused) {
     TMMFileStringList writer(true, false, names);
     for (int i = 0; i < 31; ++i)
         writer.Add(QStringLiteral("line %1").arg(i));
-    const QByteArray full = rawBytes(names.Normal);
+    const QByteArray full = rawBytes(names.normal);
     EXPECT_EQ(intAt(full, 0), 31);
     EXPECT_EQ(startAdr(full, 31), 0);
     EXPECT_EQ(size(full, 31), 0);
 
     writer.Add(QStringLiteral("one too many"));
-    EXPECT_EQ(rawBytes(names.Normal), full);
+    EXPECT_EQ(rawBytes(names.normal), full);
     EXPECT_EQ(writer.Count(), 31);
     EXPECT_EQ(writer.GetString(30), QStringLiteral("line 30"));
 
     writer.Clear();
-    const QByteArray cleared = rawBytes(names.Normal);
+    const QByteArray cleared = rawBytes(names.normal);
     writer.Add(QString());
-    EXPECT_EQ(rawBytes(names.Normal), cleared);
+    EXPECT_EQ(rawBytes(names.normal), cleared);
     EXPECT_EQ(intAt(cleared, 0), 0);
     EXPECT_EQ(startAdr(cleared, 0), 260);
     EXPECT_EQ(size(cleared, 0), 0);
@@ -113,9 +113,9 @@ TEST_F(StringList, AddRefusesAStringThatWouldLeaveTheMapping) {
     writer.Add(QString(16000, QLatin1Char('x'))); // ends at 32260
     writer.Add(QString(254, QLatin1Char('y')));   // ends at 32768 exactly
     EXPECT_EQ(writer.Count(), 2);
-    const QByteArray before = rawBytes(names.Normal);
+    const QByteArray before = rawBytes(names.normal);
     writer.Add(QStringLiteral("z"));
-    EXPECT_EQ(rawBytes(names.Normal), before);
+    EXPECT_EQ(rawBytes(names.normal), before);
     EXPECT_EQ(writer.Count(), 2);
     const QStringList errors = appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 1);
@@ -126,7 +126,7 @@ TEST_F(StringList, AddRefusesAStringThatWouldLeaveTheMapping) {
 TEST_F(StringList, AReaderCreatedBeforeTheWriterReadsNothingUntilItReopens) {
     TMMFileStringList reader(false, false, names);
     EXPECT_TRUE(reader.Enabled());
-    EXPECT_FALSE(reader.HasMapping());
+    EXPECT_FALSE(reader.hasMapping());
     EXPECT_EQ(reader.Count(), 0);
 
     TMMFileStringList writer(true, false, names);
@@ -134,10 +134,10 @@ TEST_F(StringList, AReaderCreatedBeforeTheWriterReadsNothingUntilItReopens) {
     EXPECT_EQ(reader.Count(), 0);
     EXPECT_EQ(reader.GetString(0), QString());
 
-    EXPECT_TRUE(reader.ReopenIfStale());
+    EXPECT_TRUE(reader.reopenIfStale());
     EXPECT_EQ(reader.Count(), 1);
     EXPECT_EQ(reader.GetString(0), QStringLiteral("late"));
-    EXPECT_FALSE(reader.ReopenIfStale()); // the mapping is current: nothing to do
+    EXPECT_FALSE(reader.reopenIfStale()); // the mapping is current: nothing to do
     EXPECT_TRUE(appDir.errorLogLines().isEmpty());
 }
 
@@ -147,16 +147,16 @@ TEST_F(StringList, AReaderFollowsAWriterThatStartedAgain) {
     {
         TMMFileStringList writer(true, false, names);
         writer.Add(QStringLiteral("old"));
-        reader.ReopenIfStale();
+        reader.reopenIfStale();
         QString error;
-        ASSERT_TRUE(SharedMemoryObject::Unlink(names.Normal, error));
+        ASSERT_TRUE(SharedMemoryObject::unlink(names.normal, error));
     }
     EXPECT_EQ(reader.GetString(0), QStringLiteral("old")); // last contents stay readable
-    EXPECT_FALSE(reader.ReopenIfStale());                  // no writer yet
+    EXPECT_FALSE(reader.reopenIfStale());                  // no writer yet
 
     TMMFileStringList writer(true, false, names);
     writer.Add(QStringLiteral("new"));
-    EXPECT_TRUE(reader.ReopenIfStale());
+    EXPECT_TRUE(reader.reopenIfStale());
     EXPECT_EQ(reader.GetString(0), QStringLiteral("new"));
 }
 
@@ -164,13 +164,13 @@ TEST_F(StringList, AddAndClearOnAReaderChangeNothing) {
     TMMFileStringList writer(true, false, names);
     writer.Add(QStringLiteral("a"));
     writer.Add(QStringLiteral("bc"));
-    const QByteArray before = rawBytes(names.Normal);
+    const QByteArray before = rawBytes(names.normal);
 
     TMMFileStringList reader(false, false, names);
     reader.Add(QStringLiteral("zz"));
     reader.Clear();
     reader.SaveFat();
-    EXPECT_EQ(rawBytes(names.Normal), before);
+    EXPECT_EQ(rawBytes(names.normal), before);
     EXPECT_EQ(reader.Count(), 2);
     EXPECT_EQ(reader.GetString(1), QStringLiteral("bc"));
 }
@@ -178,16 +178,16 @@ TEST_F(StringList, AddAndClearOnAReaderChangeNothing) {
 TEST_F(StringList, TestModeWritesAndReadsItsOwnMapping) {
     TMMFileStringList list(false, true, names);
     ASSERT_TRUE(list.Enabled());
-    EXPECT_EQ(list.Name(), names.Test);
+    EXPECT_EQ(list.name(), names.test);
     list.Add(QStringLiteral("first"));
     list.Add(QStringLiteral("second"));
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.GetString(1), QStringLiteral("second"));
-    EXPECT_EQ(intAt(rawBytes(names.Test), 0), 2);
-    EXPECT_TRUE(rawBytes(names.Normal).isEmpty()); // the normal name was never made
+    EXPECT_EQ(intAt(rawBytes(names.test), 0), 2);
+    EXPECT_TRUE(rawBytes(names.normal).isEmpty()); // the normal name was never made
 
-    EXPECT_EQ(TMMFNames().Normal, QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879"));
-    EXPECT_EQ(TMMFNames().Test, QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0"));
+    EXPECT_EQ(MappingNames().normal, QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879"));
+    EXPECT_EQ(MappingNames().test, QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0"));
 }
 
 // Hostile or broken tables, written through a raw writer-mode mapping: the
@@ -207,11 +207,11 @@ class HostileTable : public StringList, public ::testing::WithParamInterface<Hos
 TEST_P(HostileTable, NeverReadsOutside) {
     const HostileCase c = GetParam();
     QString error;
-    auto raw = SharedMemoryObject::Create(names.Normal, 32768, error);
+    auto raw = SharedMemoryObject::create(names.normal, 32768, error);
     ASSERT_TRUE(raw) << error.toStdString();
     {
-        const SharedMemoryView view = raw->Map(0, 32768, true);
-        uchar *p = view.WritableData();
+        const SharedMemoryView view = raw->map(0, 32768, true);
+        uchar *p = view.writableData();
         qToLittleEndian<qint32>(c.count, p);
         for (int i = 0; i < 32; ++i) {
             qToLittleEndian<qint32>(c.start, p + 4 + 4 * i);
@@ -252,14 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StringList, AShortObjectIsNeverReadPastItsEnd) {
     for (qsizetype length : {100, 4096}) {
         QString error;
-        SharedMemoryObject::Unlink(names.Normal, error);
-        auto raw = SharedMemoryObject::Create(names.Normal, length, error);
+        SharedMemoryObject::unlink(names.normal, error);
+        auto raw = SharedMemoryObject::create(names.normal, length, error);
         ASSERT_TRUE(raw);
         if (length >= 260) {
-            const SharedMemoryView view = raw->Map(0, 260, true);
-            qToLittleEndian<qint32>(1, view.WritableData());
-            qToLittleEndian<qint32>(4000, view.WritableData() + 4);
-            qToLittleEndian<qint32>(200, view.WritableData() + 132);
+            const SharedMemoryView view = raw->map(0, 260, true);
+            qToLittleEndian<qint32>(1, view.writableData());
+            qToLittleEndian<qint32>(4000, view.writableData() + 4);
+            qToLittleEndian<qint32>(200, view.writableData() + 132);
         }
         TMMFileStringList reader(false, false, names);
         EXPECT_EQ(reader.Count(), length >= 260 ? 1 : 0);
@@ -272,11 +272,11 @@ TEST_F(StringList, RefusesAMappingOfAnotherUser) {
         GTEST_SKIP() << "needs root to give the object away";
     TMMFileStringList writer(true, false, names);
     writer.Add(QStringLiteral("planted"));
-    ASSERT_EQ(chown(QFile::encodeName(QStringLiteral("/dev/shm") + names.Normal).constData(), 65534,
+    ASSERT_EQ(chown(QFile::encodeName(QStringLiteral("/dev/shm") + names.normal).constData(), 65534,
                     65534),
               0);
     TMMFileStringList reader(false, false, names);
-    EXPECT_FALSE(reader.HasMapping());
+    EXPECT_FALSE(reader.hasMapping());
     EXPECT_EQ(reader.GetString(0), QString());
     const QStringList errors = appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 1);

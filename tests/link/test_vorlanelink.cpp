@@ -14,16 +14,16 @@ namespace {
 class Link : public ::testing::Test {
 protected:
     Link() {
-        names.Normal = UniqueShmName("link");
+        names.normal = UniqueShmName("link");
         writer = std::make_unique<TMMFileStringList>(true, false, names);
     }
     void TearDown() override {
         QString ignored;
-        SharedMemoryObject::Unlink(names.Normal, ignored);
+        SharedMemoryObject::unlink(names.normal, ignored);
     }
 
-    TVorlaneLink makeLink() {
-        return TVorlaneLink(
+    VorlaneLink makeLink() {
+        return VorlaneLink(
             host, [this](const QString &line) { queue << line; },
             std::make_unique<TMMFileStringList>(false, false, names));
     }
@@ -35,7 +35,7 @@ protected:
     }
 
     TempAppDir appDir;
-    TMMFNames names;
+    MappingNames names;
     std::unique_ptr<TMMFileStringList> writer;
     FakeHost host;
     QStringList queue;
@@ -45,15 +45,15 @@ const LinkFrame Data{WM_LINK_DATA, 0, 0};
 const LinkFrame Init{WM_LINK_INIT, 0, 0};
 
 TEST_F(Link, DataQueuesNewEntriesInOrderAndASecondDataOnlyLogs) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     for (const char *line : {"0,first", "5,second", "1,third"})
         writer->Add(QString::fromLatin1(line));
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
     EXPECT_EQ(queue, (QStringList{"0,first", "5,second", "1,third"}));
-    EXPECT_EQ(link.MMFCount(), 3);
-    EXPECT_FALSE(link.Processing());
+    EXPECT_EQ(link.mmfCount(), 3);
+    EXPECT_FALSE(link.processing());
 
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
     EXPECT_EQ(queue.size(), 3);
     EXPECT_EQ(host.panel, (QStringList{"[stamp] Received", "[stamp] Received"}));
     EXPECT_EQ(infoMessages(),
@@ -62,18 +62,18 @@ TEST_F(Link, DataQueuesNewEntriesInOrderAndASecondDataOnlyLogs) {
 }
 
 TEST_F(Link, AnEntryThatReadsEmptyIsSkippedForGood) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     writer->Add(QStringLiteral("a"));
     writer->Add(QStringLiteral("b"));
     writer->Add(QStringLiteral("c"));
     { // Vorlane never writes an empty entry, but one may read as empty: size 0.
         QString error;
-        auto raw = SharedMemoryObject::Create(names.Normal, 32768, error);
-        qToLittleEndian<qint32>(0, raw->Map(0, 260, true).WritableData() + 132 + 4);
+        auto raw = SharedMemoryObject::create(names.normal, 32768, error);
+        qToLittleEndian<qint32>(0, raw->map(0, 260, true).writableData() + 132 + 4);
     }
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
     EXPECT_EQ(queue, (QStringList{"a", "c"}));
-    EXPECT_EQ(link.MMFCount(), 3);
+    EXPECT_EQ(link.mmfCount(), 3);
 }
 
 TEST_F(Link, AreaCodeAcceptsZeroTo999Only) {
@@ -93,10 +93,10 @@ TEST_F(Link, AreaCodeAcceptsZeroTo999Only) {
     for (const Case &c : cases) {
         TempAppDir logs;
         host.panel.clear();
-        TVorlaneLink link = makeLink();
-        EXPECT_EQ(link.CurrentAreaCode(), 350);
-        link.HandleMessage({WM_LINK_AREA, c.wParam, 0});
-        EXPECT_EQ(link.CurrentAreaCode(), c.expected) << c.wParam;
+        VorlaneLink link = makeLink();
+        EXPECT_EQ(link.currentAreaCode(), 350);
+        link.handleMessage({WM_LINK_AREA, c.wParam, 0});
+        EXPECT_EQ(link.currentAreaCode(), c.expected) << c.wParam;
         if (c.panel) {
             EXPECT_EQ(host.panel, QStringList{QString::fromLatin1(c.panel)});
             ASSERT_EQ(logs.infoLogLines().size(), 1);
@@ -110,55 +110,55 @@ TEST_F(Link, AreaCodeAcceptsZeroTo999Only) {
 }
 
 TEST_F(Link, PopupSetsValuesAndOnlyTheFlagsWhoseBitsAreOne) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     host.popup = {false, false, false, 10, 7};
-    link.HandleMessage({WM_LINK_POPUP, 9 | (10 << 16), 5});
-    EXPECT_EQ(host.popup, (TVorlanePopupSet{true, false, true, 9, 10}));
+    link.handleMessage({WM_LINK_POPUP, 9 | (10 << 16), 5});
+    EXPECT_EQ(host.popup, (VorlanePopupSet{true, false, true, 9, 10}));
     EXPECT_EQ(host.panel, QStringList{"Popup Conditions Received"}); // no time stamp
     EXPECT_EQ(host.popupShown, 1);
 
     host.selected = false;
-    link.HandleMessage({WM_LINK_POPUP, 3 | (4 << 16), 0});
-    EXPECT_EQ(host.popup, (TVorlanePopupSet{true, false, true, 3, 4})); // flags kept
+    link.handleMessage({WM_LINK_POPUP, 3 | (4 << 16), 0});
+    EXPECT_EQ(host.popup, (VorlanePopupSet{true, false, true, 3, 4})); // flags kept
     EXPECT_EQ(host.popupShown, 1); // Vorlane's set is not in force: the page stays
     EXPECT_TRUE(appDir.infoLogLines().isEmpty());
 
     EXPECT_EQ(ApplyPopupMessage({}, 0xFFFFFFFFFFFFULL, 0x10002),
-              (TVorlanePopupSet{false, true, false, 0xFFFF, 0xFFFF}));
+              (VorlanePopupSet{false, true, false, 0xFFFF, 0xFFFF}));
 }
 
 TEST_F(Link, InitRestartsReadingAtEntryZero) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     writer->Add(QStringLiteral("a"));
     writer->Add(QStringLiteral("b"));
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
 
     writer->Clear();
     writer->Add(QStringLiteral("x"));
     writer->Add(QStringLiteral("y"));
-    link.HandleMessage(Data); // a cleared list is not read again without init
+    link.handleMessage(Data); // a cleared list is not read again without init
     EXPECT_EQ(queue, (QStringList{"a", "b"}));
 
-    link.HandleMessage(Init);
-    EXPECT_EQ(link.MMFCount(), 0);
-    link.HandleMessage(Data);
+    link.handleMessage(Init);
+    EXPECT_EQ(link.mmfCount(), 0);
+    link.handleMessage(Data);
     EXPECT_EQ(queue, (QStringList{"a", "b", "x", "y"}));
     EXPECT_TRUE(host.panel.contains(QStringLiteral("[stamp] Init")));
     EXPECT_TRUE(infoMessages().contains(QStringLiteral("From Vorlane:Fat Initialized")));
 }
 
 TEST_F(Link, ShowCloseAndUnknownNumbers) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     writer->Add(QStringLiteral("a"));
     for (quint64 number : {WM_USER + 0x42, quint64(0), WM_LINK_DATA + (1ULL << 32)})
-        link.HandleMessage({number, 5, 5});
+        link.handleMessage({number, 5, 5});
     EXPECT_TRUE(host.panel.isEmpty());
     EXPECT_TRUE(queue.isEmpty());
-    EXPECT_EQ(link.CurrentAreaCode(), 350);
+    EXPECT_EQ(link.currentAreaCode(), 350);
     EXPECT_TRUE(appDir.infoLogLines().isEmpty());
 
-    link.HandleMessage({WM_LINK_SHOW, 0, 0});
-    link.HandleMessage({WM_LINK_CLOSE, 0, 0});
+    link.handleMessage({WM_LINK_SHOW, 0, 0});
+    link.handleMessage({WM_LINK_CLOSE, 0, 0});
     EXPECT_EQ(host.shown, 1);
     EXPECT_EQ(host.closed, 1);
     EXPECT_EQ(host.panel, (QStringList{"[stamp] Show", "[stamp] Close"}));
@@ -169,74 +169,74 @@ TEST_F(Link, ShowCloseAndUnknownNumbers) {
 TEST_F(Link, AReaderWithoutMappingOpensItWhenDataOrInitArrives) {
     writer.reset();
     QString ignored;
-    SharedMemoryObject::Unlink(names.Normal, ignored);
-    TVorlaneLink link = makeLink();
-    EXPECT_FALSE(link.List()->HasMapping());
+    SharedMemoryObject::unlink(names.normal, ignored);
+    VorlaneLink link = makeLink();
+    EXPECT_FALSE(link.list()->hasMapping());
 
     writer = std::make_unique<TMMFileStringList>(true, false, names);
     writer->Add(QStringLiteral("0,late"));
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
     EXPECT_EQ(queue, QStringList{"0,late"});
 
-    TVorlaneLink viaInit = makeLink();
+    VorlaneLink viaInit = makeLink();
     writer.reset();
-    SharedMemoryObject::Unlink(names.Normal, ignored);
+    SharedMemoryObject::unlink(names.normal, ignored);
     writer = std::make_unique<TMMFileStringList>(true, false, names); // a new object
     writer->Add(QStringLiteral("5,again"));
-    viaInit.HandleMessage(Init);
-    viaInit.HandleMessage(Data);
+    viaInit.handleMessage(Init);
+    viaInit.handleMessage(Data);
     EXPECT_EQ(queue, (QStringList{"0,late", "5,again"}));
 }
 
 // A data message handled inside the pump of an earlier pass starts no second pass.
 TEST_F(Link, ADataMessageDuringAPassOnlyLogs) {
-    TVorlaneLink *self = nullptr;
-    TVorlaneLink link(
+    VorlaneLink *self = nullptr;
+    VorlaneLink link(
         host,
         [&](const QString &line) {
             queue << line;
-            self->HandleMessage(Data);
+            self->handleMessage(Data);
         },
         std::make_unique<TMMFileStringList>(false, false, names));
     self = &link;
     writer->Add(QStringLiteral("a"));
     writer->Add(QStringLiteral("b"));
-    link.HandleMessage(Data);
+    link.handleMessage(Data);
     EXPECT_EQ(queue, (QStringList{"a", "b"}));
     EXPECT_EQ(host.panel.count(QStringLiteral("[stamp] Received")), 3);
 }
 
 TEST_F(Link, AfterStopAcceptingNothingReachesTheQueueOrTheWindows) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     writer->Add(QStringLiteral("a"));
-    link.StopAccepting();
+    link.stopAccepting();
     for (quint64 number :
          {WM_LINK_SHOW, WM_LINK_DATA, WM_LINK_CLOSE, WM_LINK_AREA, WM_LINK_INIT, WM_LINK_POPUP})
-        link.HandleMessage({number, 7, 7});
+        link.handleMessage({number, 7, 7});
     link.PopFromMMF();
     EXPECT_TRUE(queue.isEmpty());
     EXPECT_TRUE(host.panel.isEmpty());
     EXPECT_EQ(host.shown + host.closed + host.popupShown, 0);
-    EXPECT_EQ(link.CurrentAreaCode(), 350);
+    EXPECT_EQ(link.currentAreaCode(), 350);
     EXPECT_TRUE(appDir.infoLogLines().isEmpty());
 }
 
 TEST_F(Link, FailuresAreLoggedOrSwallowedButNeverEscape) {
-    TVorlaneLink link = makeLink();
+    VorlaneLink link = makeLink();
     host.failPanel = true;
-    EXPECT_NO_THROW(link.HandleMessage({WM_LINK_SHOW, 0, 0}));
-    EXPECT_NO_THROW(link.HandleMessage({WM_LINK_AREA, 123, 0}));
-    EXPECT_EQ(link.CurrentAreaCode(), 123); // set before the report that failed
+    EXPECT_NO_THROW(link.handleMessage({WM_LINK_SHOW, 0, 0}));
+    EXPECT_NO_THROW(link.handleMessage({WM_LINK_AREA, 123, 0}));
+    EXPECT_EQ(link.currentAreaCode(), 123); // set before the report that failed
     EXPECT_EQ(host.shown, 0);
     const QStringList errors = appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 1); // the area message swallows its failure
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("-TMainForm.WMLinkShow:panel gone")));
 
-    TVorlaneLink noQueue(host, nullptr, std::make_unique<TMMFileStringList>(false, false, names));
+    VorlaneLink noQueue(host, nullptr, std::make_unique<TMMFileStringList>(false, false, names));
     host.failPanel = false;
     writer->Add(QStringLiteral("a"));
-    noQueue.HandleMessage(Data);
-    EXPECT_EQ(noQueue.MMFCount(), 1);
+    noQueue.handleMessage(Data);
+    EXPECT_EQ(noQueue.mmfCount(), 1);
     EXPECT_TRUE(appDir.errorLogLines().last().contains(QStringLiteral("-TMainForm.PopFromMMF:")));
 }
 

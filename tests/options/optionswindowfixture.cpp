@@ -1,4 +1,5 @@
 #include "optionswindowfixture.h"
+#include "support/controlnames.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -47,13 +48,13 @@ void OptionsWindowFixture::create() {
     ini = std::make_unique<IniFile>(appDir.file(QStringLiteral("Zentrel.ini")));
     form = std::make_unique<TOptionsForm>(ini.get(), environment());
     display = std::make_unique<TDisplayForm>();
-    form->SetDisplayForm(display.get());
+    form->setDisplayForm(display.get());
 }
 
 void OptionsWindowFixture::destroy() {
     display.reset();
     form.reset();
-    ini->UpdateFile();
+    ini->updateFile();
 }
 
 void OptionsWindowFixture::click(const char *name) const {
@@ -103,7 +104,7 @@ void OptionsWindowFixture::selectRow(const char *list, int row) const {
 }
 
 QStringList OptionsWindowFixture::panelLines() const {
-    const auto *memo = find<QPlainTextEdit>("Memo1");
+    const auto *memo = find<QPlainTextEdit>(Control::Panel);
     return memo ? LinesOf(memo->toPlainText()) : QStringList();
 }
 
@@ -119,8 +120,8 @@ std::optional<QString> OptionsWindowFixture::exampleOf(const char *button,
             return;
         if (duringExample)
             duringExample();
-        shown = display->Text();
-        display->findChild<QAbstractButton *>(QStringLiteral("Button1"))->click();
+        shown = display->text();
+        display->findChild<QAbstractButton *>(Control::ExampleOk)->click();
     });
     whileOpen.start(0);
     click(button);

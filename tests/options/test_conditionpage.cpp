@@ -2,6 +2,7 @@
 #include "optionswindowfixture.h"
 
 #include "options/updown.h"
+#include "support/controlnames.h"
 
 #include <QToolButton>
 
@@ -10,12 +11,12 @@ namespace {
 class ConditionPageTest : public OptionsWindowFixture {
 protected:
     void step(const char *updown, const char *arrow, int times = 1) {
-        auto *button = find<TUpDown>(updown)->findChild<QToolButton *>(QString::fromLatin1(arrow));
+        auto *button = find<UpDown>(updown)->findChild<QToolButton *>(QString::fromLatin1(arrow));
         for (int i = 0; i < times; ++i)
             button->click();
     }
-    int position(const char *updown) { return find<TUpDown>(updown)->Position(); }
-    bool exactlyOneMode() { return checked("RadioButton9") != checked("RadioButton10"); }
+    int position(const char *updown) { return find<UpDown>(updown)->position(); }
+    bool exactlyOneMode() { return checked(Control::WarningOnly) != checked(Control::Thresholds); }
     void createWithOwnSet(const QByteArray &more = {}) {
         writeSettings("[MainForm]\nUseVorlaneCondition=0\n" + more);
         create();
@@ -24,23 +25,23 @@ protected:
 
 TEST_F(ConditionPageTest, StepsOnTheOwnSetAreStoredAndShownAtTheNextStart) {
     createWithOwnSet();
-    EXPECT_TRUE(checked("RadioButton11"));
-    EXPECT_TRUE(enabled("GroupBox14"));
-    step("UpDown2", "Up", 2);
-    EXPECT_EQ(text("Edit8"), QStringLiteral("6.0"));
+    EXPECT_TRUE(checked(Control::OwnSet));
+    EXPECT_TRUE(enabled(Control::ConditionsGroup));
+    step(Control::MagnitudeStepper, Control::StepperUp, 2);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("6.0"));
     restart();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nConMagValue=12\n")));
-    EXPECT_EQ(text("Edit8"), QStringLiteral("6.0"));
-    EXPECT_EQ(position("UpDown2"), 12);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("6.0"));
+    EXPECT_EQ(position(Control::MagnitudeStepper), 12);
 }
 
 TEST_F(ConditionPageTest, WarningOnlyIsStoredAndSurvivesSwitchingSets) {
     createWithOwnSet();
-    click("RadioButton9");
-    click("RadioButton12");
-    EXPECT_TRUE(checked("RadioButton10")); // Vorlane's copy of the stored set
-    click("RadioButton11");
-    EXPECT_TRUE(checked("RadioButton9"));
+    click(Control::WarningOnly);
+    click(Control::VorlaneSet);
+    EXPECT_TRUE(checked(Control::Thresholds)); // Vorlane's copy of the stored set
+    click(Control::OwnSet);
+    EXPECT_TRUE(checked(Control::WarningOnly));
     EXPECT_TRUE(exactlyOneMode());
     destroy();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nSendOnlyOnKeiho=1\n")));
@@ -49,12 +50,12 @@ TEST_F(ConditionPageTest, WarningOnlyIsStoredAndSurvivesSwitchingSets) {
 
 TEST_F(ConditionPageTest, TheOwnSetIsStoredWhileVorlanesSetIsInForce) {
     create();
-    TVorlanePopupSet vorlane = form->VorlanePopupSet();
+    VorlanePopupSet vorlane = form->vorlanePopupSet();
     vorlane.VorlaneMag = 3;
-    form->SetVorlanePopupSet(vorlane);
-    ASSERT_TRUE(form->VorlanePopupSelected());
+    form->setVorlanePopupSet(vorlane);
+    ASSERT_TRUE(form->vorlanePopupSelected());
     form->SetVorlanePopupCondition();
-    EXPECT_EQ(text("Edit8"), QStringLiteral("1.5"));
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("1.5"));
     destroy();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nConMagValue=10\n")));
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nUseVorlaneCondition=1\n")));
@@ -62,58 +63,58 @@ TEST_F(ConditionPageTest, TheOwnSetIsStoredWhileVorlanesSetIsInForce) {
 
 TEST_F(ConditionPageTest, SwitchingBetweenSetsSelectsExactlyOneMode) {
     createWithOwnSet();
-    TVorlanePopupSet vorlane = form->VorlanePopupSet();
+    VorlanePopupSet vorlane = form->vorlanePopupSet();
     vorlane.VorlaneKeiho = true;
-    form->SetVorlanePopupSet(vorlane);
+    form->setVorlanePopupSet(vorlane);
     for (int round = 0; round < 2; ++round) {
-        click("RadioButton12");
-        EXPECT_TRUE(checked("RadioButton9"));
+        click(Control::VorlaneSet);
+        EXPECT_TRUE(checked(Control::WarningOnly));
         EXPECT_TRUE(exactlyOneMode());
-        click("RadioButton11");
-        EXPECT_TRUE(checked("RadioButton10"));
+        click(Control::OwnSet);
+        EXPECT_TRUE(checked(Control::Thresholds));
         EXPECT_TRUE(exactlyOneMode());
     }
 }
 
 TEST_F(ConditionPageTest, VorlanesConditionsWaitUntilTheirSetIsChosen) {
     createWithOwnSet();
-    TVorlanePopupSet vorlane = form->VorlanePopupSet();
+    VorlanePopupSet vorlane = form->vorlanePopupSet();
     vorlane.VorlaneMag = 9;
-    form->SetVorlanePopupSet(vorlane);
-    EXPECT_FALSE(form->VorlanePopupSelected());
-    EXPECT_EQ(text("Edit8"), QStringLiteral("5.0"));
+    form->setVorlanePopupSet(vorlane);
+    EXPECT_FALSE(form->vorlanePopupSelected());
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("5.0"));
 
-    click("RadioButton12");
-    EXPECT_EQ(text("Edit8"), QStringLiteral("4.5"));
-    EXPECT_FALSE(enabled("GroupBox14"));
-    EXPECT_FALSE(enabled("CheckBox13"));
-    EXPECT_TRUE(enabled("CheckBox6"));
-    click("RadioButton11");
-    EXPECT_EQ(text("Edit8"), QStringLiteral("5.0"));
+    click(Control::VorlaneSet);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("4.5"));
+    EXPECT_FALSE(enabled(Control::ConditionsGroup));
+    EXPECT_FALSE(enabled(Control::MagnitudeOn));
+    EXPECT_TRUE(enabled(Control::ConditionsOn));
+    click(Control::OwnSet);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("5.0"));
 }
 
 TEST_F(ConditionPageTest, SteppersStayInTheirRanges) {
     createWithOwnSet("ConMagValue=17\nConShindoValue=1\n");
-    step("UpDown2", "Up", 3);
-    EXPECT_EQ(position("UpDown2"), 18);
-    EXPECT_EQ(text("Edit8"), QStringLiteral("9.0"));
-    step("UpDown3", "Down", 3);
-    EXPECT_EQ(position("UpDown3"), 0);
-    EXPECT_EQ(text("Edit7"), QStringLiteral("0.0"));
+    step(Control::MagnitudeStepper, Control::StepperUp, 3);
+    EXPECT_EQ(position(Control::MagnitudeStepper), 18);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("9.0"));
+    step(Control::IntensityStepper, Control::StepperDown, 3);
+    EXPECT_EQ(position(Control::IntensityStepper), 0);
+    EXPECT_EQ(text(Control::IntensityValue), QStringLiteral("0.0"));
 }
 
 TEST_F(ConditionPageTest, AStoredPositionOutOfRangeIsShownAsTheStepperHoldsIt) {
     createWithOwnSet("ConMagValue=40\nConShindoValue=-2\n");
-    EXPECT_EQ(position("UpDown2"), 18);
-    EXPECT_EQ(text("Edit8"), QStringLiteral("9.0"));
-    EXPECT_EQ(position("UpDown3"), 0);
-    EXPECT_EQ(text("Edit7"), QStringLiteral("0.0"));
+    EXPECT_EQ(position(Control::MagnitudeStepper), 18);
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("9.0"));
+    EXPECT_EQ(position(Control::IntensityStepper), 0);
+    EXPECT_EQ(text(Control::IntensityValue), QStringLiteral("0.0"));
 }
 
 TEST_F(ConditionPageTest, ThresholdSwitchesEnterTheOwnSetAtOnce) {
     createWithOwnSet();
-    click("CheckBox13");
-    click("CheckBox14");
+    click(Control::MagnitudeOn);
+    click(Control::IntensityOn);
     destroy();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nMagEnabled=1\n")));
     EXPECT_TRUE(settingsText().contains(QStringLiteral("\nShindoEnabled=0\n")));
@@ -121,11 +122,11 @@ TEST_F(ConditionPageTest, ThresholdSwitchesEnterTheOwnSetAtOnce) {
 
 TEST_F(ConditionPageTest, ChoosingVorlanesSetKeepsTheOwnSetAsThePageShowedIt) {
     createWithOwnSet();
-    step("UpDown3", "Up", 2);
-    click("RadioButton12");
-    EXPECT_EQ(text("Edit7"), QStringLiteral("3.5"));
-    click("RadioButton11");
-    EXPECT_EQ(text("Edit7"), QStringLiteral("4.5"));
+    step(Control::IntensityStepper, Control::StepperUp, 2);
+    click(Control::VorlaneSet);
+    EXPECT_EQ(text(Control::IntensityValue), QStringLiteral("3.5"));
+    click(Control::OwnSet);
+    EXPECT_EQ(text(Control::IntensityValue), QStringLiteral("4.5"));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ private:
 };
 
 TEST(OptionsEnvironmentTest, TheEnvironmentOverridesTheBuildSettings) {
-    const OptionsEnvironment built = OptionsEnvironment::Production();
+    const OptionsEnvironment built = OptionsEnvironment::production();
     EXPECT_EQ(built.consumerKey, QString::fromUtf8(BuildSettings::ConsumerKey));
     EXPECT_EQ(built.unlockPassword, QString::fromUtf8(BuildSettings::UnlockPassword));
     EXPECT_TRUE(bool(built.askPassword));
@@ -31,7 +31,7 @@ TEST(OptionsEnvironmentTest, TheEnvironmentOverridesTheBuildSettings) {
     ScopedVariable secret("ZENTREL_CONSUMER_SECRET", "c2VjcmV0");
     ScopedVariable unlock("ZENTREL_UNLOCK_PASSWORD", "pw-from-env");
     ScopedVariable host("ZENTREL_API_HOST", "127.0.0.1:8443");
-    const OptionsEnvironment env = OptionsEnvironment::Production();
+    const OptionsEnvironment env = OptionsEnvironment::production();
     EXPECT_EQ(env.consumerKey, QStringLiteral("key-from-env"));
     EXPECT_EQ(env.consumerSecretEnciphered, QStringLiteral("c2VjcmV0"));
     EXPECT_EQ(env.unlockPassword, QStringLiteral("pw-from-env"));

@@ -13,7 +13,7 @@
 namespace {
 
 IniFile iniOf(const char *text) {
-    return IniFile::FromBytes(QByteArray(text));
+    return IniFile::fromBytes(QByteArray(text));
 }
 
 OptionsSettings readOf(const char *text) {
@@ -21,9 +21,9 @@ OptionsSettings readOf(const char *text) {
 }
 
 QString writtenOf(const OptionsSettings &settings) {
-    IniFile ini = IniFile::FromBytes({});
+    IniFile ini = IniFile::fromBytes({});
     WriteOptionsSettings(ini, settings);
-    return QString::fromUtf8(ini.ToBytes());
+    return QString::fromUtf8(ini.toBytes());
 }
 
 TEST(OptionsSettingsTest, AMissingFileGivesEveryDefault) {
@@ -109,19 +109,19 @@ TEST(OptionsSettingsTest, TheSecretIsStoredEncipheredAndAnEmptyOneStaysEmpty) {
     OptionsSettings s = readOf("");
     s.accessToken = QStringLiteral("1234-token");
     s.accessTokenSecret = QStringLiteral("secret-秘密");
-    IniFile ini = IniFile::FromBytes({});
+    IniFile ini = IniFile::fromBytes({});
     WriteOptionsSettings(ini, s);
     const QString stored =
-        ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"), QString());
+        ini.readString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"), QString());
     EXPECT_EQ(stored, EncryptText(s.accessTokenSecret));
     EXPECT_FALSE(stored.contains(QStringLiteral("secret")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessToken"), {}),
+    EXPECT_EQ(ini.readString(QStringLiteral("MainForm"), QStringLiteral("AccessToken"), {}),
               s.accessToken);
     EXPECT_EQ(ReadOptionsSettings(ini).accessTokenSecret, s.accessTokenSecret);
 
     s.accessTokenSecret.clear();
     WriteOptionsSettings(ini, s);
-    EXPECT_TRUE(ini.ReadString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"),
+    EXPECT_TRUE(ini.readString(QStringLiteral("MainForm"), QStringLiteral("AccessTokenSecret"),
                                QStringLiteral("unset"))
                     .isEmpty());
 }
@@ -129,7 +129,7 @@ TEST(OptionsSettingsTest, TheSecretIsStoredEncipheredAndAnEmptyOneStaysEmpty) {
 TEST(OptionsSettingsTest, ALiteralHoldingACommaComesBackAsTwoEntries) {
     OptionsSettings s = readOf("");
     s.eewTemplate = {QStringLiteral("報番号"), QStringLiteral("[5,0]")};
-    IniFile ini = IniFile::FromBytes({});
+    IniFile ini = IniFile::fromBytes({});
     WriteOptionsSettings(ini, s);
     EXPECT_EQ(ReadOptionsSettings(ini).eewTemplate,
               (QStringList{QStringLiteral("報番号"), QStringLiteral("[5"), QStringLiteral("0]")}));

@@ -6,6 +6,7 @@
 #include "compose/defaults.h"
 #include "compose/itemtables.h"
 #include "newsettingsfile.h"
+#include "support/controlnames.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     create();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zentrel"));
     EXPECT_EQ(form->size(), QSize(422, 363));
-    const auto *pages = find<QTabWidget>("PageControl1");
+    const auto *pages = find<QTabWidget>(Control::Pages);
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
@@ -31,42 +32,42 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     EXPECT_EQ(pages->currentIndex(), 0);
 
     // Wizard: not authorized.
-    EXPECT_TRUE(enabled("Button1"));
-    EXPECT_TRUE(enabled("Button9"));
-    EXPECT_FALSE(enabled("Button10"));
-    EXPECT_FALSE(enabled("Button11"));
-    EXPECT_FALSE(enabled("Button3"));
-    EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 0 / 140"));
+    EXPECT_TRUE(enabled(Control::FetchTokens));
+    EXPECT_TRUE(enabled(Control::StepOne));
+    EXPECT_FALSE(enabled(Control::StepTwo));
+    EXPECT_FALSE(enabled(Control::StepThree));
+    EXPECT_FALSE(enabled(Control::ManualPost));
+    EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 0 / 140"));
 
     // Posting switches and templates.
-    EXPECT_TRUE(checked("CheckBox5"));
-    EXPECT_FALSE(checked("CheckBox1"));
-    EXPECT_FALSE(checked("CheckBox4"));
-    EXPECT_EQ(items("ListBox1"), EEWOfferedItems());
-    EXPECT_EQ(items("ListBox3"), KMMOfferedItems());
-    EXPECT_EQ(items("ListBox2").size(), 33);
-    EXPECT_EQ(items("ListBox4").size(), 17);
-    EXPECT_EQ(text("Label2"), QStringLiteral("文字数: 133 /140"));
-    EXPECT_EQ(text("Label3"), QStringLiteral("文字数: 131 /140"));
-    EXPECT_TRUE(checked("RadioButton1"));
-    EXPECT_TRUE(checked("RadioButton5"));
+    EXPECT_TRUE(checked(Control::EEWEnabled));
+    EXPECT_FALSE(checked(Control::KMMEnabled));
+    EXPECT_FALSE(checked(Control::KMMLogOnly));
+    EXPECT_EQ(items(Control::EEWItems), EEWOfferedItems());
+    EXPECT_EQ(items(Control::KMMItems), KMMOfferedItems());
+    EXPECT_EQ(items(Control::EEWTemplate).size(), 33);
+    EXPECT_EQ(items(Control::KMMTemplate).size(), 17);
+    EXPECT_EQ(text(Control::EEWLength), QStringLiteral("文字数: 133 /140"));
+    EXPECT_EQ(text(Control::KMMLength), QStringLiteral("文字数: 131 /140"));
+    EXPECT_TRUE(checked(Control::EEWHalfWidthBlank));
+    EXPECT_TRUE(checked(Control::KMMHalfWidthBlank));
 
     // Send conditions: Vorlane's set, a copy of the defaults, in force.
-    EXPECT_FALSE(checked("CheckBox6"));
-    EXPECT_TRUE(checked("RadioButton12"));
-    EXPECT_TRUE(checked("RadioButton10"));
-    EXPECT_FALSE(checked("CheckBox13"));
-    EXPECT_EQ(text("Edit8"), QStringLiteral("5.0"));
-    EXPECT_TRUE(checked("CheckBox14"));
-    EXPECT_EQ(text("Edit7"), QStringLiteral("3.5"));
-    EXPECT_FALSE(enabled("GroupBox14"));
-    EXPECT_TRUE(enabled("CheckBox6"));
+    EXPECT_FALSE(checked(Control::ConditionsOn));
+    EXPECT_TRUE(checked(Control::VorlaneSet));
+    EXPECT_TRUE(checked(Control::Thresholds));
+    EXPECT_FALSE(checked(Control::MagnitudeOn));
+    EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("5.0"));
+    EXPECT_TRUE(checked(Control::IntensityOn));
+    EXPECT_EQ(text(Control::IntensityValue), QStringLiteral("3.5"));
+    EXPECT_FALSE(enabled(Control::ConditionsGroup));
+    EXPECT_TRUE(enabled(Control::ConditionsOn));
 
     // No token pair: no dispatch, and the start-up check adds nothing.
-    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
-    EXPECT_TRUE(find<QTimer>("Timer2")->isActive());
-    form->Timer2Timer();
-    EXPECT_FALSE(find<QTimer>("Timer2")->isActive());
+    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
+    EXPECT_TRUE(find<QTimer>(Control::StartupCheckTimer)->isActive());
+    form->onStartupCheckTimer();
+    EXPECT_FALSE(find<QTimer>(Control::StartupCheckTimer)->isActive());
     EXPECT_TRUE(panelLines().isEmpty());
 }
 
@@ -82,15 +83,15 @@ TEST_F(OptionsWindowTest, ChangesMadeInTheWindowReachTheFile) {
                   "\n[Contents]\nKMMEnabled=1\nGoogleMapsURL=https://maps.example/?q=LatLon\n");
     create();
     EXPECT_EQ(form->pos(), QPoint(30, 40));
-    EXPECT_EQ(find<QLineEdit>("AccessTokenBox")->text(), QStringLiteral("tok"));
-    EXPECT_EQ(find<QLineEdit>("AccessTokenSecretBox")->text(), QStringLiteral("sec"));
-    EXPECT_TRUE(checked("CheckBox1"));
+    EXPECT_EQ(find<QLineEdit>(Control::AccessTokenBox)->text(), QStringLiteral("tok"));
+    EXPECT_EQ(find<QLineEdit>(Control::AccessTokenSecretBox)->text(), QStringLiteral("sec"));
+    EXPECT_TRUE(checked(Control::KMMEnabled));
 
     form->move(55, 66);
-    click("CheckBox5");
-    click("CheckBox6");
-    find<QLineEdit>("Edit1")->setText(QStringLiteral("追記"));
-    click("Button16");
+    click(Control::EEWEnabled);
+    click(Control::ConditionsOn);
+    find<QLineEdit>(Control::KMMLiteral)->setText(QStringLiteral("追記"));
+    click(Control::KMMAddLiteral);
     destroy();
 
     const QString file = settingsText();
@@ -120,42 +121,42 @@ TEST_F(OptionsWindowTest, ClientReportsGoToThePanelOrTheErrorLog) {
         appDir.errorLogLines()[0].endsWith(QStringLiteral("-PostTweet:HTTP/1.1 403 Forbidden")));
 
     form->OutputMemo(QStringLiteral("Received"));
-    form->AddMemoLine(QStringLiteral("Popup Conditions Received"));
+    form->addMemoLine(QStringLiteral("Popup Conditions Received"));
     EXPECT_EQ(panelLines().mid(1),
               (QStringList{"2014/04/13 22:55:00 - Received", "Popup Conditions Received"}));
-    click("Button2");
+    click(Control::PanelClear);
     EXPECT_TRUE(panelLines().isEmpty());
 }
 
 TEST_F(OptionsWindowTest, TheManualPostCounterCountsCodeUnitsWithLineBreaksAsTwo) {
     create();
-    auto *memo = find<QPlainTextEdit>("Memo2");
+    auto *memo = find<QPlainTextEdit>(Control::ManualText);
     memo->setPlainText(QString(139, QLatin1Char('a')));
-    EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 139 / 140"));
+    EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 139 / 140"));
     memo->setPlainText(QString(69, QChar(0x3042)) + QLatin1Char('\n') +
                        QString(69, QLatin1Char('b')));
-    EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 140 / 140"));
+    EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 140 / 140"));
     memo->setPlainText(QStringLiteral("😀"));
-    EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 2 / 140"));
-    click("Button4");
+    EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 2 / 140"));
+    click(Control::ManualClear);
     EXPECT_TRUE(memo->toPlainText().isEmpty());
-    EXPECT_EQ(text("Label1"), QStringLiteral("文字数: 0 / 140"));
+    EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 0 / 140"));
 }
 
 TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
     writeSettings("[MainForm]\nAccessToken=t\nAccessTokenSecret=" + EncryptText("s").toUtf8() +
                   "\n");
     create();
-    ASSERT_TRUE(find<QTimer>("Timer1")->isActive());
+    ASSERT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
     // A folder where the error log should be: every write to it fails.
     ASSERT_TRUE(QDir(appDir.path()).mkdir(QStringLiteral("ZentrelError.log")));
-    form->EnqueueRecord(QStringLiteral("X,1"));
-    form->EnqueueRecord(QStringLiteral("7,1"));
-    form->Timer1Timer();
-    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
-    EXPECT_EQ(form->QueuedRecordCount(), 1);
-    form->Timer1Timer();
-    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    form->enqueueRecord(QStringLiteral("X,1"));
+    form->enqueueRecord(QStringLiteral("7,1"));
+    form->onDispatchTimer();
+    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
+    EXPECT_EQ(form->queuedRecordCount(), 1);
+    form->onDispatchTimer();
+    EXPECT_EQ(form->queuedRecordCount(), 0);
 }
 
 // ---- Token boxes --------------------------------------------------------------
@@ -163,11 +164,11 @@ TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
 class TokenBoxTest : public OptionsWindowFixture {
 protected:
     void ctrlClickSecret(Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::mouseClick(find<QLineEdit>("AccessTokenSecretBox"), Qt::LeftButton, modifiers);
+        QTest::mouseClick(find<QLineEdit>(Control::AccessTokenSecretBox), Qt::LeftButton, modifiers);
     }
     bool unlocked() {
-        const auto *token = find<QLineEdit>("AccessTokenBox");
-        const auto *secret = find<QLineEdit>("AccessTokenSecretBox");
+        const auto *token = find<QLineEdit>(Control::AccessTokenBox);
+        const auto *secret = find<QLineEdit>(Control::AccessTokenSecretBox);
         const bool open = secret->echoMode() == QLineEdit::Normal;
         EXPECT_EQ(!token->isReadOnly(), open);
         EXPECT_EQ(!secret->isReadOnly(), open);
@@ -208,14 +209,14 @@ TEST_F(TokenBoxTest, SetHandsTheEditedPairToTheClientAndNothingElse) {
     passwordAnswer = unlockPassword;
     ctrlClickSecret();
     ASSERT_TRUE(unlocked());
-    find<QLineEdit>("AccessTokenBox")->setText(QStringLiteral("edited-token"));
-    find<QLineEdit>("AccessTokenSecretBox")->setText(QStringLiteral("edited-secret"));
-    click("Button23");
+    find<QLineEdit>(Control::AccessTokenBox)->setText(QStringLiteral("edited-token"));
+    find<QLineEdit>(Control::AccessTokenSecretBox)->setText(QStringLiteral("edited-secret"));
+    click(Control::SetTokens);
     EXPECT_EQ(form->TwitterBot()->AccessToken(), QStringLiteral("edited-token"));
     EXPECT_EQ(form->TwitterBot()->AccessTokenSecret(), QStringLiteral("edited-secret"));
     EXPECT_EQ(form->TwitterBot()->OAuthStep(), osAuthorized);
-    EXPECT_FALSE(enabled("Button3"));
-    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
+    EXPECT_FALSE(enabled(Control::ManualPost));
+    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
 }
 
 class NoUnlockPasswordTest : public TokenBoxTest {
@@ -235,18 +236,18 @@ TEST_F(NoUnlockPasswordTest, WithoutAnUnlockPasswordTheBoxesStayLocked) {
 
 TEST_F(OptionsWindowTest, ClosingOnlyHidesTheWindow) {
     create();
-    form->ShowOptions();
+    form->showOptions();
     ASSERT_TRUE(form->isVisible());
     form->close();
     EXPECT_FALSE(form->isVisible());
-    form->ShowOptions();
+    form->showOptions();
     EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(OptionsWindowTest, ButtonOneShowsTheAuthorizationPage) {
     create();
-    click("Button1");
-    EXPECT_EQ(find<QTabWidget>("PageControl1")->currentIndex(), 4);
+    click(Control::FetchTokens);
+    EXPECT_EQ(find<QTabWidget>(Control::Pages)->currentIndex(), 4);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "support/apistandin.h"
+#include "support/controlnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ protected:
     // A settings file holding the stand-in's token pair, and the picture the
     // sample records name.
     void createAuthorized(const QByteArray &more = {}) {
-        writeSettings(ApiStandin::AuthorizedMainFormSection().toUtf8() + more);
+        writeSettings(ApiStandin::authorizedMainFormSection().toUtf8() + more);
         QDir(appDir.path()).mkdir(QStringLiteral("UpImages"));
         QFile picture(appDir.file(QStringLiteral("UpImages/Img0001.png")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
@@ -66,19 +67,19 @@ protected:
         friend bool operator==(const Wizard &, const Wizard &) = default;
     };
     Wizard wizard() const {
-        return {enabled("Button9"), enabled("Button10"), enabled("Button11"), enabled("Button3")};
+        return {enabled(Control::StepOne), enabled(Control::StepTwo), enabled(Control::StepThree), enabled(Control::ManualPost)};
     }
 
     void runToStep3() {
-        click("Button9");
+        click(Control::StepOne);
         ASSERT_EQ(wizard(), (Wizard{false, true, false, false}));
-        click("Button10");
+        click(Control::StepTwo);
         ASSERT_EQ(wizard(), (Wizard{false, false, true, false}));
         ASSERT_EQ(openedUrls.size(), 1);
     }
     void enterPin(const QString &pin) {
-        find<QLineEdit>("Edit2")->setText(pin);
-        click("Button11");
+        find<QLineEdit>(Control::Pin)->setText(pin);
+        click(Control::StepThree);
     }
 
     void expectAllVerified() const {
@@ -109,10 +110,10 @@ TEST_F(StandinWindowTest, ThePinFlowFillsTheTokenBoxesAndEnablesPostingByHand) {
 
     enterPin(standin.pinFromAuthorizePage(openedUrls[0]));
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
-    EXPECT_EQ(text("AccessTokenBox"), ApiStandin::AccessToken);
-    EXPECT_EQ(text("AccessTokenSecretBox"), ApiStandin::AccessTokenSecret);
+    EXPECT_EQ(text(Control::AccessTokenBox), ApiStandin::AccessToken);
+    EXPECT_EQ(text(Control::AccessTokenSecretBox), ApiStandin::AccessTokenSecret);
     // Automatic posting starts with the next start only.
-    EXPECT_FALSE(find<QTimer>("Timer1")->isActive());
+    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
     const QStringList panel = panelLines();
     ASSERT_EQ(panel.size(), 3);
     EXPECT_TRUE(panel[0].endsWith(QStringLiteral(": Info: GetRequestToken: OK")));
@@ -141,23 +142,23 @@ TEST_F(FixedPinWindowTest, AWrongPinCanBeCorrectedWithoutARestart) {
     runToStep3();
     enterPin(QStringLiteral("1111111"));
     EXPECT_EQ(wizard(), (Wizard{true, false, true, false}));
-    EXPECT_TRUE(text("AccessTokenBox").isEmpty());
+    EXPECT_TRUE(text(Control::AccessTokenBox).isEmpty());
     ASSERT_EQ(appDir.errorLogLines().size(), 1);
     EXPECT_TRUE(appDir.errorLogLines()[0].endsWith(
         QStringLiteral("-GetAccessToken:HTTP/1.1 401 Unauthorized")));
 
     enterPin(QStringLiteral("7654321"));
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
-    EXPECT_EQ(text("AccessTokenBox"), ApiStandin::AccessToken);
+    EXPECT_EQ(text(Control::AccessTokenBox), ApiStandin::AccessToken);
 }
 
 TEST_F(FixedPinWindowTest, AfterAFailedStepTheFlowCanStartOver) {
     create();
     runToStep3();
     enterPin(QStringLiteral("1111111"));
-    click("Button9");
+    click(Control::StepOne);
     EXPECT_EQ(wizard(), (Wizard{false, true, false, false}));
-    click("Button10");
+    click(Control::StepTwo);
     enterPin(QStringLiteral("7654321"));
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
     expectAllVerified();
@@ -170,7 +171,7 @@ protected:
 
 TEST_F(NoConsumerKeyTest, StepOneSaysWhatIsMissingInsteadOfAskingInVain) {
     create();
-    click("Button9");
+    click(Control::StepOne);
     EXPECT_TRUE(standin.requests().isEmpty());
     ASSERT_EQ(panelLines().size(), 1);
     EXPECT_TRUE(panelLines()[0].startsWith(QStringLiteral("2014/04/13 22:55:00 - Error: ")));
@@ -185,9 +186,9 @@ TEST_F(NoConsumerKeyTest, StepOneSaysWhatIsMissingInsteadOfAskingInVain) {
 TEST_F(StandinWindowTest, AStoredPairAuthorizesAndTheStartupCheckShowsTheConfiguration) {
     createAuthorized();
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
-    EXPECT_FALSE(enabled("Button1"));
-    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
-    form->Timer2Timer();
+    EXPECT_FALSE(enabled(Control::FetchTokens));
+    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
+    form->onStartupCheckTimer();
     ASSERT_EQ(standin.requests().size(), 1);
     EXPECT_EQ(path(standin.requests()[0]), QStringLiteral("/1.1/help/configuration.json"));
     const QString panel = panelLines().join(QLatin1Char('\n'));
@@ -198,7 +199,7 @@ TEST_F(StandinWindowTest, AStoredPairAuthorizesAndTheStartupCheckShowsTheConfigu
 
 TEST_F(StandinWindowTest, TheConfigurationButtonFramesTheAnswer) {
     createAuthorized();
-    click("Button22");
+    click(Control::ShowConfiguration);
     const QStringList panel = panelLines();
     ASSERT_GE(panel.size(), 5);
     EXPECT_EQ(panel[0], QString());
@@ -210,13 +211,13 @@ TEST_F(StandinWindowTest, TheConfigurationButtonFramesTheAnswer) {
 
 TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartBody) {
     createAuthorized();
-    auto *memo = find<QPlainTextEdit>("Memo2");
+    auto *memo = find<QPlainTextEdit>(Control::ManualText);
     const QString short139(139, QChar(0x3042));
     memo->setPlainText(short139);
-    click("Button3");
+    click(Control::ManualPost);
     memo->setPlainText(QString(69, QLatin1Char('a')) + QLatin1Char('\n') +
                        QString(69, QLatin1Char('b')));
-    click("Button3");
+    click(Control::ManualPost);
 
     const QList<QJsonObject> requests = standin.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -235,22 +236,22 @@ TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartB
 
 TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
     createAuthorized("[Contents]\nKMMEnabled=1\n");
-    form->EnqueueRecord(KMMSampleRecord());
-    form->EnqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
-    form->EnqueueRecord(QStringLiteral("X,1,2"));
-    form->EnqueueRecord(QStringLiteral("7,whatever"));
-    form->EnqueueRecord(EEWSampleRecord());
+    form->enqueueRecord(KMMSampleRecord());
+    form->enqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
+    form->enqueueRecord(QStringLiteral("X,1,2"));
+    form->enqueueRecord(QStringLiteral("7,whatever"));
+    form->enqueueRecord(EEWSampleRecord());
 
-    form->Timer1Timer();
+    form->onDispatchTimer();
     ASSERT_EQ(standin.requests().size(), 1);
-    form->Timer1Timer();
+    form->onDispatchTimer();
     ASSERT_EQ(standin.requests().size(), 2);
-    form->Timer1Timer(); // "X": logged and dropped
-    form->Timer1Timer(); // kind 7: taken, no trace
+    form->onDispatchTimer(); // "X": logged and dropped
+    form->onDispatchTimer(); // kind 7: taken, no trace
     EXPECT_EQ(standin.requests().size(), 2);
-    form->Timer1Timer();
-    EXPECT_EQ(form->QueuedRecordCount(), 0);
-    EXPECT_TRUE(find<QTimer>("Timer1")->isActive());
+    form->onDispatchTimer();
+    EXPECT_EQ(form->queuedRecordCount(), 0);
+    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
 
     const QList<QJsonObject> requests = standin.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -275,18 +276,18 @@ TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
 
 TEST_F(StandinWindowTest, ASampleBelowTheIntensityThresholdIsNotPosted) {
     createAuthorized("ConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
-    form->EnqueueRecord(EEWSampleRecord());
-    form->Timer1Timer();
-    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    form->enqueueRecord(EEWSampleRecord());
+    form->onDispatchTimer();
+    EXPECT_EQ(form->queuedRecordCount(), 0);
     EXPECT_TRUE(standin.requests().isEmpty());
     EXPECT_TRUE(appDir.errorLogLines().isEmpty());
 }
 
 TEST_F(StandinWindowTest, ARecordDispatchedWhileTheExampleIsOpenIsPosted) {
     createAuthorized();
-    const std::optional<QString> shown = exampleOf("Button13", [this] {
-        form->EnqueueRecord(EEWSampleRecord());
-        form->Timer1Timer();
+    const std::optional<QString> shown = exampleOf(Control::EEWExample, [this] {
+        form->enqueueRecord(EEWSampleRecord());
+        form->onDispatchTimer();
     });
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->startsWith(QStringLiteral("[緊急地震速報]22:55:00現在")));
@@ -306,8 +307,8 @@ protected:
 
 TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
     createAuthorized();
-    form->EnqueueRecord(EEWSampleRecord());
-    find<QPlainTextEdit>("Memo2")->setPlainText(QStringLiteral("by hand"));
+    form->enqueueRecord(EEWSampleRecord());
+    find<QPlainTextEdit>(Control::ManualText)->setPlainText(QStringLiteral("by hand"));
     standin.queueFaults({QStringLiteral("stall")});
 
     bool sawBusy = false;
@@ -316,24 +317,24 @@ TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
     QTimer duringCall;
     duringCall.setSingleShot(true);
     QObject::connect(&duringCall, &QTimer::timeout, [&] {
-        sawBusy = form->TwitterBusy();
-        form->Timer1Timer();
-        queuedDuringCall = form->QueuedRecordCount();
-        click("Button3");
-        click("Button22");
-        form->Timer2Timer();
+        sawBusy = form->twitterBusy();
+        form->onDispatchTimer();
+        queuedDuringCall = form->queuedRecordCount();
+        click(Control::ManualPost);
+        click(Control::ShowConfiguration);
+        form->onStartupCheckTimer();
     });
     duringCall.start(0);
-    click("Button3");
+    click(Control::ManualPost);
 
     EXPECT_TRUE(sawBusy);
     EXPECT_EQ(queuedDuringCall, 1);
-    EXPECT_FALSE(form->TwitterBusy());
+    EXPECT_FALSE(form->twitterBusy());
     ASSERT_EQ(standin.requests().size(), 1); // the stalled manual post alone
     EXPECT_EQ(status(standin.requests()[0]), QStringLiteral("by hand"));
 
-    form->Timer1Timer();
-    EXPECT_EQ(form->QueuedRecordCount(), 0);
+    form->onDispatchTimer();
+    EXPECT_EQ(form->queuedRecordCount(), 0);
     ASSERT_EQ(standin.requests().size(), 2);
     EXPECT_TRUE(status(standin.requests()[1]).startsWith(QStringLiteral("[緊急地震速報]")));
 }

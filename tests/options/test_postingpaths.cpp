@@ -10,11 +10,11 @@
 
 namespace {
 
-class RecordingSink : public TPostingSink {
+class RecordingSink : public PostingSink {
 public:
-    void ShowExample(const QString &text) override { shown << text; }
-    void AddPanelText(const QString &text) override { panel << text; }
-    void PostToTwitter(const QString &text, const QString &picture) override {
+    void showExample(const QString &text) override { shown << text; }
+    void addPanelText(const QString &text) override { panel << text; }
+    void postToTwitter(const QString &text, const QString &picture) override {
         posted << text + QStringLiteral("|") + picture;
     }
     bool nothing() const { return shown.isEmpty() && panel.isEmpty() && posted.isEmpty(); }
@@ -60,7 +60,7 @@ protected:
 };
 
 TEST_F(PostingPathsTest, TheEEWSampleShowsTheDefaultTemplateAndItsPicture) {
-    PostEEWRecord(EEWSampleRecord(), eew(), context(), TDelivery::Example, sink);
+    PostEEWRecord(EEWSampleRecord(), eew(), context(), Delivery::Example, sink);
     const QString expected = QStringLiteral("[緊急地震速報]22:55:00現在\r\n"
                                             "第7報(終)\u30003地域に警報\r\n"
                                             "発生\uFF1A22:49:02\r\n"
@@ -75,7 +75,7 @@ TEST_F(PostingPathsTest, TheEEWSampleShowsTheDefaultTemplateAndItsPicture) {
 TEST_F(PostingPathsTest, TheKMMSampleShowsTheDefaultTemplateEvenWhenLoggingOnly) {
     KMMPostSettings settings = kmm();
     settings.logOnly = true;
-    PostKMMRecord(KMMSampleRecord(), settings, context(), TDelivery::Example, sink);
+    PostKMMRecord(KMMSampleRecord(), settings, context(), Delivery::Example, sink);
     const QString expected =
         QStringLiteral("[強震モニタ監視]22:55:00現在\r\n"
                        "第1報\u3000検出\uFF1A21:05:48\r\n"
@@ -88,7 +88,7 @@ TEST_F(PostingPathsTest, TheKMMSampleShowsTheDefaultTemplateEvenWhenLoggingOnly)
 }
 
 TEST_F(PostingPathsTest, ARealRecordIsPostedWithItsPicture) {
-    PostEEWRecord(EEWSampleRecord(), eew(), context(), TDelivery::Post, sink);
+    PostEEWRecord(EEWSampleRecord(), eew(), context(), Delivery::Post, sink);
     ASSERT_EQ(sink.posted.size(), 1);
     EXPECT_TRUE(sink.posted[0].startsWith(QStringLiteral("[緊急地震速報]22:55:00現在\r\n")));
     EXPECT_TRUE(sink.posted[0].endsWith(QStringLiteral("-|") + picture()));
@@ -98,11 +98,11 @@ TEST_F(PostingPathsTest, ARealRecordIsPostedWithItsPicture) {
 TEST_F(PostingPathsTest, SwitchedOffPathsDoNothing) {
     EEWPostSettings off = eew();
     off.enabled = false;
-    PostEEWRecord(EEWSampleRecord(), off, context(), TDelivery::Example, sink);
+    PostEEWRecord(EEWSampleRecord(), off, context(), Delivery::Example, sink);
     KMMPostSettings kmmOff = kmm();
     kmmOff.enabled = false;
     kmmOff.logOnly = true;
-    PostKMMRecord(KMMSampleRecord(), kmmOff, context(), TDelivery::Post, sink);
+    PostKMMRecord(KMMSampleRecord(), kmmOff, context(), Delivery::Post, sink);
     EXPECT_TRUE(sink.nothing());
 }
 
@@ -142,15 +142,15 @@ TEST_F(PostingPathsTest, SendConditionsDecideWhetherTheEEWSampleGoesOut) {
         SCOPED_TRACE(c.name);
         RecordingSink caseSink;
         PostEEWRecord(c.record, withConditions(c.conditions), context(c.areaCode),
-                      TDelivery::Example, caseSink);
+                      Delivery::Example, caseSink);
         EXPECT_EQ(caseSink.shown.size(), c.passes ? 1 : 0);
     }
 }
 
 TEST_F(PostingPathsTest, TheRecordKindTagsTheTweet) {
-    PostEEWRecord(withField(EEWSampleRecord(), 0, "3"), eew(), context(), TDelivery::Post, sink);
-    PostEEWRecord(withField(EEWSampleRecord(), 0, "1"), eew(), context(), TDelivery::Post, sink);
-    PostEEWRecord(withField(EEWSampleRecord(), 0, "10"), eew(), context(), TDelivery::Post, sink);
+    PostEEWRecord(withField(EEWSampleRecord(), 0, "3"), eew(), context(), Delivery::Post, sink);
+    PostEEWRecord(withField(EEWSampleRecord(), 0, "1"), eew(), context(), Delivery::Post, sink);
+    PostEEWRecord(withField(EEWSampleRecord(), 0, "10"), eew(), context(), Delivery::Post, sink);
     ASSERT_EQ(sink.posted.size(), 3);
     EXPECT_EQ(sink.posted[0], QStringLiteral("【キャンセル】|"));
     EXPECT_TRUE(sink.posted[1].startsWith(QStringLiteral("【訓練】[緊急地震速報]")));
@@ -160,13 +160,13 @@ TEST_F(PostingPathsTest, TheRecordKindTagsTheTweet) {
 TEST_F(PostingPathsTest, AnEmptyTweetIsNotPostedButLoggingOnlyShowsIt) {
     EEWPostSettings picturesOnly = eew();
     picturesOnly.entries = {QStringLiteral("メイン画像URL")};
-    PostEEWRecord(EEWSampleRecord(), picturesOnly, context(), TDelivery::Post, sink);
+    PostEEWRecord(EEWSampleRecord(), picturesOnly, context(), Delivery::Post, sink);
     EXPECT_TRUE(sink.nothing());
 
     KMMPostSettings logOnly = kmm();
     logOnly.logOnly = true;
     logOnly.entries = {};
-    PostKMMRecord(KMMSampleRecord(), logOnly, context(), TDelivery::Post, sink);
+    PostKMMRecord(KMMSampleRecord(), logOnly, context(), Delivery::Post, sink);
     EXPECT_EQ(sink.panel, QStringList{QStringLiteral("\r\n")});
     EXPECT_TRUE(sink.posted.isEmpty());
 }
@@ -175,9 +175,9 @@ TEST_F(PostingPathsTest, ATemplateOfLiteralsPostsTheSameTextForEveryRecord) {
     KMMPostSettings fixed = kmm();
     fixed.entries = {QStringLiteral("[地震]"), QStringLiteral("<全角空白>"),
                      QStringLiteral("[検出]")};
-    PostKMMRecord(KMMSampleRecord(), fixed, context(), TDelivery::Post, sink);
+    PostKMMRecord(KMMSampleRecord(), fixed, context(), Delivery::Post, sink);
     PostKMMRecord(QStringLiteral("5,20150101000000,3,4.0,1,220100,0002"), fixed, context(),
-                  TDelivery::Post, sink);
+                  Delivery::Post, sink);
     EXPECT_EQ(sink.posted, QStringList(2, QStringLiteral("地震\u3000検出|")));
 }
 

@@ -14,59 +14,59 @@ bool operator==(const SendConditions &a, const SendConditions &b) {
 const SendConditions Stored{false, 10, false, 7, true};
 
 TEST(SendConditionSetsTest, BothSetsStartAsTheStoredOwnSet) {
-    TSendConditionSets sets;
-    sets.Load(Stored, true);
-    EXPECT_TRUE(sets.VorlaneInForce());
-    EXPECT_TRUE(sets.Own() == Stored);
-    EXPECT_TRUE(ConditionsFromPopupSet(sets.Vorlane()) == Stored);
-    EXPECT_TRUE(sets.InForce() == Stored);
+    SendConditionSets sets;
+    sets.load(Stored, true);
+    EXPECT_TRUE(sets.vorlaneInForce());
+    EXPECT_TRUE(sets.own() == Stored);
+    EXPECT_TRUE(ConditionsFromPopupSet(sets.vorlane()) == Stored);
+    EXPECT_TRUE(sets.inForce() == Stored);
 }
 
 TEST(SendConditionSetsTest, EditsReachTheOwnSetOnlyWhileItIsInForce) {
-    TSendConditionSets sets;
-    sets.Load(Stored, true);
-    sets.EditMagnitudePosition(3);
-    sets.EditWarningOnly(true);
-    sets.EditMagnitudeOn(true);
-    sets.EditIntensityOn(false);
-    sets.EditIntensityPosition(1);
-    EXPECT_TRUE(sets.Own() == Stored);
+    SendConditionSets sets;
+    sets.load(Stored, true);
+    sets.editMagnitudePosition(3);
+    sets.editWarningOnly(true);
+    sets.editMagnitudeOn(true);
+    sets.editIntensityOn(false);
+    sets.editIntensityPosition(1);
+    EXPECT_TRUE(sets.own() == Stored);
 
-    sets.ChooseOwn();
-    sets.EditMagnitudePosition(12);
-    sets.EditWarningOnly(true);
-    sets.EditMagnitudeOn(true);
-    sets.EditIntensityOn(false);
-    sets.EditIntensityPosition(2);
-    EXPECT_TRUE(sets.Own() == (SendConditions{true, 12, true, 2, false}));
-    EXPECT_TRUE(sets.InForce() == sets.Own());
+    sets.chooseOwn();
+    sets.editMagnitudePosition(12);
+    sets.editWarningOnly(true);
+    sets.editMagnitudeOn(true);
+    sets.editIntensityOn(false);
+    sets.editIntensityPosition(2);
+    EXPECT_TRUE(sets.own() == (SendConditions{true, 12, true, 2, false}));
+    EXPECT_TRUE(sets.inForce() == sets.own());
 }
 
 TEST(SendConditionSetsTest, ChoosingVorlanesSetKeepsWhatThePageShowedAsTheOwnSet) {
-    TSendConditionSets sets;
-    sets.Load(Stored, false);
+    SendConditionSets sets;
+    sets.load(Stored, false);
     const SendConditions onPage{true, 4, true, 9, false};
-    EXPECT_TRUE(sets.ChooseVorlane(onPage));
-    EXPECT_TRUE(sets.Own() == onPage);
-    EXPECT_TRUE(sets.InForce() == Stored); // Vorlane's set, still the loaded copy
+    EXPECT_TRUE(sets.chooseVorlane(onPage));
+    EXPECT_TRUE(sets.own() == onPage);
+    EXPECT_TRUE(sets.inForce() == Stored); // Vorlane's set, still the loaded copy
 
     // Already in force: nothing is saved again.
-    EXPECT_FALSE(sets.ChooseVorlane(SendConditions{}));
-    EXPECT_TRUE(sets.Own() == onPage);
+    EXPECT_FALSE(sets.chooseVorlane(SendConditions{}));
+    EXPECT_TRUE(sets.own() == onPage);
 }
 
 TEST(SendConditionSetsTest, VorlanesConditionsChangeOnlyVorlanesSet) {
-    TSendConditionSets sets;
-    sets.Load(Stored, false);
-    TVorlanePopupSet fromVorlane = sets.Vorlane();
+    SendConditionSets sets;
+    sets.load(Stored, false);
+    VorlanePopupSet fromVorlane = sets.vorlane();
     fromVorlane.VorlaneMag = 9;
     fromVorlane.VorlaneKeiho = true;
-    sets.SetVorlane(fromVorlane);
-    EXPECT_TRUE(sets.InForce() == Stored);
-    sets.ChooseVorlane(sets.InForce());
-    EXPECT_EQ(sets.InForce().magnitudePosition, 9);
-    EXPECT_TRUE(sets.InForce().warningOnly);
-    EXPECT_EQ(sets.Own().magnitudePosition, 10);
+    sets.setVorlane(fromVorlane);
+    EXPECT_TRUE(sets.inForce() == Stored);
+    sets.chooseVorlane(sets.inForce());
+    EXPECT_EQ(sets.inForce().magnitudePosition, 9);
+    EXPECT_TRUE(sets.inForce().warningOnly);
+    EXPECT_EQ(sets.own().magnitudePosition, 10);
 }
 
 TEST(SendConditionSetsTest, ThresholdsShowHalfThePositionWithOneDecimal) {

@@ -3,6 +3,7 @@
 #include "optionswindowfixture.h"
 
 #include "common/appdir.h"
+#include "support/controlnames.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -17,28 +18,28 @@ struct PageNames {
     const char *itemList, *addItem, *literal, *addLiteral, *separators[4], *addSeparator;
     const char *templateList, *length, *remove, *down, *up;
 };
-const PageNames EEWPage{"ListBox1",
-                        "Button6",
-                        "StringBox",
-                        "Button12",
-                        {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
-                        "Button14",
-                        "ListBox2",
-                        "Label2",
-                        "Button5",
-                        "Button7",
-                        "Button8"};
-const PageNames KMMPage{"ListBox3",
-                        "Button15",
-                        "Edit1",
-                        "Button16",
-                        {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
-                        "Button17",
-                        "ListBox4",
-                        "Label3",
-                        "Button18",
-                        "Button19",
-                        "Button20"};
+const PageNames EEWPage{Control::EEWItems,
+                        Control::EEWAddItem,
+                        Control::EEWLiteral,
+                        Control::EEWAddLiteral,
+                        {Control::EEWHalfWidthBlank, Control::EEWFullWidthBlank, Control::EEWComma, Control::EEWLineBreak},
+                        Control::EEWAddSeparator,
+                        Control::EEWTemplate,
+                        Control::EEWLength,
+                        Control::EEWRemove,
+                        Control::EEWMoveDown,
+                        Control::EEWMoveUp};
+const PageNames KMMPage{Control::KMMItems,
+                        Control::KMMAddItem,
+                        Control::KMMLiteral,
+                        Control::KMMAddLiteral,
+                        {Control::KMMHalfWidthBlank, Control::KMMFullWidthBlank, Control::KMMComma, Control::KMMLineBreak},
+                        Control::KMMAddSeparator,
+                        Control::KMMTemplate,
+                        Control::KMMLength,
+                        Control::KMMRemove,
+                        Control::KMMMoveDown,
+                        Control::KMMMoveUp};
 
 void PrintTo(const PageNames &names, std::ostream *os) {
     *os << names.templateList;
@@ -158,7 +159,7 @@ protected:
 
 TEST_F(OutputExampleTest, TheEEWExampleShowsTheSampleThroughTheDefaultTemplate) {
     create();
-    const std::optional<QString> shown = exampleOf("Button13");
+    const std::optional<QString> shown = exampleOf(Control::EEWExample);
     ASSERT_TRUE(shown);
     EXPECT_EQ(LinesOf(*shown),
               (QStringList{
@@ -176,8 +177,8 @@ TEST_F(OutputExampleTest, TheEEWExampleShowsTheSampleThroughTheDefaultTemplate) 
 TEST_F(OutputExampleTest, TheKMMExampleShowsEvenWhenLoggingOnlyAndLogsNothing) {
     writeSettings("[Contents]\nKMMEnabled=1\n");
     create();
-    click("CheckBox4");
-    const std::optional<QString> shown = exampleOf("Button21");
+    click(Control::KMMLogOnly);
+    const std::optional<QString> shown = exampleOf(Control::KMMExample);
     ASSERT_TRUE(shown);
     EXPECT_EQ(
         LinesOf(*shown),
@@ -191,30 +192,30 @@ TEST_F(OutputExampleTest, TheKMMExampleShowsEvenWhenLoggingOnlyAndLogsNothing) {
 
 TEST_F(OutputExampleTest, NothingIsShownWhilePostingIsOff) {
     create();
-    click("CheckBox5");
-    EXPECT_FALSE(exampleOf("Button13"));
-    EXPECT_FALSE(exampleOf("Button21")); // KMM posting is off by default
+    click(Control::EEWEnabled);
+    EXPECT_FALSE(exampleOf(Control::EEWExample));
+    EXPECT_FALSE(exampleOf(Control::KMMExample)); // KMM posting is off by default
 }
 
 TEST_F(OutputExampleTest, TheEEWExampleFollowsTheSendConditionsInForce) {
     writeSettings("[MainForm]\nConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
     create();
-    EXPECT_FALSE(exampleOf("Button13")); // 1.8 is below 2.0
-    auto *down = find<QWidget>("UpDown3")->findChild<QAbstractButton *>(QStringLiteral("Down"));
+    EXPECT_FALSE(exampleOf(Control::EEWExample)); // 1.8 is below 2.0
+    auto *down = find<QWidget>(Control::IntensityStepper)->findChild<QAbstractButton *>(Control::StepperDown);
     down->click();
-    EXPECT_TRUE(exampleOf("Button13")); // 1.8 reaches 1.5
+    EXPECT_TRUE(exampleOf(Control::EEWExample)); // 1.8 reaches 1.5
 }
 
 TEST_F(OutputExampleTest, ALiteralWithACommaShowsWholeButComesBackSplit) {
     writeSettings("[Contents]\nBody=報番号,\n");
     create();
-    find<QLineEdit>("StringBox")->setText(QStringLiteral("5,0"));
-    click("Button12");
-    const std::optional<QString> shown = exampleOf("Button13");
+    find<QLineEdit>(Control::EEWLiteral)->setText(QStringLiteral("5,0"));
+    click(Control::EEWAddLiteral);
+    const std::optional<QString> shown = exampleOf(Control::EEWExample);
     ASSERT_TRUE(shown);
     EXPECT_EQ(LinesOf(*shown).first(), QStringLiteral("第7報5,0"));
     restart();
-    EXPECT_EQ(items("ListBox2"), (QStringList{Number, "[5", "0]"}));
+    EXPECT_EQ(items(Control::EEWTemplate), (QStringList{Number, "[5", "0]"}));
 }
 
 } // namespace

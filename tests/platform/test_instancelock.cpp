@@ -15,13 +15,13 @@ class InstanceLockTest : public ::testing::Test {
 protected:
     Outcome acquire(InstanceLock &lock, bool onlyInstance) {
         QString error;
-        const Outcome outcome = lock.Acquire(path, onlyInstance, error);
+        const Outcome outcome = lock.acquire(path, onlyInstance, error);
         EXPECT_EQ(outcome == Outcome::Failed, !error.isEmpty()) << error.toStdString();
         return outcome;
     }
 
     QTemporaryDir dir;
-    QString path = dir.filePath(InstanceLock::FileName());
+    QString path = dir.filePath(InstanceLock::fileName());
 };
 
 // Each object stands for one process: flock locks belong to the open file, not the process.
@@ -32,10 +32,10 @@ TEST_F(InstanceLockTest, AStartWithoutArgumentIsRefusedWhileAnyInstanceRuns) {
     EXPECT_EQ(acquire(withArgument, false), Outcome::Held);
 
     // The first instance ends; the one started with an argument still runs.
-    first.Release();
+    first.release();
     EXPECT_EQ(acquire(later, true), Outcome::OtherInstanceRunning);
 
-    withArgument.Release();
+    withArgument.release();
     EXPECT_EQ(acquire(later, true), Outcome::Held);
 }
 
@@ -45,9 +45,9 @@ TEST_F(InstanceLockTest, TheLockFileIsOwnerOnlyAndALinkInItsPlaceIsRefused) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(InstanceLock::FileName(), QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203"));
+    EXPECT_EQ(InstanceLock::fileName(), QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203"));
 
-    lock.Release();
+    lock.release();
     QFile::remove(path);
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), path));
     EXPECT_EQ(acquire(lock, true), Outcome::Failed);

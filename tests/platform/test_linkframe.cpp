@@ -44,20 +44,20 @@ TEST(LinkFrame, StreamReassemblesFramesCutAtAnyPoint) {
         bytes += EncodeFrame(f);
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
         FrameStream stream;
-        std::vector<LinkFrame> received = stream.Append(bytes.left(cut));
-        for (const LinkFrame &f : stream.Append(bytes.mid(cut)))
+        std::vector<LinkFrame> received = stream.append(bytes.left(cut));
+        for (const LinkFrame &f : stream.append(bytes.mid(cut)))
             received.push_back(f);
         EXPECT_EQ(received, sent) << "cut at " << cut;
-        EXPECT_EQ(stream.PendingBytes(), 0);
+        EXPECT_EQ(stream.pendingBytes(), 0);
     }
 
     FrameStream byteByByte;
     std::vector<LinkFrame> received;
     for (char c : bytes + QByteArray(5, 'x'))
-        for (const LinkFrame &f : byteByByte.Append(QByteArray(1, c)))
+        for (const LinkFrame &f : byteByByte.append(QByteArray(1, c)))
             received.push_back(f);
     EXPECT_EQ(received, sent);
-    EXPECT_EQ(byteByByte.PendingBytes(),
+    EXPECT_EQ(byteByByte.pendingBytes(),
               5); // the partial frame waits and is dropped with the stream
 }
 

@@ -29,13 +29,13 @@ protected:
 
     void listen(MessageServer &server) {
         QString error;
-        ASSERT_TRUE(server.Listen(socketPath, error)) << error.toStdString();
+        ASSERT_TRUE(server.listen(socketPath, error)) << error.toStdString();
     }
 
     TempAppDir appDir;
     QTemporaryDir base;
     QString dir = base.path() + QStringLiteral("/run");
-    QString socketPath = dir + QLatin1Char('/') + MessageServer::SocketName();
+    QString socketPath = dir + QLatin1Char('/') + MessageServer::socketName();
     std::vector<LinkFrame> received;
 };
 
@@ -169,11 +169,11 @@ TEST_F(MessageChannel, ReplacesAStaleSocketButNoLiveServerAndNoOtherFile) {
 
     MessageServer second;
     QString error;
-    EXPECT_FALSE(second.Listen(socketPath, error));
+    EXPECT_FALSE(second.listen(socketPath, error));
     EXPECT_TRUE(SendLinkFrames(socketPath, {{0x43E, 0, 0}}, error)); // the first one still serves
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, WaitMsecs));
 
-    first.Close();
+    first.close();
     EXPECT_FALSE(QFile::exists(socketPath));
     EXPECT_FALSE(SendLinkFrames(socketPath, {{0x43E, 0, 0}}, error));
 
@@ -181,7 +181,7 @@ TEST_F(MessageChannel, ReplacesAStaleSocketButNoLiveServerAndNoOtherFile) {
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("not a socket");
     plain.close();
-    EXPECT_FALSE(second.Listen(socketPath, error));
+    EXPECT_FALSE(second.listen(socketPath, error));
     EXPECT_TRUE(error.contains(QStringLiteral("not a socket")));
     EXPECT_EQ(QFile(socketPath).size(), 12);
 }
@@ -192,7 +192,7 @@ TEST_F(MessageChannel, DeliversNothingAfterClose) {
     listen(server);
     QObject::connect(&server, &MessageServer::messageReceived, [&](const LinkFrame &f) {
         if (f.message == 0x440)
-            server.Close(); // shutdown begins inside a handler
+            server.close(); // shutdown begins inside a handler
     });
     QString error;
     ASSERT_TRUE(SendLinkFrames(socketPath, {{0x440, 0, 0}, {0x43F, 0, 0}}, error));

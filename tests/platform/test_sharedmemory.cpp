@@ -13,7 +13,7 @@ class SharedMemory : public ::testing::Test {
 protected:
     void TearDown() override {
         QString ignored;
-        SharedMemoryObject::Unlink(name, ignored);
+        SharedMemoryObject::unlink(name, ignored);
     }
     QString devShmPath() const { return QStringLiteral("/dev/shm") + name; }
 
@@ -22,7 +22,7 @@ protected:
 
 TEST_F(SharedMemory, WriterCreatesAnOwnerOnlyObjectThatAReaderSees) {
     QString error;
-    auto writer = SharedMemoryObject::Create(name, 32768, error);
+    auto writer = SharedMemoryObject::create(name, 32768, error);
     ASSERT_TRUE(writer) << error.toStdString();
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(devShmPath()).constData(), &st), 0);
@@ -30,33 +30,33 @@ TEST_F(SharedMemory, WriterCreatesAnOwnerOnlyObjectThatAReaderSees) {
     EXPECT_EQ(st.st_size, 32768);
 
     {
-        SharedMemoryView view = writer->Map(4000, 5, true);
-        ASSERT_TRUE(view.WritableData());
-        memcpy(view.WritableData(), "hello", 5);
+        SharedMemoryView view = writer->map(4000, 5, true);
+        ASSERT_TRUE(view.writableData());
+        memcpy(view.writableData(), "hello", 5);
     }
-    auto reader = SharedMemoryObject::OpenReadOnly(name, error);
+    auto reader = SharedMemoryObject::openReadOnly(name, error);
     ASSERT_TRUE(reader);
-    EXPECT_FALSE(reader->IsWritable());
-    SharedMemoryView view = reader->Map(4000, 5, false);
-    ASSERT_TRUE(view.IsValid());
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(view.Data()), 5), "hello");
-    EXPECT_EQ(view.WritableData(), nullptr);
+    EXPECT_FALSE(reader->isWritable());
+    SharedMemoryView view = reader->map(4000, 5, false);
+    ASSERT_TRUE(view.isValid());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(view.data()), 5), "hello");
+    EXPECT_EQ(view.writableData(), nullptr);
 }
 
 TEST_F(SharedMemory, AWriterOfAnExistingObjectGetsTheSameOne) {
     QString error;
-    auto first = SharedMemoryObject::Create(name, 32768, error);
-    memcpy(first->Map(0, 4, true).WritableData(), "keep", 4);
-    auto second = SharedMemoryObject::Create(name, 32768, error);
+    auto first = SharedMemoryObject::create(name, 32768, error);
+    memcpy(first->map(0, 4, true).writableData(), "keep", 4);
+    auto second = SharedMemoryObject::create(name, 32768, error);
     ASSERT_TRUE(second);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(second->Map(0, 4, false).Data()), 4),
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(second->map(0, 4, false).data()), 4),
               "keep");
 }
 
 TEST_F(SharedMemory, RefusesViewsOutsideTheObjectAndWritableViewsOfAReader) {
     QString error;
-    auto writer = SharedMemoryObject::Create(name, 8192, error);
-    auto reader = SharedMemoryObject::OpenReadOnly(name, error);
+    auto writer = SharedMemoryObject::create(name, 8192, error);
+    auto reader = SharedMemoryObject::openReadOnly(name, error);
     ASSERT_TRUE(writer && reader);
     struct Case {
         qsizetype offset, length;
@@ -65,36 +65,36 @@ TEST_F(SharedMemory, RefusesViewsOutsideTheObjectAndWritableViewsOfAReader) {
     for (const Case &c :
          {Case{0, 8192, true}, Case{8191, 1, true}, Case{4097, 100, true}, Case{0, 8193, false},
           Case{8192, 1, false}, Case{-1, 10, false}, Case{10, 0, false}, Case{10, -5, false}}) {
-        EXPECT_EQ(reader->Map(c.offset, c.length, false).IsValid(), c.valid)
+        EXPECT_EQ(reader->map(c.offset, c.length, false).isValid(), c.valid)
             << c.offset << "+" << c.length;
     }
-    EXPECT_FALSE(reader->Map(0, 260, true).IsValid());
-    EXPECT_TRUE(writer->Map(0, 260, true).IsValid());
+    EXPECT_FALSE(reader->map(0, 260, true).isValid());
+    EXPECT_TRUE(writer->map(0, 260, true).isValid());
 }
 
 TEST_F(SharedMemory, AMissingObjectIsNoErrorAndARemovedNameIsNoticed) {
     QString error = QStringLiteral("untouched");
-    EXPECT_FALSE(SharedMemoryObject::OpenReadOnly(name, error));
+    EXPECT_FALSE(SharedMemoryObject::openReadOnly(name, error));
     EXPECT_TRUE(error.isEmpty());
 
-    auto writer = SharedMemoryObject::Create(name, 4096, error);
-    auto reader = SharedMemoryObject::OpenReadOnly(name, error);
-    EXPECT_FALSE(reader->NameRemoved());
-    ASSERT_TRUE(SharedMemoryObject::Unlink(name, error));
-    EXPECT_TRUE(reader->NameRemoved());
-    EXPECT_TRUE(reader->Map(0, 4096, false).IsValid()); // the holder keeps the object
-    EXPECT_FALSE(SharedMemoryObject::Unlink(name, error));
+    auto writer = SharedMemoryObject::create(name, 4096, error);
+    auto reader = SharedMemoryObject::openReadOnly(name, error);
+    EXPECT_FALSE(reader->nameRemoved());
+    ASSERT_TRUE(SharedMemoryObject::unlink(name, error));
+    EXPECT_TRUE(reader->nameRemoved());
+    EXPECT_TRUE(reader->map(0, 4096, false).isValid()); // the holder keeps the object
+    EXPECT_FALSE(SharedMemoryObject::unlink(name, error));
 }
 
 TEST_F(SharedMemory, RefusesAnObjectOfAnotherUser) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give the object away";
     QString error;
-    auto writer = SharedMemoryObject::Create(name, 4096, error);
+    auto writer = SharedMemoryObject::create(name, 4096, error);
     ASSERT_EQ(chown(QFile::encodeName(devShmPath()).constData(), 65534, 65534), 0);
-    EXPECT_FALSE(SharedMemoryObject::OpenReadOnly(name, error));
+    EXPECT_FALSE(SharedMemoryObject::openReadOnly(name, error));
     EXPECT_TRUE(error.contains(QStringLiteral("user id 65534"))) << error.toStdString();
-    EXPECT_FALSE(SharedMemoryObject::Create(name, 4096, error));
+    EXPECT_FALSE(SharedMemoryObject::create(name, 4096, error));
 }
 
 } // namespace

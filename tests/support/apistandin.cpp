@@ -153,7 +153,7 @@ QString ApiStandin::pinFromAuthorizePage(const QString &url) const {
     return pin.match(page).captured(1);
 }
 
-QString ApiStandin::AuthorizedMainFormSection() {
+QString ApiStandin::authorizedMainFormSection() {
     return QStringLiteral("[MainForm]\nAccessToken=") + AccessToken +
            QStringLiteral("\nAccessTokenSecret=") + EncryptText(AccessTokenSecret) +
            QLatin1Char('\n');

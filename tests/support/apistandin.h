@@ -20,7 +20,7 @@ public:
 
     // The section "MainForm" of a settings file holding the token pair above
     // (the secret enciphered as Zentrel stores it), ending in a line break.
-    static QString AuthorizedMainFormSection();
+    static QString authorizedMainFormSection();
 
     struct Options {
         QStringList faults;       // queued at start

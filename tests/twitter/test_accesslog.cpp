@@ -16,22 +16,22 @@ TEST(MaskSecrets, HidesTheSignatureAndTokenSecretsOnly) {
               QStringLiteral("oauth_token=T&oauth_token_secret=****&user_id=1"));
 }
 
-TEST(TAccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
+TEST(AccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
     TempAppDir dir;
     const FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(18, 16, 12)));
-    TAccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), clock);
-    const THeaderList headers{{"Authorization", "OAuth oauth_signature=\"SECRETSIG\""}};
+    AccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), clock);
+    const HeaderList headers{{"Authorization", "OAuth oauth_signature=\"SECRETSIG\""}};
 
-    log.LogRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
+    log.logRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
                    QStringLiteral("oauth_verifier=123"));
     EXPECT_TRUE(dir.read(QStringLiteral("ZentrelAccess.log")).isEmpty());
 
-    log.SetEnabled(true);
-    log.LogRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
+    log.setEnabled(true);
+    log.logRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
                    QStringLiteral("oauth_verifier=123"));
-    log.LogResponse(QStringLiteral("HTTP/1.1 200 OK"), {},
+    log.logResponse(QStringLiteral("HTTP/1.1 200 OK"), {},
                     "oauth_token=T&oauth_token_secret=TOPSECRET");
-    log.LogFailure(QStringLiteral("Read timed out."));
+    log.logFailure(QStringLiteral("Read timed out."));
     const QString text = QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")));
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("2014/04/13 18:16:12 Sent\r\nPOST https://h/oauth/access_token\r\n")))
@@ -42,8 +42,8 @@ TEST(TAccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
     EXPECT_FALSE(text.contains(QStringLiteral("SECRETSIG")));
     EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET")));
 
-    log.SetEnabled(false);
-    log.LogFailure(QStringLiteral("after"));
+    log.setEnabled(false);
+    log.logFailure(QStringLiteral("after"));
     EXPECT_FALSE(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")))
                      .contains(QStringLiteral("after")));
 }

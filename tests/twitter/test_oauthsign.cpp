@@ -107,7 +107,7 @@ OAuthFields statusUpdateFields() {
 
 TEST(SignOAuthRequest, BaseStringCarriesTheDoublyEncodedStatus) {
     const OAuthSignature s =
-        SignOAuthRequest(hmPOST, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
+        SignOAuthRequest(HttpPost, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
                          statusUpdateFields());
     EXPECT_EQ(s.baseString,
               QByteArray("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&"
@@ -125,7 +125,7 @@ TEST(SignOAuthRequest, RequestTokenCallSignsWithKeyEndingInAmpersand) {
     f.nonce = QStringLiteral("n");
     f.timeStamp = QStringLiteral("1");
     const OAuthSignature s =
-        SignOAuthRequest(hmPOST, QStringLiteral("https://h/oauth/request_token"), f);
+        SignOAuthRequest(HttpPost, QStringLiteral("https://h/oauth/request_token"), f);
     EXPECT_FALSE(s.baseString.contains("oauth_token"));
     EXPECT_TRUE(s.baseString.contains("oauth_callback%3Doob%26"));
     EXPECT_EQ(s.signature, PercentEncode(SignHMACSHA1(QString::fromLatin1(s.baseString),
@@ -138,16 +138,16 @@ TEST(CreateSignatureFor, DrawsNonceAndTimeAndEncodesTheStatusInPlace) {
     f.nonce.clear();
     f.timeStamp.clear();
     const OAuthSignature first =
-        CreateSignatureFor(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f);
+        CreateSignatureFor(HttpPost, QStringLiteral("https://h/1.1/statuses/update.json"), f);
     EXPECT_EQ(f.status, QStringLiteral("a%20b"));
     EXPECT_EQ(f.nonce.size(), 32);
     EXPECT_FALSE(f.timeStamp.isEmpty());
     EXPECT_EQ(first.signature,
-              SignOAuthRequest(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f)
+              SignOAuthRequest(HttpPost, QStringLiteral("https://h/1.1/statuses/update.json"), f)
                   .signature);
     const QString firstNonce = f.nonce;
     f.status = QStringLiteral("a b");
-    CreateSignatureFor(hmPOST, QStringLiteral("https://h/1.1/statuses/update.json"), f);
+    CreateSignatureFor(HttpPost, QStringLiteral("https://h/1.1/statuses/update.json"), f);
     EXPECT_NE(f.nonce, firstNonce);
 }
 
@@ -171,7 +171,7 @@ TEST(AuthorizationHeader, HasThePairsInOrderWithCallbackOnlyForTheRequestTokenCa
 // ---- Against oauthlib -------------------------------------------------------
 
 struct OracleCase {
-    THTTPMethod method;
+    HttpMethod method;
     QString url;
     OAuthFields fields; // status as typed, not yet encoded
 };
@@ -209,7 +209,7 @@ QJsonArray signWithOauthlib(const QList<OracleCase> &cases) {
 }
 
 OracleCase statusCase(const QString &status) {
-    OracleCase c{hmPOST, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"), {}};
+    OracleCase c{HttpPost, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"), {}};
     c.fields.consumerKey = QStringLiteral("Abc123ConsumerKey0001");
     c.fields.consumerSecret = QStringLiteral("SecretWith+/=Chars");
     c.fields.token = QStringLiteral("1234-AccessToken");
@@ -246,14 +246,14 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
     cases << accessToken;
 
     OracleCase timeline = statusCase(QString());
-    timeline.method = hmGET;
+    timeline.method = HttpGet;
     timeline.url = QStringLiteral("https://127.0.0.1:8443/1.1/statuses/home_timeline.json");
     cases << timeline;
 
     const QJsonArray expected = signWithOauthlib(cases);
     ASSERT_EQ(expected.size(), cases.size());
     // One signer for all cases too, as a client keeps it while its token changes.
-    TOAuthSigner kept;
+    OAuthSigner kept;
     for (qsizetype i = 0; i < cases.size(); ++i) {
         OAuthFields fields = cases[i].fields;
         fields.status = PercentEncodeUTF8(fields.status);
@@ -263,7 +263,7 @@ TEST(SignOAuthRequest, MatchesOauthlibForStatusesAndTokenCalls) {
                   theirs[QStringLiteral("base_string")].toString())
             << i;
         EXPECT_EQ(ours.signature, theirs[QStringLiteral("signature")].toString()) << i;
-        EXPECT_EQ(kept.Sign(cases[i].method, cases[i].url, fields).signature,
+        EXPECT_EQ(kept.sign(cases[i].method, cases[i].url, fields).signature,
                   theirs[QStringLiteral("signature")].toString())
             << i;
     }

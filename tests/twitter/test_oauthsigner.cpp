@@ -8,7 +8,7 @@ namespace {
 
 struct SignStep {
     const char *what;
-    THTTPMethod method;
+    HttpMethod method;
     QString url;
     OAuthFields fields;
 };
@@ -24,7 +24,7 @@ OAuthFields credentials(const QString &token, const QString &tokenSecret) {
     return f;
 }
 
-SignStep step(const char *what, THTTPMethod method, const char *path, OAuthFields fields) {
+SignStep step(const char *what, HttpMethod method, const char *path, OAuthFields fields) {
     return {what, method, QStringLiteral("https://api.twitter.com") + QLatin1String(path),
             std::move(fields)};
 }
@@ -48,29 +48,29 @@ QList<SignStep> clientLife() {
     OAuthFields otherConsumerKey = otherConsumerSecret;
     otherConsumerKey.consumerKey = QStringLiteral("AnotherConsumerKey");
     return {
-        step("request token", hmPOST, "/oauth/request_token", requestToken),
-        step("access token", hmPOST, "/oauth/access_token", accessToken),
-        step("post", hmPOST, "/1.1/statuses/update.json", post),
-        step("timeline", hmGET, "/1.1/statuses/home_timeline.json", first),
-        step("post again", hmPOST, "/1.1/statuses/update.json", post),
-        step("token set by hand", hmPOST, "/1.1/statuses/update.json", otherPost),
-        step("same token, new secret", hmPOST, "/1.1/statuses/update.json", sameTokenOtherSecret),
-        step("second request token", hmPOST, "/oauth/request_token", requestToken),
-        step("first token again", hmGET, "/1.1/statuses/home_timeline.json", first),
-        step("other consumer secret", hmPOST, "/1.1/statuses/update.json", otherConsumerSecret),
-        step("other consumer key", hmPOST, "/1.1/statuses/update.json", otherConsumerKey),
+        step("request token", HttpPost, "/oauth/request_token", requestToken),
+        step("access token", HttpPost, "/oauth/access_token", accessToken),
+        step("post", HttpPost, "/1.1/statuses/update.json", post),
+        step("timeline", HttpGet, "/1.1/statuses/home_timeline.json", first),
+        step("post again", HttpPost, "/1.1/statuses/update.json", post),
+        step("token set by hand", HttpPost, "/1.1/statuses/update.json", otherPost),
+        step("same token, new secret", HttpPost, "/1.1/statuses/update.json", sameTokenOtherSecret),
+        step("second request token", HttpPost, "/oauth/request_token", requestToken),
+        step("first token again", HttpGet, "/1.1/statuses/home_timeline.json", first),
+        step("other consumer secret", HttpPost, "/1.1/statuses/update.json", otherConsumerSecret),
+        step("other consumer key", HttpPost, "/1.1/statuses/update.json", otherConsumerKey),
     };
 }
 
 TEST(OAuthSigner, KeptAcrossTokenChangesSignsAsTheFreshPathDoes) {
-    TOAuthSigner signer;
+    OAuthSigner signer;
     for (const SignStep &s : clientLife()) {
-        const OAuthSignature kept = signer.Sign(s.method, s.url, s.fields);
+        const OAuthSignature kept = signer.sign(s.method, s.url, s.fields);
         const OAuthSignature fresh = SignOAuthRequest(s.method, s.url, s.fields);
         EXPECT_EQ(kept.baseString, fresh.baseString) << s.what;
         EXPECT_EQ(kept.signature, fresh.signature) << s.what;
         const HeaderPairs pairs{!s.fields.callback.isEmpty(), !s.fields.token.isEmpty()};
-        EXPECT_EQ(signer.AuthorizationHeader(s.fields, kept.signature, pairs),
+        EXPECT_EQ(signer.authorizationHeader(s.fields, kept.signature, pairs),
                   AuthorizationHeader(s.fields, fresh.signature, pairs).toLatin1())
             << s.what;
     }

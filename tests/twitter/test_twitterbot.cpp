@@ -172,8 +172,8 @@ TEST_F(TwitterBotTest, StepOperationsOutOfTheirStepDoNothing) {
 }
 
 TEST_F(TwitterBotTest, OpenerMissingOrFailingIsReportedAndTheStepStays) {
-    const TUrlOpener openers[] = {TUrlOpener(), [](const QString &) { return false; }};
-    for (const TUrlOpener &opener : openers) {
+    const UrlOpener openers[] = {UrlOpener(), [](const QString &) { return false; }};
+    for (const UrlOpener &opener : openers) {
         TwitterConfig config = standinConfig();
         config.urlOpener = opener;
         auto bot = makeBot(config);
@@ -373,6 +373,7 @@ TEST_F(TwitterBotTest, EachFailureIsReportedWithEmptyResultAndTheNextCallStartsA
         {"stall", true, "Read timed out.", 1},
         {"stall-connect", false, "Connect timed out.", 0},
         {"untrusted", false, "SSL handshake failed", 0},
+        {"untrusted", true, "SSL handshake failed", 0},
     };
     auto bot = authorizedBot(ShortTimeoutMs);
     for (const auto &c : cases) {
@@ -398,17 +399,6 @@ TEST_F(TwitterBotTest, EachFailureIsReportedWithEmptyResultAndTheNextCallStartsA
     expectAllVerified();
 }
 
-TEST_F(TwitterBotTest, UntrustedCertificateSendsNothing) {
-    auto bot = authorizedBot();
-    standin.queueFaults({QStringLiteral("untrusted")});
-    EXPECT_TRUE(bot->GetConfiguration().isEmpty());
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(
-        reports[0].startsWith(QStringLiteral("Error: GetConfiguration|SSL handshake failed")))
-        << reports[0].toStdString();
-    EXPECT_TRUE(standin.requests().isEmpty());
-}
-
 TEST_F(TwitterBotTest, WithoutTheExtraCaTheStandinIsNotTrusted) {
     TwitterConfig config = standinConfig();
     config.caFile.clear();
@@ -431,7 +421,7 @@ TEST_F(TwitterBotTest, EventsRunDuringACallAndASecondCallReturnsAtOnce) {
     qsizetype reportsInside = -1;
     QTimer::singleShot(100, [&] {
         ranInside = true;
-        busyInside = bot->Busy();
+        busyInside = bot->busy();
         secondResult = bot->PostTweet(QStringLiteral("second"));
         bot->GetRequestToken();
         reportsInside = reports.size();
@@ -442,7 +432,7 @@ TEST_F(TwitterBotTest, EventsRunDuringACallAndASecondCallReturnsAtOnce) {
     EXPECT_TRUE(secondResult.isEmpty());
     EXPECT_EQ(reportsInside, 0);
     EXPECT_EQ(bot->OAuthStep(), osAuthorized);
-    EXPECT_FALSE(bot->Busy());
+    EXPECT_FALSE(bot->busy());
     EXPECT_EQ(standin.requests().size(), 1);
 }
 

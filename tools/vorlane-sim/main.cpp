@@ -44,7 +44,7 @@ QString usage() {
                "  -h, --help        show this text\n"
                "\n"
                "commands:\n")
-               .arg(RuntimeDirPath() + QLatin1Char('/') + MessageServer::SocketName()) +
+               .arg(RuntimeDirPath() + QLatin1Char('/') + MessageServer::socketName()) +
            CommandSummary() +
            QStringLiteral("\nexample:\n"
                           "  vorlane-sim area 350 replay --pace 2000 --now "
@@ -97,7 +97,7 @@ bool runLines(std::istream &in, Simulator &simulator, QTextStream &err) {
             }
             continue;
         }
-        if (!simulator.Run(command))
+        if (!simulator.run(command))
             return false;
     }
     return true;
@@ -118,7 +118,7 @@ bool runAll(const Options &options, Simulator &simulator, QTextStream &err) {
     for (const SimCommand &command : options.commands) {
         if (StopRequested())
             return true;
-        if (!simulator.Run(command))
+        if (!simulator.run(command))
             return false;
     }
     if (!options.commandFile.isEmpty())
@@ -149,25 +149,25 @@ int main(int argc, char **argv) {
     }
     InstallStopSignals();
 
-    TMMFNames names;
+    MappingNames names;
     if (!options.name.isEmpty())
-        names.Normal = names.Test = options.name;
+        names.normal = names.test = options.name;
     TMMFileStringList list(true, options.test, names);
     if (!list.Enabled()) {
-        err << "vorlane-sim: cannot create the shared list " << list.Name()
+        err << "vorlane-sim: cannot create the shared list " << list.name()
             << " (the reason is in ZentrelError.log beside vorlane-sim)" << Qt::endl;
         return 1;
     }
     const QString socketPath = options.socketPath.isEmpty() ? RuntimeDirPath() + QLatin1Char('/') +
-                                                                  MessageServer::SocketName()
+                                                                  MessageServer::socketName()
                                                             : options.socketPath;
-    out << "vorlane-sim: writing " << list.Name() << ", messages to " << socketPath << Qt::endl;
+    out << "vorlane-sim: writing " << list.name() << ", messages to " << socketPath << Qt::endl;
 
     Simulator simulator(list, socketPath, out, err);
     const bool ok = runAll(options, simulator, err);
 
     // Windows drops a mapping nobody holds; here the name has to be removed.
-    if (!SharedMemoryObject::Unlink(list.Name(), error))
+    if (!SharedMemoryObject::unlink(list.name(), error))
         err << "vorlane-sim: " << error << Qt::endl;
     return ok ? 0 : 1;
 }

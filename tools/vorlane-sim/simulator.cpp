@@ -68,7 +68,7 @@ Simulator::Simulator(TMMFileStringList &list, QString socketPath, QTextStream &o
                      QTextStream &err)
     : m_list(list), m_socketPath(std::move(socketPath)), m_out(out), m_err(err) {}
 
-bool Simulator::Run(const SimCommand &command) {
+bool Simulator::run(const SimCommand &command) {
     const QString &name = command.name;
     const QStringList &a = command.args;
     if (name == QLatin1String("add"))

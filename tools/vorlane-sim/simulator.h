@@ -14,7 +14,7 @@ public:
     Simulator(TMMFileStringList &list, QString socketPath, QTextStream &out, QTextStream &err);
 
     // False when the command failed (a lost message is only a warning).
-    bool Run(const SimCommand &command);
+    bool run(const SimCommand &command);
 
 private:
     bool add(const QString &line);

@@ -7,11 +7,11 @@
 
 namespace {
 
-THTTPMethod methodIndex(const QString &name) {
+HttpMethod methodIndex(const QString &name) {
     if (name == QLatin1String("GET"))
-        return hmGET;
+        return HttpGet;
     if (name == QLatin1String("POST"))
-        return hmPOST;
+        return HttpPost;
     throw UsageError(QStringLiteral("--method must be GET or POST"));
 }
 
@@ -23,7 +23,7 @@ int runSign(const QStringList &args) {
                          {});
     if (!parsed.positional().isEmpty())
         throw UsageError(QStringLiteral("unexpected argument ") + parsed.positional().first());
-    const THTTPMethod method = methodIndex(parsed.required("--method"));
+    const HttpMethod method = methodIndex(parsed.required("--method"));
     OAuthFields fields;
     fields.consumerKey = parsed.required("--consumer-key");
     fields.consumerSecret = parsed.required("--consumer-secret");

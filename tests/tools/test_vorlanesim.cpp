@@ -1,5 +1,5 @@
 // vorlane-sim as a second process, talking to a real message server and link.
-#include "fakelinkhost.h"
+#include "link/fakelinkhost.h"
 #include "link/linkmessages.h"
 #include "platform/messageserver.h"
 #include "platform/runtimedir.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         QString error;
         ASSERT_TRUE(EnsurePrivateDir(dir.filePath(QStringLiteral("run")), error));
-        ASSERT_TRUE(server.Listen(socketPath, error)) << error.toStdString();
+        ASSERT_TRUE(server.listen(socketPath, error)) << error.toStdString();
         QObject::connect(&server, &MessageServer::messageReceived,
                          [this](const LinkFrame &f) { frames.push_back(f); });
         sim.setProgram(QStringLiteral(ZENTREL_BINARY_DIR "/tools/vorlane-sim/vorlane-sim"));
@@ -35,7 +35,7 @@ protected:
             sim.waitForFinished();
         }
         QString ignored;
-        SharedMemoryObject::Unlink(name, ignored);
+        SharedMemoryObject::unlink(name, ignored);
     }
 
     void start(const QStringList &commands) {
@@ -63,7 +63,7 @@ protected:
 
     TempAppDir appDir;
     QTemporaryDir dir;
-    QString socketPath = dir.filePath(QStringLiteral("run/") + MessageServer::SocketName());
+    QString socketPath = dir.filePath(QStringLiteral("run/") + MessageServer::socketName());
     QString name = UniqueShmName("sim");
     MessageServer server;
     std::vector<LinkFrame> frames;
@@ -74,11 +74,11 @@ TEST_F(WithSimulator, ItsRecordsAndMessagesReachTheLink) {
     FakeHost host;
     QStringList queue;
     // Zentrel first, then Vorlane: the reader finds no mapping at start.
-    TVorlaneLink link(
+    VorlaneLink link(
         host, [&](const QString &line) { queue << line; },
-        std::make_unique<TMMFileStringList>(false, false, TMMFNames{name, name}));
+        std::make_unique<TMMFileStringList>(false, false, MappingNames{name, name}));
     QObject::connect(&server, &MessageServer::messageReceived,
-                     [&](const LinkFrame &f) { link.HandleMessage(f); });
+                     [&](const LinkFrame &f) { link.handleMessage(f); });
 
     start({"record", "0,20240101161009,1,0,x,y,z,石川県能登地方,390,37.50N 137.20E", "add",
            "5,second", "data", "area", "123", "popup", "9", "10", "5", "send", "0x442", "0", "0",
@@ -90,8 +90,8 @@ TEST_F(WithSimulator, ItsRecordsAndMessagesReachTheLink) {
 
     EXPECT_EQ(queue, (QStringList{"0,20240101161009,1,0,x,y,z,石川県能登地方,390,37.50N 137.20E",
                                   "5,second"}));
-    EXPECT_EQ(link.CurrentAreaCode(), 123);
-    EXPECT_EQ(host.popup, (TVorlanePopupSet{true, false, true, 9, 10}));
+    EXPECT_EQ(link.currentAreaCode(), 123);
+    EXPECT_EQ(host.popup, (VorlanePopupSet{true, false, true, 9, 10}));
     EXPECT_EQ(host.shown, 1);
     ASSERT_EQ(frames.size(), 7u);
     EXPECT_EQ(frames[4], (LinkFrame{0x442, 0, 0}));
@@ -111,7 +111,7 @@ TEST_F(WithSimulator, ReplayRollsAFullListOverWithInit) {
     expected.push_back({WM_LINK_INIT, 0, 0});
     expected.insert(expected.end(), 2, LinkFrame{WM_LINK_DATA, 0, 0});
     EXPECT_EQ(frames, expected);
-    TMMFileStringList reader(false, false, TMMFNames{name, name});
+    TMMFileStringList reader(false, false, MappingNames{name, name});
     EXPECT_EQ(reader.Count(), 2);
     EXPECT_EQ(reader.GetString(0), QStringLiteral("7,31"));
     EXPECT_EQ(reader.GetString(1), QStringLiteral("7,32"));
@@ -130,7 +130,7 @@ TEST_F(WithSimulator, ReplayNowMovesEveryTimeStampBySameAmount) {
     ASSERT_TRUE(waitFor([&] { return frames.size() == 3; }));
     const QDateTime now = QDateTime::currentDateTime();
 
-    TMMFileStringList reader(false, false, TMMFNames{name, name});
+    TMMFileStringList reader(false, false, MappingNames{name, name});
     const QStringList eew = reader.GetString(0).split(QLatin1Char(','));
     const QStringList kmm = reader.GetString(1).split(QLatin1Char(','));
     auto stamp = [](const QString &s) {
@@ -154,7 +154,7 @@ TEST_F(WithSimulator, ReadsCommandsFromStandardInputAndRefusesBadOnes) {
     start({});
     sim.write("# a comment\n\nadd 0,a b c\ndata\nwait 0\n");
     ASSERT_TRUE(waitFor([&] { return frames.size() == 1; }));
-    TMMFileStringList reader(false, false, TMMFNames{name, name});
+    TMMFileStringList reader(false, false, MappingNames{name, name});
     EXPECT_EQ(reader.GetString(0), QStringLiteral("0,a b c"));
     sim.write("area twelve\n");
     ASSERT_TRUE(waitFor([&] { return sim.state() == QProcess::NotRunning; }));

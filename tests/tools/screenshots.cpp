@@ -6,6 +6,7 @@
 #include "options/optionsform.h"
 #include "options/panellines.h"
 #include "platform/inifile.h"
+#include "support/controlnames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,10 +31,10 @@ bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString 
     whileOpen.setSingleShot(true);
     QObject::connect(&whileOpen, &QTimer::timeout, [&] {
         ok = save(&display, path);
-        display.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+        display.findChild<QPushButton *>(Control::ExampleOk)->click();
     });
     whileOpen.start(0);
-    form.findChild<QPushButton *>(QStringLiteral("Button13"))->click();
+    form.findChild<QPushButton *>(Control::EEWExample)->click();
     return ok;
 }
 
@@ -59,16 +60,16 @@ int main(int argc, char **argv) {
     env.clock = &clock;
     TOptionsForm form(&settings, env);
     TDisplayForm display(&form);
-    form.SetDisplayForm(&display);
+    form.setDisplayForm(&display);
     form.OutputMemo(QStringLiteral("Show"));
-    form.AddMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
+    form.addMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
                                      QStringLiteral("OK")));
     form.show();
 
     const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
                                QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
                                QStringLiteral("5-auth"),       QStringLiteral("6-log")};
-    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    auto *pages = form.findChild<QTabWidget *>(Control::Pages);
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {
         pages->setCurrentIndex(i);

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QString>
+
+// Every place and every fixed message that reaches the log files. Users and
+// their scripts know these texts from ZentrelError.log and ZentrelInfo.log,
+// so they stay as they are, byte for byte, whatever the code that writes them
+// is called; most places still carry the names the original windows gave
+// their controls and handlers. The message of a failure is the failure's own
+// text and stays with the code that raises it.
+namespace LogPlace {
+
+// Composing a record (compose/).
+inline const QString MakeList = QStringLiteral("TOptionsForm.MakeList");
+inline const QString GetYuyoSec = QStringLiteral("TOptionsForm.MakeList.GetYuyoSec");
+inline const QString KeihoExists = QStringLiteral("TOptionsForm.MakeList.KeihoExists");
+inline const QString MakeKMMList = QStringLiteral("TOptionsForm.MakeKMMList");
+inline const QString StrToDateTimeEx2 = QStringLiteral("StrToDateTimeEx2");
+
+// The dispatch tick and the posting paths (intake/, options/).
+inline const QString DispatchTick = QStringLiteral("TOptionsForm.MakeList.Timer1Timer");
+inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
+
+// The options window as a whole.
+inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
+inline const QString OptionsFormDestroy = QStringLiteral("TOptionsForm.FormDestroy");
+inline const QString ReadIni = QStringLiteral("TOptionsForm.ReadIni");
+inline const QString WriteIni = QStringLiteral("TOptionsForm.WriteIni");
+inline const QString MessageCallBack = QStringLiteral("TOptionsForm.MessageCallBack");
+
+// The page "ユーザ情報".
+inline const QString AccessTokenSecretBoxClick =
+    QStringLiteral("TOptionsForm.AccessTokenSecretBoxClick");
+inline const QString AccessTokenSet = QStringLiteral("TOptionsForm.Button23Click");
+
+// The template pages "EEW" and "強震モニタ".
+inline const QString EEWAddItem = QStringLiteral("TOptionsForm.Button6Click");
+inline const QString EEWAddLiteral = QStringLiteral("TOptionsForm.Button12Click");
+inline const QString EEWAddSeparator = QStringLiteral("TOptionsForm.Button14Click");
+inline const QString EEWRemove = QStringLiteral("TOptionsForm.Button5Click");
+inline const QString EEWMoveDown = QStringLiteral("TOptionsForm.Button7Click");
+inline const QString EEWMoveUp = QStringLiteral("TOptionsForm.Button8Click");
+inline const QString EEWExample = QStringLiteral("TOptionsForm.Button13Click");
+inline const QString EEWCount = QStringLiteral("TOptionsForm.CountTweetChar");
+inline const QString KMMAddItem = QStringLiteral("TOptionsForm.Button15Click");
+inline const QString KMMAddLiteral = QStringLiteral("TOptionsForm.Button16Click");
+inline const QString KMMAddSeparator = QStringLiteral("TOptionsForm.Button17Click");
+inline const QString KMMRemove = QStringLiteral("TOptionsForm.Button18Click");
+inline const QString KMMMoveDown = QStringLiteral("TOptionsForm.Button19Click");
+inline const QString KMMMoveUp = QStringLiteral("TOptionsForm.Button20Click");
+inline const QString KMMExample = QStringLiteral("TOptionsForm.Button21Click");
+inline const QString KMMCount = QStringLiteral("TOptionsForm.CountTweetChar2");
+
+// The page "送信条件".
+inline const QString VorlaneSetChosen = QStringLiteral("TOptionsForm.RadioButton12Click");
+inline const QString OwnSetChosen = QStringLiteral("TOptionsForm.RadioButton11Click");
+inline const QString ThresholdsChosen = QStringLiteral("TOptionsForm.RadioButton10Click");
+inline const QString WarningOnlyChosen = QStringLiteral("TOptionsForm.RadioButton9Click");
+inline const QString MagnitudeToggled = QStringLiteral("TOptionsForm.CheckBox13Click");
+inline const QString IntensityToggled = QStringLiteral("TOptionsForm.CheckBox14Click");
+inline const QString MagnitudeStepping = QStringLiteral("TOptionsForm.UpDown2ChangingEx");
+inline const QString IntensityStepping = QStringLiteral("TOptionsForm.UpDown3ChangingEx");
+
+// The page "アプリ認証".
+inline const QString StepOne = QStringLiteral("TOptionsForm.Button9Click");
+inline const QString StepTwo = QStringLiteral("TOptionsForm.Button10Click");
+inline const QString StepThree = QStringLiteral("TOptionsForm.Button11Click");
+inline const QString ManualPost = QStringLiteral("TOptionsForm.Button3Click");
+inline const QString ManualClear = QStringLiteral("TOptionsForm.Button4Click");
+inline const QString ManualTextChanged = QStringLiteral("TOptionsForm.Memo2Change");
+
+// The page "ログ".
+inline const QString PanelClear = QStringLiteral("TOptionsForm.Button2Click");
+inline const QString ShowConfiguration = QStringLiteral("TOptionsForm.Button22Click");
+
+// The output-example window.
+inline const QString ExampleClose = QStringLiteral("TDisplayForm.Button1Click");
+
+// The main window and Vorlane's messages (app/, link/).
+inline const QString MainFormCreate = QStringLiteral("TMainForm.FormCreate");
+inline const QString MainFormDestroy = QStringLiteral("TMainForm.FormDestroy");
+inline const QString PopFromMMF = QStringLiteral("TMainForm.PopFromMMF");
+inline const QString WMLinkShow = QStringLiteral("TMainForm.WMLinkShow");
+inline const QString WMLinkData = QStringLiteral("TMainForm.WMLinkData");
+inline const QString WMLinkClose = QStringLiteral("TMainForm.WMLinkClose");
+inline const QString WMLinkArea = QStringLiteral("TMainForm.WMLinkArea");
+inline const QString WMLinkInit = QStringLiteral("TMainForm.WMLinkInit");
+inline const QString WMLinkPopup = QStringLiteral("TMainForm.WMLinkPopup");
+inline const QString FromVorlane = QStringLiteral("From Vorlane"); // the info log's place
+
+// The shared-memory string list; the place of each operation.
+inline const QString ListMapFile = QStringLiteral("TMMFileStringList.MapFile");
+inline const QString ListLoadFat = QStringLiteral("TMMFileStringList.LoadFat");
+inline const QString ListSaveFat = QStringLiteral("TMMFileStringList.SaveFat");
+inline const QString ListClear = QStringLiteral("TMMFileStringList.Clear");
+inline const QString ListAdd = QStringLiteral("TMMFileStringList.Add");
+inline const QString ListGetString = QStringLiteral("TMMFileStringList.GetString");
+inline const QString ListDestroy = QStringLiteral("TMMFileStringList.Destroy");
+inline const QString ListReopen = QStringLiteral("TMMFileStringList.ReopenIfStale");
+
+// The program's start and the message socket (app/, platform/).
+inline const QString Startup = QStringLiteral("Zentrel.Startup");
+inline const QString SocketListen = QStringLiteral("MessageServer.Listen");
+inline const QString SocketAcceptPeer = QStringLiteral("MessageServer.AcceptPeer");
+
+// The Twitter client (twitter/).
+inline const QString AccessLogAppend = QStringLiteral("TAccessLog.Append");
+inline const QString TwitterBotReport = QStringLiteral("TTwitterBot.Report");
+
+} // namespace LogPlace
+
+// The Twitter client's reports: "Info: " or "Error: " and the operation's name,
+// then "OK" or the error. The options window writes an info report to the info
+// log as it stands and an error to the error log under the operation's name.
+namespace TwitterReport {
+inline const QString InfoPrefix = QStringLiteral("Info: ");
+inline const QString ErrorPrefix = QStringLiteral("Error: ");
+inline const QString Ok = QStringLiteral("OK");
+
+inline const QString GetRequestToken = QStringLiteral("GetRequestToken");
+inline const QString RequestVerifier = QStringLiteral("RequestVerifier");
+inline const QString GetAccessToken = QStringLiteral("GetAccessToken");
+inline const QString GetConfiguration = QStringLiteral("GetConfiguration");
+inline const QString GetTweets = QStringLiteral("GetTweets");
+inline const QString PostTweet = QStringLiteral("PostTweet");
+inline const QString PostTweetBig = QStringLiteral("PostTweetBig");
+inline const QString PostTweetMedia = QStringLiteral("PostTweet/Media");
+inline const QString CreateSignature = QStringLiteral("CreateSignature");
+} // namespace TwitterReport
+
+// Messages the program writes to the logs in its own words.
+namespace LogMessage {
+inline const QString UnknownFailure = QStringLiteral("unknown failure");
+// Followed by the number, its control characters shown as "?".
+inline const QString BadPictureNumber = QStringLiteral("不正な画像番号です: ");
+// Step 1 without the application's credentials (also shown in the log panel).
+inline const QString MissingCredentials =
+    QStringLiteral("Error: GetRequestToken: the consumer key or the consumer secret is not set "
+                   "(ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET)");
+inline const QString PeerCredentialsUnreadable =
+    QStringLiteral("cannot read the peer's credentials");
+// %1 the peer's user id, %2 its process id.
+inline const QString PeerRefused =
+    QStringLiteral("refused a connection from user id %1 (process %2)");
+
+// The info log's lines about Vorlane's messages (place FromVorlane).
+inline const QString VorlaneShow = QStringLiteral("Show");
+inline const QString VorlaneDataReceived = QStringLiteral("Data Received");
+inline const QString VorlaneClose = QStringLiteral("Close");
+inline const QString VorlaneAreaCodeReceived = QStringLiteral("AreaCode Received");
+inline const QString VorlaneFatInitialized = QStringLiteral("Fat Initialized");
+} // namespace LogMessage
