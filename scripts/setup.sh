@@ -9,7 +9,7 @@ packages=(
   libssl-dev openssl ca-certificates
   python3 python3-oauthlib
   xvfb xauth fonts-noto-cjk
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -153,7 +153,7 @@ void TMainForm::goToTray() {
         emit balloonRequested();
         if (m_trayIcon)
             m_trayIcon->showMessage(QStringLiteral("Zentrel"), QStringLiteral("for Vorlane"),
-                                   QSystemTrayIcon::Information);
+                                    QSystemTrayIcon::Information);
     }
 }
 

@@ -17,7 +17,7 @@ class TOptionsForm;
 // What the main window takes from outside: where it listens, which mapping it
 // reads, how long the splash stays.
 struct MainFormEnvironment {
-    QString socketPath;     // empty: do not listen (tests that feed messages directly)
+    QString socketPath;        // empty: do not listen (tests that feed messages directly)
     MappingNames mappingNames; // the names of the shared list
     int splashMs = 3000;
 };

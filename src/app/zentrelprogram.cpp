@@ -1,10 +1,10 @@
 #include "app/zentrelprogram.h"
 
 #include "app/appicon.h"
-#include "options/displayform.h"
-#include "options/optionsform.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "options/displayform.h"
+#include "options/optionsform.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>
@@ -44,8 +44,8 @@ bool ZentrelProgram::start(const QStringList &arguments) {
     if (!privateDir) {
         WriteErrorLogQuietly(LogPlace::Startup, error);
     } else {
-        const auto outcome = m_lock.acquire(runtimeDir + QLatin1Char('/') + InstanceLock::fileName(),
-                                           onlyInstance, error);
+        const auto outcome = m_lock.acquire(
+            runtimeDir + QLatin1Char('/') + InstanceLock::fileName(), onlyInstance, error);
         if (outcome == InstanceLock::Outcome::OtherInstanceRunning)
             return false;
         if (outcome == InstanceLock::Outcome::Failed)
@@ -65,7 +65,7 @@ bool ZentrelProgram::start(const QStringList &arguments) {
     mainEnv.splashMs = m_env.splashMs;
     m_mainForm = std::make_unique<TMainForm>(mainEnv);
     m_optionsForm = std::make_unique<TOptionsForm>(m_mainForm->SettingsIni(),
-                                                  optionsEnvironment(m_env, *m_mainForm));
+                                                   optionsEnvironment(m_env, *m_mainForm));
     m_mainForm->setOptionsForm(m_optionsForm.get());
     m_displayForm = std::make_unique<TDisplayForm>(m_mainForm.get());
     m_optionsForm->setDisplayForm(m_displayForm.get());

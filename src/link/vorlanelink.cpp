@@ -43,7 +43,7 @@ VorlanePopupSet ApplyPopupMessage(VorlanePopupSet set, quint64 wParam, qint64 lP
 }
 
 VorlaneLink::VorlaneLink(VorlaneLinkHost &host, Enqueue enqueue,
-                           std::unique_ptr<TMMFileStringList> list)
+                         std::unique_ptr<TMMFileStringList> list)
     : m_host(host), m_enqueue(std::move(enqueue)), MMF_List(std::move(list)) {}
 
 void VorlaneLink::stopAccepting() {

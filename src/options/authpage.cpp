@@ -1,7 +1,7 @@
 #include "options/authpage.h"
 
-#include "common/logplaces.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/tweetlength.h"
 #include "options/handlerguard.h"
 #include "options/manualpost.h"

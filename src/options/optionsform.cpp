@@ -1,9 +1,9 @@
 #include "options/optionsform.h"
 
-#include "common/logplaces.h"
 #include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "compose/defaults.h"
 #include "intake/recordqueue.h"
 #include "options/authpage.h"
@@ -125,7 +125,8 @@ void TOptionsForm::createTwitterBot() {
         m_twitterBot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
         m_twitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
         const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
-        m_authPage->setTwitterBot(m_twitterBot.get(), missing ? LogMessage::MissingCredentials : QString());
+        m_authPage->setTwitterBot(m_twitterBot.get(),
+                                  missing ? LogMessage::MissingCredentials : QString());
         m_logPage->setTwitterBot(m_twitterBot.get());
 
         const QString token = m_userInfoPage->accessToken();
@@ -331,8 +332,8 @@ ComposeContext TOptionsForm::currentComposeContext() const {
 }
 
 EEWPostSettings TOptionsForm::currentEEWSettings() const {
-    return {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(), m_conditionPage->inForce(),
-            m_eewPage->entries()};
+    return {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(),
+            m_conditionPage->inForce(), m_eewPage->entries()};
 }
 
 KMMPostSettings TOptionsForm::currentKMMSettings() const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intake/dispatch.h"
 #include "compose/sendcondition.h"
+#include "intake/dispatch.h"
 #include "options/optionsenvironment.h"
 #include "options/postingpaths.h"
 

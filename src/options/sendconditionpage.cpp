@@ -43,10 +43,13 @@ void addThresholdRow(QGridLayout *grid, int row, QCheckBox *check, QLineEdit *ed
 
 SendConditionPage::SendConditionPage(QWidget *parent) : QWidget(parent) {
     buildControls();
-    connect(m_vorlaneSetRadio, &QRadioButton::clicked, this, &SendConditionPage::onVorlaneSetChosen);
+    connect(m_vorlaneSetRadio, &QRadioButton::clicked, this,
+            &SendConditionPage::onVorlaneSetChosen);
     connect(m_ownSetRadio, &QRadioButton::clicked, this, &SendConditionPage::onOwnSetChosen);
-    connect(m_thresholdsRadio, &QRadioButton::clicked, this, &SendConditionPage::onThresholdsChosen);
-    connect(m_warningOnlyRadio, &QRadioButton::clicked, this, &SendConditionPage::onWarningOnlyChosen);
+    connect(m_thresholdsRadio, &QRadioButton::clicked, this,
+            &SendConditionPage::onThresholdsChosen);
+    connect(m_warningOnlyRadio, &QRadioButton::clicked, this,
+            &SendConditionPage::onWarningOnlyChosen);
     connect(m_magnitudeOn, &QCheckBox::clicked, this, &SendConditionPage::onMagnitudeToggled);
     connect(m_intensityOn, &QCheckBox::clicked, this, &SendConditionPage::onIntensityToggled);
     connect(m_magnitudeStepper, &UpDown::changing, this, &SendConditionPage::onMagnitudeStepping);

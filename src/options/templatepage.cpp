@@ -228,7 +228,7 @@ void TemplatePage::connectButtons() {
 }
 
 void TemplatePage::edit(const TemplateEditButton &button, bool recount,
-                         const std::function<bool(TemplateEditState &)> &operation) {
+                        const std::function<bool(TemplateEditState &)> &operation) {
     RunHandler(button.place, [&] {
         TemplateEditState state = editState();
         if (!operation(state))

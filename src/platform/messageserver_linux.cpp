@@ -1,8 +1,8 @@
 #include "platform/messageserver.h"
 
-#include "platform/messagesender.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "platform/messagesender.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -105,8 +105,7 @@ bool MessageServer::peerAllowed(QLocalSocket *socket) {
     }
     if (peer.uid != m_allowedUid) {
         WriteErrorLogQuietly(LogPlace::SocketAcceptPeer,
-                             LogMessage::PeerRefused.arg(peer.uid)
-                                 .arg(peer.pid));
+                             LogMessage::PeerRefused.arg(peer.uid).arg(peer.pid));
         return false;
     }
     return true;

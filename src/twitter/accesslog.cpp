@@ -32,15 +32,15 @@ QString MaskSecrets(const QString &text) {
 AccessLog::AccessLog(QString filename, const Clock &clock)
     : m_filename(std::move(filename)), m_clock(clock) {}
 
-void AccessLog::logRequest(const QByteArray &method, const QString &url,
-                            const HeaderList &headers, const QString &body) {
+void AccessLog::logRequest(const QByteArray &method, const QString &url, const HeaderList &headers,
+                           const QString &body) {
     append(QStringLiteral("Sent"), QString::fromLatin1(method) + QLatin1Char(' ') + url +
                                        QStringLiteral("\r\n") + headerLines(headers) +
                                        QStringLiteral("\r\n") + body);
 }
 
 void AccessLog::logResponse(const QString &statusLine, const HeaderList &headers,
-                             const QByteArray &body) {
+                            const QByteArray &body) {
     append(QStringLiteral("Recv"), statusLine + QStringLiteral("\r\n") + headerLines(headers) +
                                        QStringLiteral("\r\n") + QString::fromUtf8(body));
 }
@@ -54,8 +54,8 @@ void AccessLog::append(const QString &title, const QString &text) {
         return;
     try {
         AppendLogLine(m_filename, FormatDateTime(m_clock.now()) + QLatin1Char(' ') + title +
-                                     QStringLiteral("\r\n") + MaskSecrets(text) +
-                                     QStringLiteral("\r\n"));
+                                      QStringLiteral("\r\n") + MaskSecrets(text) +
+                                      QStringLiteral("\r\n"));
     } catch (const std::exception &e) {
         try {
             WriteErrorLog(LogPlace::AccessLogAppend, ExceptionMessage(e));

@@ -12,7 +12,7 @@ void MultipartBody::addText(const QByteArray &name, const QString &value) {
 }
 
 void MultipartBody::addFile(const QByteArray &name, const QString &fileName,
-                             const QByteArray &data) {
+                            const QByteArray &data) {
     addPart("Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
                 fileName.toUtf8() +
                 "\"\r\n"

@@ -33,8 +33,7 @@ OAuthSigner::OAuthSigner()
 
 OAuthSigner::~OAuthSigner() = default;
 
-OAuthSignature OAuthSigner::sign(HttpMethod method, const QString &url,
-                                  const OAuthFields &fields) {
+OAuthSignature OAuthSigner::sign(HttpMethod method, const QString &url, const OAuthFields &fields) {
     useCredentials(fields);
     const QByteArray &encodedUrlPart = encodedUrl(url);
     const QByteArray params = encodedParameters(fields);
@@ -54,7 +53,7 @@ OAuthSignature OAuthSigner::sign(HttpMethod method, const QString &url,
 }
 
 OAuthSignature OAuthSigner::createSignature(HttpMethod method, const QString &url,
-                                             OAuthFields &fields) {
+                                            OAuthFields &fields) {
     fields.nonce = CreateNonce();
     fields.timeStamp = CreateTimeStamp();
     fields.status = PercentEncodeUTF8(fields.status);
@@ -62,7 +61,7 @@ OAuthSignature OAuthSigner::createSignature(HttpMethod method, const QString &ur
 }
 
 QByteArray OAuthSigner::authorizationHeader(const OAuthFields &fields, const QString &signature,
-                                             HeaderPairs pairs) {
+                                            HeaderPairs pairs) {
     useCredentials(fields);
     return AuthorizationHeaderFor(fields, m_encodedToken, signature, pairs).toLatin1();
 }
@@ -81,8 +80,9 @@ void OAuthSigner::useCredentials(const OAuthFields &fields) {
     m_twiceEncodedConsumerKey = encodeText(PercentEncode(m_consumerKey));
     m_twiceEncodedToken = encodeText(m_encodedToken);
     // Without a token secret (the request-token call) the key ends in the "&".
-    m_signingKey = (PercentEncode(m_consumerSecret) + QLatin1Char('&') + PercentEncode(m_tokenSecret))
-                      .toLatin1();
+    m_signingKey =
+        (PercentEncode(m_consumerSecret) + QLatin1Char('&') + PercentEncode(m_tokenSecret))
+            .toLatin1();
     m_macKeyed = false;
     m_prepared = true;
 }
@@ -144,7 +144,7 @@ QByteArray OAuthSigner::encodedParameters(const OAuthFields &fields) const {
 
 // The names are letters and "_" only, which encoding leaves as they are.
 void OAuthSigner::addEncodedPair(QByteArray &params, const char *name,
-                                  const QByteArray &encodedValue) const {
+                                 const QByteArray &encodedValue) const {
     if (encodedValue.isEmpty())
         return;
     if (!params.isEmpty())
@@ -162,7 +162,8 @@ QByteArray OAuthSigner::encodedSignature(const QByteArray &baseString) {
     unsigned char digest[Sha1Size];
     size_t length = 0;
     if (!EVP_MAC_init(m_mac.get(), nullptr, 0, nullptr) ||
-        !EVP_MAC_update(m_mac.get(), reinterpret_cast<const unsigned char *>(baseString.constData()),
+        !EVP_MAC_update(m_mac.get(),
+                        reinterpret_cast<const unsigned char *>(baseString.constData()),
                         baseString.size()) ||
         !EVP_MAC_final(m_mac.get(), digest, &length, sizeof digest) || length != Sha1Size)
         throwMacError("compute the digest");

@@ -89,7 +89,8 @@ void TTwitterBot::GetRequestToken() {
     FStatus.clear();
     FVerifier.clear();
 
-    HttpRequest request = signedRequest(HttpPost, PathRequestToken, {.withCallback = true, .withToken = false});
+    HttpRequest request =
+        signedRequest(HttpPost, PathRequestToken, {.withCallback = true, .withToken = false});
     setFormBody(request, QByteArray());
     const HttpResult result = send(request);
     if (!result.ok) {
@@ -135,7 +136,8 @@ void TTwitterBot::GetAccessToken(const QString &Verifier) {
     FStatus.clear();
     FVerifier = Verifier;
 
-    HttpRequest request = signedRequest(HttpPost, PathAccessToken, {.withCallback = false, .withToken = true});
+    HttpRequest request =
+        signedRequest(HttpPost, PathAccessToken, {.withCallback = false, .withToken = true});
     // The PIN goes out as typed, the same text that was signed.
     setFormBody(request, "oauth_verifier=" + FVerifier.toUtf8());
     const HttpResult result = send(request);
@@ -212,7 +214,8 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
     FVerifier.clear();
     FStatus = call.body == BodyKind::Form ? call.text : QString();
 
-    HttpRequest request = signedRequest(call.method, call.path, {.withCallback = false, .withToken = true});
+    HttpRequest request =
+        signedRequest(call.method, call.path, {.withCallback = false, .withToken = true});
     try {
         addBody(request, call);
     } catch (const std::exception &e) {

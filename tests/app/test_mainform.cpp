@@ -1,8 +1,8 @@
 #include "app/mainform.h"
 #include "link/linkmessages.h"
 #include "platform/messagesender.h"
-#include "support/tempappdir.h"
 #include "support/controlnames.h"
+#include "support/tempappdir.h"
 
 #include <QAction>
 #include <QLabel>
@@ -77,7 +77,8 @@ TEST(MainForm, ListensForVorlaneAndStopsAfterClose) {
     QSignalSpy closes(&form, &TMainForm::closeAccepted);
     QString error;
 
-    ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 123, 0}}, error)) << error.toStdString();
+    ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 123, 0}}, error))
+        << error.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.link().currentAreaCode() == 123; }, 3000));
 
     ASSERT_TRUE(SendLinkFrames(env.socketPath, {{WM_LINK_CLOSE, 0, 0}}, error));

@@ -2,8 +2,8 @@
 #include "common/cipher.h"
 #include "options/optionsform.h"
 #include "support/apistandin.h"
-#include "support/tempappdir.h"
 #include "support/controlnames.h"
+#include "support/tempappdir.h"
 
 #include <QAction>
 #include <QCheckBox>

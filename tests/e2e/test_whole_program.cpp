@@ -11,10 +11,11 @@
 
 namespace {
 
-const QString EewSample = QStringLiteral(
-    "0,20140413181612,7,1,20140413181702,20140413224802,20140413224902,福島県沖,289,"
-    "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,0001,98");
-const QString KmmSample = QStringLiteral("5,20140417210548,1,2.5,7,220325210154250083300003220325,0001");
+const QString EewSample =
+    QStringLiteral("0,20140413181612,7,1,20140413181702,20140413224802,20140413224902,福島県沖,289,"
+                   "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,0001,98");
+const QString KmmSample =
+    QStringLiteral("5,20140417210548,1,2.5,7,220325210154250083300003220325,0001");
 const QString TrainingRecord = QStringLiteral(
     "1,20240101170000,1,1,20240101170010,20240101170011,20240101170000,千葉県東方沖,340,"
     "35.70N 140.80E,5.0,40,3.0,4,12.0,21.5,0,,正常,,90");
@@ -27,7 +28,8 @@ QList<QJsonObject> waitForPosts(const ApiStandin &standin, int count, int timeou
     while (t.elapsed() < timeoutMs) {
         posts.clear();
         for (const QJsonObject &r : standin.requests())
-            if (r[QStringLiteral("path")].toString().startsWith(QStringLiteral("/1.1/statuses/update")))
+            if (r[QStringLiteral("path")].toString().startsWith(
+                    QStringLiteral("/1.1/statuses/update")))
                 posts << r;
         if (posts.size() >= count)
             break;
@@ -52,21 +54,25 @@ TEST(WholeProgram, RecordsFromVorlaneBecomeTweetsInOrder) {
     ASSERT_EQ(posts.size(), 4);
 
     for (const QJsonObject &p : posts)
-        EXPECT_TRUE(p[QStringLiteral("verified")].toBool()) << p[QStringLiteral("reason")].toString().toStdString();
+        EXPECT_TRUE(p[QStringLiteral("verified")].toBool())
+            << p[QStringLiteral("reason")].toString().toStdString();
     const QString eew = posts[0][QStringLiteral("status")].toString();
     EXPECT_TRUE(eew.startsWith(QStringLiteral("[緊急地震速報]"))) << eew.toStdString();
     EXPECT_TRUE(eew.contains(QStringLiteral("\r\n第7報(終)　3地域に警報\r\n発生：22:49:02\r\n")));
-    EXPECT_EQ(posts[0][QStringLiteral("path")].toString(), QStringLiteral("/1.1/statuses/update_with_media.json"));
+    EXPECT_EQ(posts[0][QStringLiteral("path")].toString(),
+              QStringLiteral("/1.1/statuses/update_with_media.json"));
     EXPECT_EQ(posts[0][QStringLiteral("media")].toObject()[QStringLiteral("name")].toString(),
               QStringLiteral("Img0001.png"));
 
     const QString kmm = posts[1][QStringLiteral("status")].toString();
     EXPECT_TRUE(kmm.startsWith(QStringLiteral("[強震モニタ監視]")));
-    EXPECT_TRUE(kmm.endsWith(QStringLiteral("宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…")));
+    EXPECT_TRUE(
+        kmm.endsWith(QStringLiteral("宮城県 325gal,岩手県 154gal,福島県 83.0gal,茨城県 3.0gal…")));
 
     const QString training = posts[2][QStringLiteral("status")].toString();
     EXPECT_TRUE(training.startsWith(QStringLiteral("【訓練】[緊急地震速報]")));
-    EXPECT_EQ(posts[2][QStringLiteral("path")].toString(), QStringLiteral("/1.1/statuses/update.json"));
+    EXPECT_EQ(posts[2][QStringLiteral("path")].toString(),
+              QStringLiteral("/1.1/statuses/update.json"));
 
     EXPECT_EQ(posts[3][QStringLiteral("status")].toString(), QStringLiteral("【キャンセル】"));
 
@@ -106,11 +112,24 @@ TEST(WholeProgram, CloseMessageEndsItAndCreatesTheSettingsFile) {
     EXPECT_EQ(zentrel->exitCode(), 0);
 
     const QString ini = run.readAppFile(QStringLiteral("Zentrel.ini"));
-    const QStringList keys = {"[MainForm]", "Left=200", "Top=200", "AccessToken=",
-                              "AccessTokenSecret=", "ConEnabled=0", "SendOnlyOnKeiho=0",
-                              "ConMagValue=10", "ConShindoValue=7", "UseVorlaneCondition=1",
-                              "MagEnabled=0", "ShindoEnabled=1", "[Contents]", "EEWEnabled=1",
-                              "Body=", "GoogleMapsURL=", "KMMEnabled=0", "KMMBody="};
+    const QStringList keys = {"[MainForm]",
+                              "Left=200",
+                              "Top=200",
+                              "AccessToken=",
+                              "AccessTokenSecret=",
+                              "ConEnabled=0",
+                              "SendOnlyOnKeiho=0",
+                              "ConMagValue=10",
+                              "ConShindoValue=7",
+                              "UseVorlaneCondition=1",
+                              "MagEnabled=0",
+                              "ShindoEnabled=1",
+                              "[Contents]",
+                              "EEWEnabled=1",
+                              "Body=",
+                              "GoogleMapsURL=",
+                              "KMMEnabled=0",
+                              "KMMBody="};
     qsizetype at = 0;
     for (const QString &key : keys) {
         const qsizetype found = ini.indexOf(key, at);

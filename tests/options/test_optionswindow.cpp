@@ -164,7 +164,8 @@ TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
 class TokenBoxTest : public OptionsWindowFixture {
 protected:
     void ctrlClickSecret(Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
-        QTest::mouseClick(find<QLineEdit>(Control::AccessTokenSecretBox), Qt::LeftButton, modifiers);
+        QTest::mouseClick(find<QLineEdit>(Control::AccessTokenSecretBox), Qt::LeftButton,
+                          modifiers);
     }
     bool unlocked() {
         const auto *token = find<QLineEdit>(Control::AccessTokenBox);

@@ -67,7 +67,8 @@ protected:
         friend bool operator==(const Wizard &, const Wizard &) = default;
     };
     Wizard wizard() const {
-        return {enabled(Control::StepOne), enabled(Control::StepTwo), enabled(Control::StepThree), enabled(Control::ManualPost)};
+        return {enabled(Control::StepOne), enabled(Control::StepTwo), enabled(Control::StepThree),
+                enabled(Control::ManualPost)};
     }
 
     void runToStep3() {

@@ -22,7 +22,8 @@ const PageNames EEWPage{Control::EEWItems,
                         Control::EEWAddItem,
                         Control::EEWLiteral,
                         Control::EEWAddLiteral,
-                        {Control::EEWHalfWidthBlank, Control::EEWFullWidthBlank, Control::EEWComma, Control::EEWLineBreak},
+                        {Control::EEWHalfWidthBlank, Control::EEWFullWidthBlank, Control::EEWComma,
+                         Control::EEWLineBreak},
                         Control::EEWAddSeparator,
                         Control::EEWTemplate,
                         Control::EEWLength,
@@ -33,7 +34,8 @@ const PageNames KMMPage{Control::KMMItems,
                         Control::KMMAddItem,
                         Control::KMMLiteral,
                         Control::KMMAddLiteral,
-                        {Control::KMMHalfWidthBlank, Control::KMMFullWidthBlank, Control::KMMComma, Control::KMMLineBreak},
+                        {Control::KMMHalfWidthBlank, Control::KMMFullWidthBlank, Control::KMMComma,
+                         Control::KMMLineBreak},
                         Control::KMMAddSeparator,
                         Control::KMMTemplate,
                         Control::KMMLength,
@@ -201,7 +203,8 @@ TEST_F(OutputExampleTest, TheEEWExampleFollowsTheSendConditionsInForce) {
     writeSettings("[MainForm]\nConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
     create();
     EXPECT_FALSE(exampleOf(Control::EEWExample)); // 1.8 is below 2.0
-    auto *down = find<QWidget>(Control::IntensityStepper)->findChild<QAbstractButton *>(Control::StepperDown);
+    auto *down = find<QWidget>(Control::IntensityStepper)
+                     ->findChild<QAbstractButton *>(Control::StepperDown);
     down->click();
     EXPECT_TRUE(exampleOf(Control::EEWExample)); // 1.8 reaches 1.5
 }

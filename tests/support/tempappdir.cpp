@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QStringList>
 
-TempAppDir::TempAppDir() { SetAppDir(m_dir.path()); }
+TempAppDir::TempAppDir() {
+    SetAppDir(m_dir.path());
+}
 
-TempAppDir::~TempAppDir() { SetAppDir(QString()); }
+TempAppDir::~TempAppDir() {
+    SetAppDir(QString());
+}
 
 QByteArray TempAppDir::read(const QString &name) const {
     QFile f(file(name));
@@ -23,6 +27,10 @@ static QStringList logLines(const QByteArray &bytes) {
     return lines;
 }
 
-QStringList TempAppDir::errorLogLines() const { return logLines(read(QStringLiteral("ZentrelError.log"))); }
+QStringList TempAppDir::errorLogLines() const {
+    return logLines(read(QStringLiteral("ZentrelError.log")));
+}
 
-QStringList TempAppDir::infoLogLines() const { return logLines(read(QStringLiteral("ZentrelInfo.log"))); }
+QStringList TempAppDir::infoLogLines() const {
+    return logLines(read(QStringLiteral("ZentrelInfo.log")));
+}

@@ -106,9 +106,9 @@ OAuthFields statusUpdateFields() {
 }
 
 TEST(SignOAuthRequest, BaseStringCarriesTheDoublyEncodedStatus) {
-    const OAuthSignature s =
-        SignOAuthRequest(HttpPost, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
-                         statusUpdateFields());
+    const OAuthSignature s = SignOAuthRequest(
+        HttpPost, QStringLiteral("https://api.twitter.com/1.1/statuses/update.json"),
+        statusUpdateFields());
     EXPECT_EQ(s.baseString,
               QByteArray("POST&https%3A%2F%2Fapi.twitter.com%2F1.1%2Fstatuses%2Fupdate.json&"
                          "oauth_consumer_key%3Dck%26oauth_nonce%3Dabc%26oauth_signature_method%"

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-CliArgs::CliArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flags) {
+CliArgs::CliArgs(const QStringList &args, const QStringList &valueOptions,
+                 const QStringList &flags) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (flags.contains(a)) {
@@ -36,9 +37,13 @@ static QList<CliCommand> &registry() {
     return commands;
 }
 
-CliRegistration::CliRegistration(CliCommand command) { registry().append(std::move(command)); }
+CliRegistration::CliRegistration(CliCommand command) {
+    registry().append(std::move(command));
+}
 
-const QList<CliCommand> &CliCommands() { return registry(); }
+const QList<CliCommand> &CliCommands() {
+    return registry();
+}
 
 void CliWrite(const QString &text) {
     const QByteArray bytes = text.toUtf8();

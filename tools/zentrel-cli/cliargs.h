@@ -20,7 +20,9 @@ public:
     // flags: options that take no value (e.g. "--items").
     CliArgs(const QStringList &args, const QStringList &valueOptions, const QStringList &flags);
 
-    bool has(const QString &name) const { return m_options.contains(name) || m_flags.contains(name); }
+    bool has(const QString &name) const {
+        return m_options.contains(name) || m_flags.contains(name);
+    }
     QString value(const QString &name, const QString &fallback = {}) const;
     QString required(const QString &name) const;
     const QStringList &positional() const { return m_positional; }
