@@ -153,7 +153,8 @@ TEST(CreateSignatureFor, DrawsNonceAndTimeAndEncodesTheStatusInPlace) {
 
 TEST(AuthorizationHeader, HasThePairsInOrderWithCallbackOnlyForTheRequestTokenCall) {
     OAuthFields f = statusUpdateFields();
-    EXPECT_EQ(AuthorizationHeader(f, QStringLiteral("SIG%3D"), {false, true}),
+    EXPECT_EQ(AuthorizationHeader(f, QStringLiteral("SIG%3D"),
+                                  {.withCallback = false, .withToken = true}),
               QStringLiteral("OAuth oauth_consumer_key=\"ck\", oauth_nonce=\"abc\", "
                              "oauth_signature=\"SIG%3D\", oauth_signature_method=\"HMAC-SHA1\", "
                              "oauth_timestamp=\"1400000000\", oauth_token=\"tok\", "
@@ -161,7 +162,7 @@ TEST(AuthorizationHeader, HasThePairsInOrderWithCallbackOnlyForTheRequestTokenCa
     f.token.clear();
     f.callback = QStringLiteral("oob");
     f.verifier = QStringLiteral("123");
-    EXPECT_EQ(AuthorizationHeader(f, QString(), {true, false}),
+    EXPECT_EQ(AuthorizationHeader(f, QString(), {.withCallback = true, .withToken = false}),
               QStringLiteral("OAuth oauth_callback=\"oob\", oauth_consumer_key=\"ck\", "
                              "oauth_nonce=\"abc\", oauth_signature=\"\", "
                              "oauth_signature_method=\"HMAC-SHA1\", "
