@@ -5,49 +5,8 @@
 #include "common/logplaces.h"
 #include "platform/sharedmemory.h"
 
-#include <QtEndian>
-
-#include <algorithm>
-#include <cstring>
-
-namespace {
-
-TMMF_FAT readTable(const uchar *bytes) {
-    TMMF_FAT fat;
-    fat.Count = qFromLittleEndian<qint32>(bytes);
-    for (int i = 0; i < 32; ++i) {
-        fat.StartAdr[i] = qFromLittleEndian<qint32>(bytes + 4 + 4 * i);
-        fat.Size[i] = qFromLittleEndian<qint32>(bytes + 132 + 4 * i);
-    }
-    return fat;
-}
-
-void writeTable(const TMMF_FAT &fat, uchar *bytes) {
-    qToLittleEndian<qint32>(fat.Count, bytes);
-    for (int i = 0; i < 32; ++i) {
-        qToLittleEndian<qint32>(fat.StartAdr[i], bytes + 4 + 4 * i);
-        qToLittleEndian<qint32>(fat.Size[i], bytes + 132 + 4 * i);
-    }
-}
-
-TMMF_FAT clearedTable() {
-    TMMF_FAT fat;
-    fat.StartAdr[0] = TMMFileStringList::TableSize;
-    return fat;
-}
-
-// The table comes from another process: only the 31 slots that can hold a
-// string are ever looked at, whatever Count claims.
-int usableCount(qint32 count) {
-    return std::clamp(count, 0, TMMFileStringList::Capacity);
-}
-
-// [start, start + length) inside [0, limit)?
-bool fits(qint64 start, qint64 length, qint64 limit) {
-    return start >= 0 && length >= 0 && start <= limit && length <= limit - start;
-}
-
-} // namespace
+#include <optional>
+#include <string>
 
 TMMFileStringList::TMMFileStringList(bool Server, bool Test, const MappingNames &names)
     : FServer(Server), FTest(Test) {
@@ -94,7 +53,7 @@ void TMMFileStringList::LoadFat() {
     try {
         const SharedMemoryView view = FMMF_Handle->map(0, TableSize, false);
         if (view.isValid())
-            Fat = readTable(view.data());
+            Fat = ReadStringListTable(view.data());
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListLoadFat, ExceptionMessage(e));
     }
@@ -110,7 +69,7 @@ void TMMFileStringList::SaveFat() {
         // A reader's mapping refuses writable views, so a reader changes nothing.
         const SharedMemoryView view = FMMF_Handle->map(0, TableSize, true);
         if (view.writableData())
-            writeTable(Fat, view.writableData());
+            WriteStringListTable(Fat, view.writableData());
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListSaveFat, ExceptionMessage(e));
     }
@@ -120,7 +79,7 @@ void TMMFileStringList::Clear() {
     if (!FEnabled)
         return;
     try {
-        Fat = clearedTable();
+        Fat = ClearedStringListTable();
         SaveFat();
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListClear, ExceptionMessage(e));
@@ -131,28 +90,18 @@ void TMMFileStringList::Add(const QString &Text) {
     if (!FEnabled || Text.isEmpty() || !isWriter() || Fat.Count >= Capacity)
         return;
     try {
-        Fat.StartAdr[0] = TableSize;
-        const qint32 index = Fat.Count;
-        const qint64 start = index >= 0 ? Fat.StartAdr[index] : -1;
-        const qint64 n = 2 * qint64(Text.size());
-        // The table may have been re-read from the mapping, so it is checked too.
-        if (index < 0 || start < TableSize || !fits(start, n, FSize))
-            throw ZentrelError(QStringLiteral("%1 bytes do not fit at offset %2 of entry %3")
-                                   .arg(n)
-                                   .arg(start)
-                                   .arg(index));
         if (!FMMF_Handle)
             return;
         const SharedMemoryView view = FMMF_Handle->map(0, FSize, true);
         if (!view.writableData())
             return;
-        // The string's bytes are in place before the table that publishes them.
-        qToLittleEndian<quint16>(Text.utf16(), Text.size(), view.writableData() + start);
-        Fat.Size[index] = qint32(n);
-        if (index < Capacity - 1)
-            Fat.StartAdr[index + 1] = qint32(start + n);
-        Fat.Count = index + 1;
-        writeTable(Fat, view.writableData());
+        if (AppendStringListEntry(
+                Fat, std::u16string_view(QStringView(Text).utf16(), size_t(Text.size())),
+                view.writableData(), view.size()) == StringListAppend::DoesNotFit)
+            throw ZentrelError(QStringLiteral("%1 bytes do not fit at offset %2 of entry %3")
+                                   .arg(2 * Text.size())
+                                   .arg(Fat.Count >= 0 ? Fat.StartAdr[Fat.Count] : -1)
+                                   .arg(Fat.Count));
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListAdd, ExceptionMessage(e));
     }
@@ -163,7 +112,7 @@ QString TMMFileStringList::GetString(int Index) {
         return {};
     try {
         LoadFat();
-        if (Index < 0 || Index >= usableCount(Fat.Count) || !FMMF_Handle)
+        if (Index < 0 || Index >= UsableStringCount(Fat.Count) || !FMMF_Handle)
             return {};
         const SharedMemoryView view = FMMF_Handle->map(0, FSize, false);
         if (!view.isValid())
@@ -176,24 +125,22 @@ QString TMMFileStringList::GetString(int Index) {
 }
 
 QString TMMFileStringList::stringAt(int index, const uchar *data, qsizetype size) {
-    const qint64 start = Fat.StartAdr[index];
-    const qint64 units =
-        std::max<qint64>(Fat.Size[index], 0) / 2; // an odd size loses its last byte
-    if (Fat.Size[index] < 0 || !fits(start, 2 * units, size))
+    const std::optional<StringListEntry> entry = FindStringListEntry(Fat, index, size);
+    if (!entry)
         throw ZentrelError(QStringLiteral("entry %1 (offset %2, %3 bytes) lies outside the mapping")
                                .arg(index)
-                               .arg(start)
+                               .arg(Fat.StartAdr[index])
                                .arg(Fat.Size[index]));
-    QString text(units, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(data + start, units, text.data());
-    return text;
+    const std::u16string text = ReadStringListEntry(data, *entry);
+    // Code units as they are: fromUtf16 would drop a leading byte-order mark.
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
 }
 
 int TMMFileStringList::Count() {
     if (!FEnabled)
         return 0;
     LoadFat();
-    return usableCount(Fat.Count);
+    return UsableStringCount(Fat.Count);
 }
 
 void TMMFileStringList::Init() {
@@ -214,7 +161,7 @@ bool TMMFileStringList::reopenIfStale() {
             return false; // no writer yet: keep reading what we have
         }
         FMMF_Handle = std::move(fresh);
-        Fat = clearedTable();
+        Fat = ClearedStringListTable();
         LoadFat();
         return true;
     } catch (const std::exception &e) {

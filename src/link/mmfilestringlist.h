@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/stringlisttable.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -7,19 +9,11 @@
 
 class SharedMemoryObject;
 
-// The allocation table at the start of the mapping, byte for byte as Vorlane
-// lays it out: 32-bit little-endian integers, 260 bytes in all.
-struct TMMF_FAT {
-    qint32 Count = 0;
-    qint32 StartAdr[32] = {};
-    qint32 Size[32] = {};
-};
-static_assert(sizeof(TMMF_FAT) == 260);
-
-// The two mapping names. Tests choose their own so that parallel runs do not meet.
+// The two mapping names, "/" and the Windows name as POSIX wants it. Tests
+// choose their own so that parallel runs do not meet.
 struct MappingNames {
-    QString normal = QStringLiteral("/8C841548-1936-4281-BA7E-23093C290879");
-    QString test = QStringLiteral("/8F3A16AF-C1A5-4F20-A910-AFA779FEA3C0");
+    QString normal = QLatin1Char('/') + QLatin1String(StringListNormalName);
+    QString test = QLatin1Char('/') + QLatin1String(StringListTestName);
 };
 
 // The shared-memory string list between Vorlane and Zentrel: an allocation
@@ -30,9 +24,9 @@ struct MappingNames {
 // "TMMFileStringList.<operation>" and never raised.
 class TMMFileStringList {
 public:
-    static constexpr qint32 MappingSize = 32768;
-    static constexpr qint32 TableSize = 260;
-    static constexpr qint32 Capacity = 31;
+    static constexpr qint32 MappingSize = StringListMappingSize;
+    static constexpr qint32 TableSize = StringListTableSize;
+    static constexpr qint32 Capacity = StringListCapacity;
 
     TMMFileStringList(bool Server, bool Test, const MappingNames &names = MappingNames());
     ~TMMFileStringList(); // Destroy: closes the mapping

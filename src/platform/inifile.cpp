@@ -2,17 +2,13 @@
 
 #include "common/error.h"
 #include "common/numbers.h"
+#include "platform/filecommit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -171,13 +167,13 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value) 
 }
 
 QByteArray IniFile::toBytes() const {
+    const QLatin1String lineEnd(TextFileLineEnd());
     QString text;
     for (const Section &s : m_sections) {
-        text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
+        text += QLatin1Char('[') + s.name + QLatin1Char(']') + lineEnd;
         for (const Entry &e : s.entries)
-            text +=
-                (e.hasValue ? e.key + QLatin1Char('=') + e.value : e.key) + QStringLiteral("\n");
-        text += QStringLiteral("\n");
+            text += (e.hasValue ? e.key + QLatin1Char('=') + e.value : e.key) + lineEnd;
+        text += lineEnd;
     }
     QStringEncoder encoder(converterFor(m_encoding));
     return byteOrderMark(m_encoding) + QByteArray(encoder(text));
@@ -191,12 +187,10 @@ void IniFile::updateFile() const {
     temp.setAutoRemove(true);
     if (!temp.open())
         throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0 ||
-        ::fchmod(temp.handle(), S_IRUSR | S_IWUSR) != 0)
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || !SyncFileOwnerOnly(temp.handle()))
         throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
     temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!MoveFileIntoPlace(temp.fileName(), target.absoluteFilePath()))
         throw ZentrelError(m_fileName + QStringLiteral(": cannot replace the file"));
     temp.setAutoRemove(false);
 }

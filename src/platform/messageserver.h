@@ -2,19 +2,20 @@
 
 #include "platform/linkframe.h"
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <deque>
-#include <sys/types.h>
+#include <memory>
 
 class QLocalSocket;
 
-// The main window's end of the window-message channel: a local stream socket
-// reachable by its owner only. Every connection's peer must have the allowed
-// user id; others are refused and logged. Decoded messages are delivered by
-// messageReceived on the thread that owns the server, in arrival order.
+// The main window's end of the window-message channel. On Linux a local
+// stream socket reachable by its owner only: every connection's peer must
+// have the allowed user id; others are refused and logged. On Windows the
+// hidden window of class "TMainForm" and caption "ZentrelForVorlane" that
+// Vorlane finds. Decoded messages are delivered by messageReceived on the
+// thread that owns the server, in arrival order.
 class MessageServer : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +23,9 @@ public:
     static QString socketName();
 
     explicit MessageServer(QObject *parent = nullptr);
-    // allowedUid: the only user id whose connections are served (tests inject another).
-    MessageServer(uid_t allowedUid, QObject *parent);
+    // allowedUid: the only user id whose connections are served (tests inject
+    // another). Window messages name no sender, so Windows has no such check.
+    MessageServer(unsigned allowedUid, QObject *parent);
     ~MessageServer() override;
 
     // Listens on socketPath, which must lie in a private folder (EnsurePrivateDir).
@@ -33,18 +35,19 @@ public:
     // Stops listening, drops every connection and every message not yet
     // delivered, and removes the socket file.
     void close();
-    bool isListening() const { return m_server.isListening(); }
+    bool isListening() const;
 
 signals:
     void messageReceived(const LinkFrame &frame);
 
 private:
+    struct Endpoint; // the platform's receiving end
+
     void acceptPending();
     bool peerAllowed(QLocalSocket *socket);
     void deliver();
 
-    QLocalServer m_server;
-    uid_t m_allowedUid;
+    std::unique_ptr<Endpoint> m_endpoint;
     std::deque<LinkFrame> m_pending;
     bool m_delivering = false;
 };

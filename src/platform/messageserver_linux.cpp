@@ -5,6 +5,7 @@
 #include "platform/messagesender.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <memory>
@@ -34,20 +35,26 @@ bool removeStaleSocket(const QString &path, QString &error) {
 
 } // namespace
 
-QString MessageServer::socketName() {
-    return QStringLiteral("TMainForm.ZentrelForVorlane");
-}
+struct MessageServer::Endpoint {
+    explicit Endpoint(uid_t uid) : allowedUid(uid) {}
+    QLocalServer server;
+    uid_t allowedUid;
+};
 
 MessageServer::MessageServer(QObject *parent) : MessageServer(geteuid(), parent) {}
 
-MessageServer::MessageServer(uid_t allowedUid, QObject *parent)
-    : QObject(parent), m_allowedUid(allowedUid) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &MessageServer::acceptPending);
+MessageServer::MessageServer(unsigned allowedUid, QObject *parent)
+    : QObject(parent), m_endpoint(std::make_unique<Endpoint>(allowedUid)) {
+    m_endpoint->server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_endpoint->server, &QLocalServer::newConnection, this, &MessageServer::acceptPending);
 }
 
 MessageServer::~MessageServer() {
     close();
+}
+
+bool MessageServer::isListening() const {
+    return m_endpoint->server.isListening();
 }
 
 bool MessageServer::listen(const QString &socketPath, QString &error) {
@@ -60,8 +67,8 @@ bool MessageServer::listen(const QString &socketPath, QString &error) {
         WriteErrorLogQuietly(LogPlace::SocketListen, error);
         return false;
     }
-    if (!m_server.listen(socketPath)) {
-        error = socketPath + QStringLiteral(": ") + m_server.errorString();
+    if (!m_endpoint->server.listen(socketPath)) {
+        error = socketPath + QStringLiteral(": ") + m_endpoint->server.errorString();
         WriteErrorLogQuietly(LogPlace::SocketListen, error);
         return false;
     }
@@ -70,17 +77,17 @@ bool MessageServer::listen(const QString &socketPath, QString &error) {
 
 void MessageServer::close() {
     m_pending.clear();
-    const auto sockets = m_server.findChildren<QLocalSocket *>();
+    const auto sockets = m_endpoint->server.findChildren<QLocalSocket *>();
     for (QLocalSocket *socket : sockets) {
         socket->disconnect(this);
         socket->abort();
         socket->deleteLater();
     }
-    m_server.close();
+    m_endpoint->server.close();
 }
 
 void MessageServer::acceptPending() {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+    while (QLocalSocket *socket = m_endpoint->server.nextPendingConnection()) {
         if (!peerAllowed(socket)) {
             socket->abort();
             socket->deleteLater();
@@ -103,27 +110,10 @@ bool MessageServer::peerAllowed(QLocalSocket *socket) {
         WriteErrorLogQuietly(LogPlace::SocketAcceptPeer, LogMessage::PeerCredentialsUnreadable);
         return false;
     }
-    if (peer.uid != m_allowedUid) {
+    if (peer.uid != m_endpoint->allowedUid) {
         WriteErrorLogQuietly(LogPlace::SocketAcceptPeer,
                              LogMessage::PeerRefused.arg(peer.uid).arg(peer.pid));
         return false;
     }
     return true;
-}
-
-// A handler may run a nested event loop (a network call, a message box) in
-// which more frames arrive; the outer pass delivers them, so order holds.
-void MessageServer::deliver() {
-    if (m_delivering)
-        return;
-    m_delivering = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_delivering};
-    while (!m_pending.empty()) {
-        const LinkFrame frame = m_pending.front();
-        m_pending.pop_front();
-        emit messageReceived(frame);
-    }
 }

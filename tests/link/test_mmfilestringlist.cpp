@@ -80,9 +80,13 @@ TEST_F(StringList, KeepsUtf16TextIntact) {
     TMMFileStringList writer(true, false, names);
     const QString line = QStringLiteral("0,20240101161009,1,石川県能登地方,5弱,𠮷");
     writer.Add(line);
+    // Code units travel as they are: a leading byte-order mark and a lone surrogate too.
+    const QString raw = QChar(0xFEFF) + QStringLiteral("x") + QChar(0xD800);
+    writer.Add(raw);
     TMMFileStringList reader(false, false, names);
     EXPECT_EQ(reader.GetString(0), line);
     EXPECT_EQ(size(rawBytes(names.normal), 0), 2 * line.size());
+    EXPECT_EQ(reader.GetString(1), raw);
 }
 
 TEST_F(StringList, TheThirtySecondAddAndAnEmptyTextAreRefused) {

@@ -1,0 +1,50 @@
+// Builds only with Qt for Windows. The window lives on the thread that
+// creates the server; Qt's event loop dispatches its messages there.
+#include "platform/messageserver.h"
+
+#include "common/logfile.h"
+#include "platform/win32/linknames.h"
+#include "platform/win32/messagewindow.h"
+
+struct MessageServer::Endpoint {
+    std::unique_ptr<Win32MessageWindow> window;
+};
+
+MessageServer::MessageServer(QObject *parent) : MessageServer(0, parent) {}
+
+MessageServer::MessageServer(unsigned, QObject *parent)
+    : QObject(parent), m_endpoint(std::make_unique<Endpoint>()) {}
+
+MessageServer::~MessageServer() {
+    close();
+}
+
+bool MessageServer::isListening() const {
+    return m_endpoint->window != nullptr;
+}
+
+// The socket path means nothing here: Vorlane finds the window by its class
+// name and caption. Instances started with an argument each have their own.
+bool MessageServer::listen(const QString &, QString &error) {
+    if (m_endpoint->window)
+        return true;
+    std::string reason;
+    m_endpoint->window = Win32MessageWindow::Create(
+        LinkWindowClass, LinkWindowCaption,
+        [this](unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+            m_pending.push_back({message, wParam, lParam});
+            deliver();
+        },
+        reason);
+    if (!m_endpoint->window) {
+        error = QString::fromStdString(reason);
+        WriteErrorLogQuietly(QStringLiteral("MessageServer.Listen"), error);
+        return false;
+    }
+    return true;
+}
+
+void MessageServer::close() {
+    m_pending.clear();
+    m_endpoint->window.reset();
+}
