@@ -282,6 +282,10 @@ void TOptionsForm::SetVorlanePopupCondition() {
     pushPostingSettings();
 }
 
+bool TOptionsForm::automaticPostingOn() const {
+    return m_twitterDestination && m_twitterDestination->postsAutomatically();
+}
+
 bool TOptionsForm::twitterBusy() const {
     return (m_twitterBot && m_twitterBot->busy()) || (m_engine && m_engine->busy());
 }

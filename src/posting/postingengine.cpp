@@ -99,11 +99,10 @@ void PostingEngine::PostKMMTweet(const QString &line) {
 }
 
 void PostingEngine::deliver(const ComposedRecord &record) {
-    if (record.tweet && record.panelOnly) {
+    const RecordRoute route = RouteOf(record);
+    if (route == RecordRoute::Panel)
         emit panelText(OutputExampleText(*record.tweet));
-        return;
-    }
-    if (!IsPostable(record))
+    if (route != RecordRoute::Destinations)
         return;
     Report report;
     report.kind = record.kind;

@@ -57,6 +57,10 @@ std::optional<QString> OutputExample(const ComposedRecord &record) {
     return OutputExampleText(*record.tweet);
 }
 
-bool IsPostable(const ComposedRecord &record) {
-    return record.tweet && !record.panelOnly && !record.tweet->text.isEmpty();
+RecordRoute RouteOf(const ComposedRecord &record) {
+    if (!record.tweet)
+        return RecordRoute::Nowhere;
+    if (record.panelOnly)
+        return RecordRoute::Panel;
+    return record.tweet->text.isEmpty() ? RecordRoute::Nowhere : RecordRoute::Destinations;
 }

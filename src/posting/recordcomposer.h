@@ -31,5 +31,7 @@ ComposedRecord ComposeKMMRecord(const QString &line, const KMMPostSettings &sett
 // would make nothing of it.
 std::optional<QString> OutputExample(const ComposedRecord &record);
 
-// Whether the record goes to the destinations (a tweet with some text).
-bool IsPostable(const ComposedRecord &record);
+// Where a record from Vorlane goes: nowhere, the log panel alone ("log
+// only", even when empty), or the destinations (a tweet with some text).
+enum class RecordRoute { Nowhere, Panel, Destinations };
+RecordRoute RouteOf(const ComposedRecord &record);

@@ -37,6 +37,8 @@ public:
     void post(const Report &report) override;
     void shutDown() override;
 
+    // Whether reports from Vorlane go here.
+    bool postsAutomatically() const { return m_automaticPosts && m_account.authorized(); }
     // A new token pair or API choice; posts after this one use it.
     void setAccount(const TwitterAccount &account);
 

@@ -15,7 +15,6 @@ inline constexpr char TrayMenuExit[] = "N3";
 
 // The options window as a whole.
 inline constexpr char Pages[] = "PageControl1";
-inline constexpr char DispatchTimer[] = "Timer1";
 inline constexpr char StartupCheckTimer[] = "Timer2";
 
 // "ユーザ情報"
