@@ -262,7 +262,8 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
     }
     result = send(request);
     if (!result.ok)
-        error = XFailureMessage(result, QDateTime::currentSecsSinceEpoch());
+        error = XFailureMessage(result, call.path.startsWith(QStringLiteral("/2/")),
+                                QDateTime::currentSecsSinceEpoch());
     return result.ok;
 }
 

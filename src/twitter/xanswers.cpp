@@ -74,14 +74,16 @@ bool IsV11Refused(const QByteArray &answer) {
     return false;
 }
 
-QString XFailureMessage(const HttpResult &result, qint64 nowSecs) {
+QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     QStringList notes;
-    if (result.status == 429)
-        notes << rateLimitNote(result, nowSecs);
-    if (IsV11Refused(result.body))
-        notes << V11RefusedHint;
-    else
+    if (!v2) {
+        if (IsV11Refused(result.body))
+            notes << V11RefusedHint;
+    } else {
+        if (result.status == 429)
+            notes << rateLimitNote(result, nowSecs);
         notes << ErrorDetail(result.body);
+    }
     notes.removeAll(QString());
     if (notes.isEmpty())
         return result.error;

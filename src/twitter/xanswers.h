@@ -26,6 +26,7 @@ QString ErrorDetail(const QByteArray &answer);
 bool IsV11Refused(const QByteArray &answer);
 
 // What a failed call reports: the status line or failure, and in brackets
-// the server's own words, the hint for code 453, and for a 429 the time the
-// limit lifts (from x-rate-limit-reset, Unix seconds, against nowSecs).
-QString XFailureMessage(const HttpResult &result, qint64 nowSecs);
+// the hint when a 1.1 call is refused with code 453. For a v2 call also the
+// server's own words, and for a 429 the time the limit lifts (from
+// x-rate-limit-reset, Unix seconds, against nowSecs).
+QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs);

@@ -33,9 +33,9 @@ TEST(Dispatch, AFirstCharacterThatIsNoDigitThrowsTheConversionMessage) {
     const struct {
         const char *line;
         const char *message;
-    } cases[] = {{"X,1", "'X' は整数ではありません"},
-                 {" ,2", "' ' は整数ではありません"},
-                 {"全,3", "'全' は整数ではありません"}};
+    } cases[] = {{"X,1", "''X'' は整数ではありません"},
+                 {" ,2", "'' '' は整数ではありません"},
+                 {"全,3", "''全'' は整数ではありません"}};
     for (const auto &c : cases) {
         RecordingTarget t;
         try {

@@ -55,22 +55,28 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
     HttpResult noAnswer;
     noAnswer.error = QStringLiteral("Read timed out.");
 
+    const QString hint = QStringLiteral("HTTP/1.1 403 Forbidden (code 453: このアプリは X API v2 "
+                                        "だけを使えます。アプリ認証ページで X API v2 を選んでください)");
     const struct {
         const HttpResult &result;
+        bool v2;
         QString expected;
     } cases[] = {
-        {problem, QStringLiteral("HTTP/1.1 403 Forbidden (Nope.)")},
-        {errors, QStringLiteral("HTTP/1.1 403 Forbidden (Status is a duplicate.)")},
-        {refused, QStringLiteral("HTTP/1.1 403 Forbidden (code 453: このアプリは X API v2 "
-                                 "だけを使えます。アプリ認証ページで X API v2 を選んでください)")},
-        {plain, QStringLiteral("HTTP/1.1 403 Forbidden")},
-        {limited, QStringLiteral("HTTP/1.1 429 Too Many Requests (制限解除 %1, あと300秒; Too "
-                                 "Many Requests)")
-                      .arg(at)},
-        {noAnswer, QStringLiteral("Read timed out.")},
+        {problem, true, QStringLiteral("HTTP/1.1 403 Forbidden (Nope.)")},
+        {errors, true, QStringLiteral("HTTP/1.1 403 Forbidden (Status is a duplicate.)")},
+        {plain, true, QStringLiteral("HTTP/1.1 403 Forbidden")},
+        {limited, true,
+         QStringLiteral("HTTP/1.1 429 Too Many Requests (制限解除 %1, あと300秒; Too "
+                        "Many Requests)")
+             .arg(at)},
+        {noAnswer, true, QStringLiteral("Read timed out.")},
+        // 1.1 keeps its status lines; only code 453 adds the hint.
+        {refused, false, hint},
+        {errors, false, QStringLiteral("HTTP/1.1 403 Forbidden")},
+        {limited, false, QStringLiteral("HTTP/1.1 429 Too Many Requests")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(XFailureMessage(c.result, now), c.expected);
+        EXPECT_EQ(XFailureMessage(c.result, c.v2, now), c.expected);
 }
 
 } // namespace
