@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -324,6 +326,34 @@ TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) 
     EXPECT_EQ(path(requests[1]), QStringLiteral("/1.1/help/configuration.json"));
     EXPECT_TRUE(status(requests[2]).startsWith(QStringLiteral("[緊急地震速報]")));
     EXPECT_EQ(appDir.errorLogLines().filter(QStringLiteral("-PostTweet:Read timed out.")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandinWindowTest, ChoosingXApiV2TakesEffectAtOnceAndIsKept) {
+    createAuthorized();
+    auto *choice = find<QComboBox>(Control::ApiChoice);
+    ASSERT_EQ(choice->currentText(), QStringLiteral("Twitter API 1.1"));
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    ASSERT_EQ(choice->currentText(), QStringLiteral("X API v2"));
+
+    click(Control::ShowConfiguration);
+    EXPECT_TRUE(panelLines().contains(QStringLiteral("Zentrel Stand-in (@zentrel_standin)")));
+    form->enqueueRecord(EEWSampleRecord());
+    ASSERT_TRUE(waitForPosts());
+    QStringList paths;
+    for (const QJsonObject &r : standin.requests())
+        paths << path(r);
+    EXPECT_EQ(paths, (QStringList{"/2/users/me", "/2/media/upload", "/2/tweets"}));
+    expectAllVerified();
+
+    restart();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("[Twitter]\nApi=2")))
+        << settingsText().toStdString();
+    EXPECT_EQ(find<QComboBox>(Control::ApiChoice)->currentText(), QStringLiteral("X API v2"));
 }
 
 } // namespace
