@@ -7,6 +7,7 @@ set(ZENTREL_CONSUMER_KEY "" CACHE STRING "Twitter consumer key of the applicatio
 set(ZENTREL_CONSUMER_SECRET "" CACHE STRING "Consumer secret, enciphered with 'zentrel-cli encrypt'")
 set(ZENTREL_UNLOCK_PASSWORD "" CACHE STRING "Password that unlocks the token boxes (empty: unlock off)")
 set(ZENTREL_API_HOST "api.twitter.com" CACHE STRING "Twitter API host, optionally host:port")
+set(ZENTREL_API_V2_HOST "api.x.com" CACHE STRING "X API v2 host, optionally host:port")
 set(ZENTREL_WEB_HOST "api.twitter.com" CACHE STRING "Twitter web host of the authorize page")
 set(ZENTREL_MAPS_HOST "www.google.co.jp" CACHE STRING "Map service host of the default map URL")
 

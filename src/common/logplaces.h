@@ -20,6 +20,8 @@ inline const QString StrToDateTimeEx2 = QStringLiteral("StrToDateTimeEx2");
 // The dispatch tick and the posting paths (intake/, options/).
 inline const QString DispatchTick = QStringLiteral("TOptionsForm.MakeList.Timer1Timer");
 inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
+// Followed by the destination's name ("Posting.Twitter").
+inline const QString PostingPrefix = QStringLiteral("Posting.");
 
 // The options window as a whole.
 inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
@@ -137,6 +139,8 @@ inline const QString BadPictureNumber = QStringLiteral("不正な画像番号で
 inline const QString MissingCredentials =
     QStringLiteral("Error: GetRequestToken: the consumer key or the consumer secret is not set "
                    "(ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET)");
+// A report held back past the age limit: %1 its label, %2 its age in seconds.
+inline const QString StaleReport = QStringLiteral("古くなったため送信しません: %1 (到着から%2秒)");
 inline const QString PeerCredentialsUnreadable =
     QStringLiteral("cannot read the peer's credentials");
 // %1 the peer's user id, %2 its process id.

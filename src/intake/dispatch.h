@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class RecordQueue;
-
 // Where a dispatched line goes: the EEW path (kinds 0 to 4), the KMM path
 // (kind 5) and the third kind 7, which is accepted and dropped.
 class DispatchTarget {
@@ -17,10 +15,3 @@ public:
 // Hands one line to its path by its first character. Throws ZentrelError with
 // the conversion message when that character is not a digit.
 void DispatchLine(const QString &line, DispatchTarget &target);
-
-// The work of one dispatch tick: when the client can take a call, takes the
-// oldest line and dispatches it. A failure is logged under
-// "TOptionsForm.MakeList.Timer1Timer" and the line is dropped. Nothing escapes,
-// not even a failing error log, so the caller always restarts its timer.
-// Returns whether a line was taken.
-bool DispatchTick(RecordQueue &queue, bool clientReady, DispatchTarget &target);

@@ -9,6 +9,7 @@
 #include "options/wizardbuttons.h"
 #include "twitter/twitterbot.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,7 @@ AuthPage::AuthPage(QWidget *parent) : QWidget(parent) {
     connect(m_postButton, &QPushButton::clicked, this, &AuthPage::onManualPost);
     connect(m_clearButton, &QPushButton::clicked, this, &AuthPage::onManualClear);
     connect(m_manualText, &QPlainTextEdit::textChanged, this, &AuthPage::onManualTextChanged);
+    connect(m_apiBox, &QComboBox::activated, this, [this] { emit apiChosen(api()); });
 }
 
 void AuthPage::buildControls() {
@@ -53,6 +55,10 @@ void AuthPage::buildControls() {
     m_postButton->setEnabled(false);
     m_lengthLabel = Named<QLabel>("Label1", ManualPostCaption(0));
     m_clearButton = Named<QPushButton>("Button4", QStringLiteral("クリア"));
+    m_apiBox = Named<QComboBox>("ApiBox");
+    m_apiBox->addItem(QStringLiteral("Twitter API 1.1"), int(TwitterApi::V1_1));
+    m_apiBox->addItem(QStringLiteral("X API v2"), int(TwitterApi::V2));
+    m_apiBox->setToolTip(QStringLiteral("投稿に使う API。今日登録したアプリは X API v2 だけを使えます"));
 
     // Each step: its caption across the page, then its hint beside its button.
     auto *steps = new QGridLayout;
@@ -90,8 +96,13 @@ void AuthPage::buildControls() {
 
     auto *page = new QVBoxLayout(this);
     page->setSpacing(4);
-    page->addWidget(
+    auto *top = new QHBoxLayout;
+    top->addWidget(
         Named<QLabel>("Label5", QStringLiteral("以下のステップを順番に実行してください。")));
+    top->addStretch();
+    top->addWidget(Named<QLabel>("ApiLabel", QStringLiteral("API:")));
+    top->addWidget(m_apiBox);
+    page->addLayout(top);
     page->addLayout(steps);
     page->addWidget(m_manualText, 1);
     page->addLayout(postRow);
@@ -110,6 +121,15 @@ void AuthPage::showWizardState() {
     m_stepTwoButton->setEnabled(b.step2);
     m_stepThreeButton->setEnabled(b.step3);
     m_postButton->setEnabled(b.post);
+}
+
+void AuthPage::setApi(TwitterApi api) {
+    m_apiBox->setCurrentIndex(m_apiBox->findData(int(api)));
+}
+
+TwitterApi AuthPage::api() const {
+    return m_apiBox->currentData().toInt() == int(TwitterApi::V2) ? TwitterApi::V2
+                                                                   : TwitterApi::V1_1;
 }
 
 QString AuthPage::manualPostText() const {
@@ -167,11 +187,7 @@ void AuthPage::onManualPost() {
         // A call under way would swallow this one: the click does nothing then.
         if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osAuthorized)
             return;
-        const QString text = manualPostText();
-        if (NeedsBigPost(text))
-            m_bot->PostTweetBig(text);
-        else
-            m_bot->PostTweet(text);
+        emit manualPostRequested(manualPostText());
     });
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "twitter/twitterconfig.h"
+
 #include <QWidget>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,8 +26,15 @@ public:
     // The buttons for the client's present step.
     void showWizardState();
     QString manualPostText() const;
+    // The API choice as the settings give it; emits nothing.
+    void setApi(TwitterApi api);
+    TwitterApi api() const;
 
 signals:
+    // The user chose another API; it applies at once.
+    void apiChosen(TwitterApi api);
+    // The manual box's text, to be posted.
+    void manualPostRequested(const QString &text);
     // Step 3 brought an access token pair.
     void accessTokenReceived(const QString &token, const QString &secret);
     // A notice for the log panel (time-stamped there).
@@ -54,4 +64,5 @@ private:
     QPushButton *m_postButton;
     QLabel *m_lengthLabel;
     QPushButton *m_clearButton;
+    QComboBox *m_apiBox;
 };

@@ -1,7 +1,5 @@
 #include "options/manualpost.h"
 
-#include "common/tweetlength.h"
-
 QString ManualPostText(const QString &plainText) {
     QString text = plainText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -11,8 +9,4 @@ QString ManualPostText(const QString &plainText) {
 
 QString ManualPostCaption(int length) {
     return QStringLiteral("文字数: ") + QString::number(length) + QStringLiteral(" / 140");
-}
-
-bool NeedsBigPost(const QString &text) {
-    return CountTweetLength(text) >= 140;
 }

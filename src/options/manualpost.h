@@ -8,6 +8,3 @@ QString ManualPostText(const QString &plainText);
 
 // "文字数: N / 140" under the box.
 QString ManualPostCaption(int length);
-
-// Texts of 140 code units or more go out as a multipart body.
-bool NeedsBigPost(const QString &text);

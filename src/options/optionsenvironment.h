@@ -19,7 +19,6 @@ struct OptionsEnvironment {
     // The modal "Password" / "input password" dialog; ok is false when cancelled.
     std::function<QString(QWidget *parent, bool *ok)> askPassword;
     int startupCheckDelayMs = 10000; // Timer2
-    int dispatchIntervalMs = 250;    // Timer1
 
     // What the program runs with: the system clock, the build settings with
     // ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET and ZENTREL_UNLOCK_PASSWORD

@@ -5,7 +5,6 @@
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "compose/defaults.h"
-#include "intake/recordqueue.h"
 #include "options/authpage.h"
 #include "options/displayform.h"
 #include "options/handlerguard.h"
@@ -17,6 +16,8 @@
 #include "options/templatepage.h"
 #include "options/userinfopage.h"
 #include "platform/inifile.h"
+#include "posting/postingengine.h"
+#include "posting/twitterdestination.h"
 #include "twitter/twitterbot.h"
 
 #include <QCloseEvent>
@@ -31,6 +32,8 @@ namespace {
 void ShowCipherFailure(const QString &message) {
     QMessageBox::warning(nullptr, QStringLiteral("Zentrel"), message);
 }
+
+const QString UserAgent = QStringLiteral("Zentrel for Vorlane v1.0");
 
 void WriteCipherFailureToStderr(const QString &message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -79,24 +82,32 @@ void TOptionsForm::buildPages() {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_pages);
 
-    m_dispatchTimer = Named<QTimer>("Timer1", this);
-    m_dispatchTimer->setInterval(m_env.dispatchIntervalMs);
     m_startupCheckTimer = Named<QTimer>("Timer2", this);
     m_startupCheckTimer->setInterval(m_env.startupCheckDelayMs);
 }
 
 void TOptionsForm::connectPages() {
-    connect(m_dispatchTimer, &QTimer::timeout, this, &TOptionsForm::onDispatchTimer);
     connect(m_startupCheckTimer, &QTimer::timeout, this, &TOptionsForm::onStartupCheckTimer);
     connect(m_userInfoPage, &UserInfoPage::authPageRequested, this,
             [this] { m_pages->setCurrentWidget(m_authPage); });
     connect(m_userInfoPage, &UserInfoPage::accessTokenSet, this, &TOptionsForm::onAccessTokenSet);
     connect(m_authPage, &AuthPage::accessTokenReceived, m_userInfoPage, &UserInfoPage::setTokens);
+    connect(m_authPage, &AuthPage::accessTokenReceived, this, &TOptionsForm::pushTwitterAccount);
     connect(m_authPage, &AuthPage::notice, this, &TOptionsForm::OutputMemo);
+    connect(m_authPage, &AuthPage::apiChosen, this, &TOptionsForm::onApiChosen);
+    connect(m_authPage, &AuthPage::manualPostRequested, this, [this](const QString &text) {
+        if (m_engine)
+            m_engine->postManual(text);
+    });
     connect(m_eewPage, &TemplatePage::outputExampleRequested, this,
-            [this] { outputExample(m_eewPage); });
+            [this] { outputExample(ReportKind::Eew); });
     connect(m_kmmPage, &TemplatePage::outputExampleRequested, this,
-            [this] { outputExample(m_kmmPage); });
+            [this] { outputExample(ReportKind::Kmm); });
+    // The engine reads the settings from its own copy, renewed on every change.
+    connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
+    connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
+    connect(m_conditionPage, &SendConditionPage::changed, this,
+            &TOptionsForm::pushPostingSettings);
 }
 
 void TOptionsForm::FormCreate() {
@@ -106,7 +117,6 @@ void TOptionsForm::FormCreate() {
         SetCipherReporter(ShowCipherFailure);
         m_consumerSecret = DecryptText(m_env.consumerSecretEnciphered);
         ReadIni();
-        m_recordQueue = std::make_unique<RecordQueue>();
         createTwitterBot();
         TheFirst = false;
         m_eewPage->startCounting();
@@ -122,7 +132,8 @@ void TOptionsForm::createTwitterBot() {
             m_env.consumerKey, m_consumerSecret,
             [this](const QString &Text1, const QString &Text2) { MessageCallBack(Text1, Text2); },
             m_env.twitter);
-        m_twitterBot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
+        m_twitterBot->setApi(m_twitterApi);
+        m_twitterBot->SetUserAgent(UserAgent);
         m_twitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
         const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
         m_authPage->setTwitterBot(m_twitterBot.get(),
@@ -137,19 +148,32 @@ void TOptionsForm::createTwitterBot() {
         m_userInfoPage->setFetchButtonEnabled(!stored);
         m_authPage->showWizardState();
         // Automatic posting starts only with a token pair found at start.
-        if (stored)
-            m_dispatchTimer->start();
+        createEngine(stored);
     });
+}
+
+void TOptionsForm::createEngine(bool automaticPosts) {
+    PostingEnvironment env;
+    env.clock = m_env.clock;
+    env.currentAreaCode = m_env.currentAreaCode;
+    m_engine = new PostingEngine(std::move(env), this);
+    m_engine->setSettings(currentPostingSettings());
+    m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
+    m_engine->addDestination(m_twitterDestination);
+    connect(m_engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
+    connect(m_engine, &PostingEngine::clientReport, this, &TOptionsForm::MessageCallBack);
 }
 
 void TOptionsForm::FormDestroy() {
     RunHandler(LogPlace::OptionsFormDestroy, [this] {
         TheFirst = true;
-        m_dispatchTimer->stop();
         m_startupCheckTimer->stop();
         m_eewPage->stopCounting();
         m_kmmPage->stopCounting();
-        m_recordQueue.reset();
+        // Waits for a post under way, so that its report still reaches the log.
+        delete m_engine;
+        m_engine = nullptr;
+        m_twitterDestination = nullptr;
         m_authPage->setTwitterBot(nullptr, QString());
         m_logPage->setTwitterBot(nullptr);
         m_twitterBot.reset();
@@ -172,6 +196,9 @@ void TOptionsForm::ReadIni() {
         m_kmmPage->setEntries(s.kmmTemplate);
         m_conditionPage->setConditionsOn(s.conditionsOn);
         m_conditionPage->load(s.ownConditions, s.useVorlaneCondition);
+        m_twitterApi = s.twitterApi;
+        m_authPage->setApi(s.twitterApi);
+        m_staleAfterSeconds = s.staleAfterSeconds;
     });
 }
 
@@ -192,6 +219,8 @@ void TOptionsForm::WriteIni() {
         s.conditionsOn = m_conditionPage->conditionsOn();
         s.ownConditions = m_conditionPage->own();
         s.useVorlaneCondition = m_conditionPage->vorlaneSelected();
+        s.twitterApi = m_twitterApi;
+        s.staleAfterSeconds = m_staleAfterSeconds;
         WriteOptionsSettings(*m_settingsIni, s);
     });
 }
@@ -203,13 +232,13 @@ void TOptionsForm::setDisplayForm(TDisplayForm *display) {
 }
 
 void TOptionsForm::enqueueRecord(const QString &line) {
-    if (TheFirst || !m_recordQueue)
+    if (TheFirst || !m_engine)
         return;
-    m_recordQueue->add(line);
+    m_engine->enqueue(line);
 }
 
 qsizetype TOptionsForm::queuedRecordCount() const {
-    return m_recordQueue ? m_recordQueue->count() : 0;
+    return m_engine ? m_engine->queuedRecordCount() : 0;
 }
 
 void TOptionsForm::OutputMemo(const QString &text) {
@@ -241,6 +270,7 @@ VorlanePopupSet TOptionsForm::vorlanePopupSet() const {
 
 void TOptionsForm::setVorlanePopupSet(const VorlanePopupSet &set) {
     m_conditionPage->setVorlanePopupSet(set);
+    pushPostingSettings();
 }
 
 bool TOptionsForm::vorlanePopupSelected() const {
@@ -249,10 +279,15 @@ bool TOptionsForm::vorlanePopupSelected() const {
 
 void TOptionsForm::SetVorlanePopupCondition() {
     m_conditionPage->SetVorlanePopupCondition();
+    pushPostingSettings();
+}
+
+bool TOptionsForm::automaticPostingOn() const {
+    return m_twitterDestination && m_twitterDestination->postsAutomatically();
 }
 
 bool TOptionsForm::twitterBusy() const {
-    return m_twitterBot && m_twitterBot->busy();
+    return (m_twitterBot && m_twitterBot->busy()) || (m_engine && m_engine->busy());
 }
 
 void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
@@ -272,22 +307,18 @@ void TOptionsForm::onAccessTokenSet(const QString &token, const QString &secret)
     RunHandler(LogPlace::AccessTokenSet, [&] {
         if (m_twitterBot)
             m_twitterBot->SetAccessToken(token, secret);
+        pushTwitterAccount();
     });
+}
+
+void TOptionsForm::onApiChosen(TwitterApi api) {
+    m_twitterApi = api;
+    if (m_twitterBot)
+        m_twitterBot->setApi(api);
+    pushTwitterAccount();
 }
 
 // ---- Timers -------------------------------------------------------------------
-
-void TOptionsForm::onDispatchTimer() {
-    const bool running = m_dispatchTimer->isActive();
-    m_dispatchTimer->stop();
-    RunHandler(LogPlace::DispatchTick, [this] {
-        // While the client is busy the line stays queued for a later tick.
-        if (m_recordQueue)
-            DispatchTick(*m_recordQueue, m_twitterBot && !m_twitterBot->busy(), *this);
-    });
-    if (running && !TheFirst)
-        m_dispatchTimer->start();
-}
 
 void TOptionsForm::onStartupCheckTimer() {
     m_startupCheckTimer->stop();
@@ -296,7 +327,7 @@ void TOptionsForm::onStartupCheckTimer() {
     SSLFirstCheck = true;
     try {
         const QString configuration = m_twitterBot->GetConfiguration();
-        if (IsShownConfiguration(configuration))
+        if (IsShownConfiguration(configuration, m_twitterBot->api()))
             m_logPage->addLine(configuration);
     } catch (...) {
         // The check is a courtesy at start; it fails silently.
@@ -304,40 +335,49 @@ void TOptionsForm::onStartupCheckTimer() {
     SSLFirstCheck = false;
 }
 
-// ---- Posting ------------------------------------------------------------------
+// ---- The engine's view ------------------------------------------------------------
 
-void TOptionsForm::PostTweet(const QString &line) {
-    PostEEWRecord(line, currentEEWSettings(), currentComposeContext(), Delivery::Post, *this);
-}
-
-void TOptionsForm::PostKMMTweet(const QString &line) {
-    PostKMMRecord(line, currentKMMSettings(), currentComposeContext(), Delivery::Post, *this);
-}
-
-void TOptionsForm::outputExample(TemplatePage *page) {
-    const bool eew = page == m_eewPage;
-    RunHandler(eew ? LogPlace::EEWExample : LogPlace::KMMExample, [this, eew] {
-        if (eew)
-            PostEEWRecord(EEWSampleRecord(), currentEEWSettings(), currentComposeContext(),
-                          Delivery::Example, *this);
-        else
-            PostKMMRecord(KMMSampleRecord(), currentKMMSettings(), currentComposeContext(),
-                          Delivery::Example, *this);
+void TOptionsForm::outputExample(ReportKind kind) {
+    RunHandler(kind == ReportKind::Eew ? LogPlace::EEWExample : LogPlace::KMMExample, [&] {
+        if (!m_engine)
+            return;
+        pushPostingSettings();
+        if (const std::optional<QString> example = m_engine->outputExample(kind))
+            showExample(*example);
     });
 }
 
-ComposeContext TOptionsForm::currentComposeContext() const {
-    const int area = m_env.currentAreaCode ? m_env.currentAreaCode() : DefaultAreaCode;
-    return ComposeContext{*m_env.clock, area, GoogleMapsURL, AppDir()};
+PostingSettings TOptionsForm::currentPostingSettings() const {
+    PostingSettings s;
+    s.eew = {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(),
+             m_conditionPage->inForce(), m_eewPage->entries()};
+    s.kmm = {m_kmmPage->postingEnabled(), m_kmmPage->logOnly(), m_kmmPage->entries()};
+    s.mapsUrl = GoogleMapsURL;
+    s.staleAfterSeconds = m_staleAfterSeconds;
+    return s;
 }
 
-EEWPostSettings TOptionsForm::currentEEWSettings() const {
-    return {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(),
-            m_conditionPage->inForce(), m_eewPage->entries()};
+void TOptionsForm::pushPostingSettings() {
+    if (m_engine)
+        m_engine->setSettings(currentPostingSettings());
 }
 
-KMMPostSettings TOptionsForm::currentKMMSettings() const {
-    return {m_kmmPage->postingEnabled(), m_kmmPage->logOnly(), m_kmmPage->entries()};
+TwitterAccount TOptionsForm::currentTwitterAccount() const {
+    TwitterAccount account;
+    account.consumerKey = m_env.consumerKey;
+    account.consumerSecret = m_consumerSecret;
+    account.accessToken = m_userInfoPage->accessToken();
+    account.accessTokenSecret = m_userInfoPage->accessTokenSecret();
+    account.config = m_env.twitter;
+    account.config.api = m_twitterApi;
+    account.accessLogFile = AppFilePath(QStringLiteral("ZentrelAccess.log"));
+    account.userAgent = UserAgent;
+    return account;
+}
+
+void TOptionsForm::pushTwitterAccount() {
+    if (m_twitterDestination)
+        m_twitterDestination->setAccount(currentTwitterAccount());
 }
 
 void TOptionsForm::showExample(const QString &text) {
@@ -345,17 +385,4 @@ void TOptionsForm::showExample(const QString &text) {
         return;
     m_displayForm->setText(text);
     m_displayForm->showModal();
-}
-
-void TOptionsForm::addPanelText(const QString &text) {
-    m_logPage->addLine(text);
-}
-
-void TOptionsForm::postToTwitter(const QString &text, const QString &picture) {
-    if (!m_twitterBot)
-        return;
-    if (picture.isEmpty())
-        m_twitterBot->PostTweet(text);
-    else
-        m_twitterBot->PostTweet(text, picture);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "compose/sendcondition.h"
-#include "intake/dispatch.h"
 #include "options/optionsenvironment.h"
-#include "options/postingpaths.h"
+#include "posting/postingsettings.h"
+#include "posting/report.h"
+#include "twitter/twitterconfig.h"
 
 #include <QWidget>
 #include <memory>
@@ -11,8 +12,10 @@
 class IniFile;
 class QTabWidget;
 class QTimer;
-class RecordQueue;
 class AuthPage;
+class PostingEngine;
+class TwitterDestination;
+struct TwitterAccount;
 class TDisplayForm;
 class LogPage;
 class SendConditionPage;
@@ -21,10 +24,12 @@ class TTwitterBot;
 class UserInfoPage;
 
 // The options window: the settings, the send conditions, the two template
-// editors, the authorization wizard, the log panel, and the posting of the
-// queued records. Creating it is its start-up, destroying it writes its
-// settings back into the settings object (not to disk). Closing it only hides it.
-class TOptionsForm : public QWidget, public DispatchTarget, private PostingSink {
+// editors, the authorization wizard and the log panel. It is the view of the
+// posting engine: it hands the engine the settings whenever they change and
+// shows what the engine reports. Creating it is its start-up, destroying it
+// writes its settings back into the settings object (not to disk). Closing
+// it only hides it.
+class TOptionsForm : public QWidget {
     Q_OBJECT
 public:
     TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget *parent = nullptr);
@@ -47,22 +52,19 @@ public:
     bool vorlanePopupSelected() const;
     void SetVorlanePopupCondition();
 
-    // A call of the Twitter client is under way (it blocks in a nested loop).
+    // A call of the Twitter client or a post of the engine is under way.
     bool twitterBusy() const;
     // The Twitter client's report sink.
     void MessageCallBack(const QString &Text1, const QString &Text2);
 
-    // The posting paths of a dispatched record.
-    void PostTweet(const QString &line) override;
-    void PostKMMTweet(const QString &line) override;
-
-    // The dispatch tick and the start-up check; public so that a test can run
-    // one tick at a time.
-    void onDispatchTimer();
+    // The start-up check; public so that a test can run it at once.
     void onStartupCheckTimer();
 
     qsizetype queuedRecordCount() const;
     TTwitterBot *TwitterBot() const { return m_twitterBot.get(); }
+    PostingEngine *engine() const { return m_engine; }
+    // Records from Vorlane are posted: a token pair was stored at start.
+    bool automaticPostingOn() const;
 
 protected:
     // Closing only hides the window: it lives as long as the program.
@@ -75,17 +77,16 @@ private:
     void ReadIni();
     void WriteIni();
     void createTwitterBot();
+    void createEngine(bool automaticPosts);
     void connectPages();
-    void outputExample(TemplatePage *page);
-    ComposeContext currentComposeContext() const;
-    EEWPostSettings currentEEWSettings() const;
-    KMMPostSettings currentKMMSettings() const;
+    void outputExample(ReportKind kind);
+    PostingSettings currentPostingSettings() const;
+    TwitterAccount currentTwitterAccount() const;
+    void pushPostingSettings();
+    void pushTwitterAccount();
     void onAccessTokenSet(const QString &token, const QString &secret);
-
-    // PostingSink
-    void showExample(const QString &text) override;
-    void addPanelText(const QString &text) override;
-    void postToTwitter(const QString &text, const QString &picture) override;
+    void onApiChosen(TwitterApi api);
+    void showExample(const QString &text);
 
     IniFile *m_settingsIni;
     OptionsEnvironment m_env;
@@ -98,13 +99,15 @@ private:
     TemplatePage *m_kmmPage = nullptr;
     AuthPage *m_authPage = nullptr;
     LogPage *m_logPage = nullptr;
-    QTimer *m_dispatchTimer = nullptr;
     QTimer *m_startupCheckTimer = nullptr;
 
-    std::unique_ptr<RecordQueue> m_recordQueue;
+    PostingEngine *m_engine = nullptr;
+    TwitterDestination *m_twitterDestination = nullptr; // owned by the engine
     std::unique_ptr<TTwitterBot> m_twitterBot;
     QString m_consumerSecret;
     QString GoogleMapsURL;
+    TwitterApi m_twitterApi = TwitterApi::V1_1;
+    int m_staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
     bool SSLFirstCheck = false;
     bool TheFirst = true; // being created or destroyed
 };

@@ -11,6 +11,22 @@ namespace {
 
 const QString MainForm = QStringLiteral("MainForm");
 const QString Contents = QStringLiteral("Contents");
+const QString Twitter = QStringLiteral("Twitter");
+const QString Api = QStringLiteral("Api");
+const QString Posting = QStringLiteral("Posting");
+const QString StaleAfter = QStringLiteral("StaleAfter");
+
+bool hasKey(const IniFile &ini, const QString &section, const QString &key) {
+    const QString absent = QStringLiteral("\x01absent");
+    return ini.readString(section, key, absent) != absent;
+}
+
+// "2" chooses X API v2; anything else, a missing key too, is 1.1.
+TwitterApi readApi(const IniFile &ini) {
+    return ini.readString(Twitter, Api, QString()).trimmed() == QStringLiteral("2")
+               ? TwitterApi::V2
+               : TwitterApi::V1_1;
+}
 
 QStringList readTemplate(const IniFile &ini, const QString &key, const QString &def) {
     return EnsureReportNumberEntry(TemplateFromStored(ini.readString(Contents, key, def)));
@@ -47,6 +63,10 @@ OptionsSettings ReadOptionsSettings(const IniFile &ini) {
     s.conditionsOn = ini.readBool(MainForm, QStringLiteral("ConEnabled"), false);
     s.ownConditions = readOwnConditions(ini);
     s.useVorlaneCondition = ini.readBool(MainForm, QStringLiteral("UseVorlaneCondition"), true);
+    s.twitterApi = readApi(ini);
+    s.staleAfterSeconds =
+        std::clamp(ini.readInteger(Posting, StaleAfter, PostingSettings::DefaultStaleAfterSeconds),
+                   StaleAfterMin, StaleAfterMax);
     return s;
 }
 
@@ -69,4 +89,10 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
     ini.writeBool(MainForm, QStringLiteral("UseVorlaneCondition"), s.useVorlaneCondition);
     ini.writeBool(MainForm, QStringLiteral("MagEnabled"), own.magnitudeOn);
     ini.writeBool(MainForm, QStringLiteral("ShindoEnabled"), own.intensityOn);
+    if (s.twitterApi != TwitterApi::V1_1 || hasKey(ini, Twitter, Api))
+        ini.writeString(Twitter, Api,
+                        s.twitterApi == TwitterApi::V2 ? QStringLiteral("2") : QStringLiteral("1.1"));
+    if (s.staleAfterSeconds != PostingSettings::DefaultStaleAfterSeconds ||
+        hasKey(ini, Posting, StaleAfter))
+        ini.writeInteger(Posting, StaleAfter, s.staleAfterSeconds);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "compose/sendcondition.h"
+#include "posting/postingsettings.h"
+#include "twitter/twitterconfig.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,14 @@ struct OptionsSettings {
     bool conditionsOn = false;
     SendConditions ownConditions; // the own set; Vorlane's set is never stored
     bool useVorlaneCondition = true;
+    // Sections of their own, after the ones above: [Twitter] Api, [Posting] StaleAfter.
+    TwitterApi twitterApi = TwitterApi::V1_1;
+    int staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
 };
+
+// The range StaleAfter is brought into, in seconds.
+constexpr int StaleAfterMin = 5;
+constexpr int StaleAfterMax = 3600;
 
 // Stepper ranges of the thresholds, in half steps.
 constexpr int MagnitudePositionMax = 18;
@@ -31,5 +40,7 @@ constexpr int IntensityPositionMax = 14;
 // threshold positions outside their stepper's range are brought into it.
 OptionsSettings ReadOptionsSettings(const IniFile &ini);
 
-// Writes every key, in the order a new file shows them.
+// Writes every key, in the order a new file shows them. The keys of the later
+// sections are written only when they differ from their defaults or the
+// file already has them, so a file that never used them stays as it was.
 void WriteOptionsSettings(IniFile &ini, const OptionsSettings &settings);

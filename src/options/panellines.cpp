@@ -10,6 +10,8 @@ QString NoticePanelLine(const QDateTime &now, const QString &text) {
     return FormatDateTime(now) + QStringLiteral(" - ") + text;
 }
 
-bool IsShownConfiguration(const QString &text) {
+bool IsShownConfiguration(const QString &text, TwitterApi api) {
+    if (api == TwitterApi::V2)
+        return !text.isEmpty();
     return text.size() > 100;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twitter/twitterconfig.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,5 +12,6 @@ QString ReportPanelLine(const QDateTime &now, const QString &Text1, const QStrin
 // A notice: "yyyy/mm/dd hh:nn:ss - " + text.
 QString NoticePanelLine(const QDateTime &now, const QString &text);
 
-// The start-up check shows the configuration only when it is this long.
-bool IsShownConfiguration(const QString &text);
+// The start-up check shows 1.1's configuration only when it is this long,
+// and v2's account line whenever there is one.
+bool IsShownConfiguration(const QString &text, TwitterApi api = TwitterApi::V1_1);

@@ -1,6 +1,7 @@
 #include "options/sendconditionpage.h"
 
 #include "common/logplaces.h"
+#include "options/changenotifier.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 #include "options/optionssettings.h"
@@ -54,6 +55,7 @@ SendConditionPage::SendConditionPage(QWidget *parent) : QWidget(parent) {
     connect(m_intensityOn, &QCheckBox::clicked, this, &SendConditionPage::onIntensityToggled);
     connect(m_magnitudeStepper, &UpDown::changing, this, &SendConditionPage::onMagnitudeStepping);
     connect(m_intensityStepper, &UpDown::changing, this, &SendConditionPage::onIntensityStepping);
+    NotifyOnUserChanges(this, [this] { emit changed(); });
 }
 
 void SendConditionPage::buildControls() {

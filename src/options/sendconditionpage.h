@@ -36,6 +36,10 @@ public:
     void SetVorlanePopupCondition();
     void SetSelfPopupCondition();
 
+signals:
+    // The user changed a condition or the set in force.
+    void changed();
+
 private:
     void buildControls();
     void showSet(const SendConditions &set);

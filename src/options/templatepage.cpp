@@ -3,6 +3,7 @@
 #include "common/logplaces.h"
 #include "compose/itemtables.h"
 #include "compose/lengthestimate.h"
+#include "options/changenotifier.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
@@ -107,6 +108,7 @@ TemplatePage::TemplatePage(TemplatePageConfig config, QWidget *parent)
     : QWidget(parent), m_config(std::move(config)) {
     buildControls();
     connectButtons();
+    NotifyOnUserChanges(this, [this] { emit changed(); });
 }
 
 void TemplatePage::buildControls() {

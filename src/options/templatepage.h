@@ -78,6 +78,8 @@ public:
 
 signals:
     void outputExampleRequested();
+    // The user changed the template or a box of the page.
+    void changed();
 
 private:
     void buildControls();

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -28,8 +29,11 @@ QSslConfiguration buildTlsConfiguration(const QString &caFile) {
 
 // Reading the system's roots takes about a tenth of a second, too long to
 // repeat before every post; the configuration is built once per CA file.
+// Destinations post from threads of their own, so the cache is guarded.
 QSslConfiguration tlsConfiguration(const QString &caFile) {
+    static QMutex mutex;
     static QHash<QString, QSslConfiguration> cache;
+    const QMutexLocker lock(&mutex);
     const auto found = cache.constFind(caFile);
     if (found != cache.constEnd())
         return *found;
@@ -72,11 +76,17 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
     HttpResult result;
     const QNetworkReply::NetworkError error = reply->error();
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (hasStatus) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.headers = reply->rawHeaderPairs();
+    }
     if (isTimeout(error))
         result.error =
             connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
-    else if (hasStatus && !isSuccessStatus(reply))
+    else if (hasStatus && !isSuccessStatus(reply)) {
         result.error = statusLine(reply);
+        result.body = reply->readAll(); // the server's explanation
+    }
     else if (error == QNetworkReply::ContentReSendError) // see OneShotBody
         result.error = QStringLiteral("Connection closed before the answer arrived.");
     else if (error != QNetworkReply::NoError || !hasStatus)
@@ -133,6 +143,14 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, Ac
 }
 
 } // namespace
+
+QByteArray HttpResult::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
 
 void PrepareTlsConfiguration(const QString &caFile) {
     try {

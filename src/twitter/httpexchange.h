@@ -24,10 +24,15 @@ struct HttpSettings {
 
 struct HttpResult {
     bool ok = false;
-    QByteArray body;
+    int status = 0;  // 0 when no answer came
+    QByteArray body; // the answer's body, an error status's too
+    HeaderList headers;
     // For an error status the status line ("HTTP/1.1 401 Unauthorized"),
     // otherwise the failure's message.
     QString error;
+
+    // The value of a response header, its name compared without regard to case.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // Reads the trusted certificates now rather than at the first request, so

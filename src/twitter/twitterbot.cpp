@@ -5,9 +5,14 @@
 #include "common/logplaces.h"
 #include "twitter/multipartbody.h"
 #include "twitter/responsetext.h"
+#include "twitter/xanswers.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -17,6 +22,9 @@ const QString PathConfiguration = QStringLiteral("/1.1/help/configuration.json")
 const QString PathHomeTimeline = QStringLiteral("/1.1/statuses/home_timeline.json");
 const QString PathUpdate = QStringLiteral("/1.1/statuses/update.json");
 const QString PathUpdateWithMedia = QStringLiteral("/1.1/statuses/update_with_media.json");
+const QString PathV2Tweets = QStringLiteral("/2/tweets");
+const QString PathV2MediaUpload = QStringLiteral("/2/media/upload");
+const QString PathV2UsersMe = QStringLiteral("/2/users/me");
 
 const QByteArray FormContentType = "application/x-www-form-urlencoded";
 
@@ -37,6 +45,15 @@ QByteArray readPicture(const QString &filename) {
     if (!file.open(QIODevice::ReadOnly))
         throw ZentrelError(filename + QStringLiteral(": ") + file.errorString());
     return file.readAll();
+}
+
+// {"text": ..., "media": {"media_ids": [...]}}, the body of a v2 post.
+QByteArray v2TweetBody(const QString &text, const QString &mediaId) {
+    QJsonObject body{{QStringLiteral("text"), text}};
+    if (!mediaId.isEmpty())
+        body.insert(QStringLiteral("media"),
+                    QJsonObject{{QStringLiteral("media_ids"), QJsonArray{mediaId}}});
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
 void setFormBody(HttpRequest &request, const QByteArray &body) {
@@ -164,6 +181,8 @@ bool TTwitterBot::takeTokenResponse(const HttpResult &result) {
 // ---- API calls -------------------------------------------------------------
 
 QString TTwitterBot::GetConfiguration() {
+    if (m_config.api == TwitterApi::V2)
+        return GetConfigurationV2();
     return runApiCall({.reportName = TwitterReport::GetConfiguration,
                        .method = HttpGet,
                        .path = PathConfiguration,
@@ -178,6 +197,8 @@ QString TTwitterBot::GetTweets() {
 }
 
 QString TTwitterBot::PostTweet(const QString &Text) {
+    if (m_config.api == TwitterApi::V2)
+        return postV2(Text, QString());
     return runApiCall({.reportName = TwitterReport::PostTweet,
                        .method = HttpPost,
                        .path = PathUpdate,
@@ -186,6 +207,9 @@ QString TTwitterBot::PostTweet(const QString &Text) {
 }
 
 QString TTwitterBot::PostTweetBig(const QString &Text) {
+    // v2 takes a JSON body of any length; there is no second form.
+    if (m_config.api == TwitterApi::V2)
+        return postV2(Text, QString());
     return runApiCall({.reportName = TwitterReport::PostTweetBig,
                        .method = HttpPost,
                        .path = PathUpdate,
@@ -198,6 +222,8 @@ QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
         return {};
     if (Filename.isEmpty())
         return Text.size() >= 140 ? PostTweetBig(Text) : PostTweet(Text);
+    if (m_config.api == TwitterApi::V2)
+        return postV2(Text, Filename);
     return runApiCall({.reportName = TwitterReport::PostTweetMedia,
                        .method = HttpPost,
                        .path = PathUpdateWithMedia,
@@ -207,11 +233,23 @@ QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
 }
 
 QString TTwitterBot::runApiCall(const ApiCall &call) {
-    if (m_busy || FOAuthStep != osAuthorized)
+    if (!canCall())
         return {};
     BusyScope busy(m_busy);
+    HttpResult result;
+    QString error;
+    if (!callApi(call, result, error)) {
+        report(TwitterReport::ErrorPrefix + call.reportName, error);
+        return {};
+    }
+    report(TwitterReport::InfoPrefix + call.reportName, TwitterReport::Ok);
+    return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
+}
+
+bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &error) {
     FCallBack.clear();
     FVerifier.clear();
+    // Only a form body is signed; a JSON or multipart one is not.
     FStatus = call.body == BodyKind::Form ? call.text : QString();
 
     HttpRequest request =
@@ -219,16 +257,66 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
     try {
         addBody(request, call);
     } catch (const std::exception &e) {
-        report(TwitterReport::ErrorPrefix + call.reportName, ExceptionMessage(e));
+        error = ExceptionMessage(e);
+        return false;
+    }
+    result = send(request);
+    if (!result.ok)
+        error = XFailureMessage(result, call.path.startsWith(QStringLiteral("/2/")),
+                                QDateTime::currentSecsSinceEpoch());
+    return result.ok;
+}
+
+// A v2 post: the picture first, when there is one, then the post naming it.
+// One report for the whole, under the name the 1.1 call of the same kind has.
+QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
+    if (!canCall())
+        return {};
+    BusyScope busy(m_busy);
+    const bool withPicture = !Filename.isEmpty();
+    const QString reportName =
+        withPicture ? TwitterReport::PostTweetMedia
+                    : (Text.size() >= 140 ? TwitterReport::PostTweetBig : TwitterReport::PostTweet);
+    HttpResult result;
+    QString error;
+    QString mediaId;
+    if (withPicture) {
+        if (!callApi({.method = HttpPost, .path = PathV2MediaUpload, .body = BodyKind::V2Media,
+                      .filename = Filename},
+                     result, error)) {
+            report(TwitterReport::ErrorPrefix + reportName, error);
+            return {};
+        }
+        mediaId = V2DataId(result.body);
+        if (mediaId.isEmpty()) {
+            report(TwitterReport::ErrorPrefix + reportName,
+                   QStringLiteral("the picture's upload answered without an id"));
+            return {};
+        }
+    }
+    if (!callApi({.method = HttpPost, .path = PathV2Tweets, .body = BodyKind::Json,
+                  .json = v2TweetBody(Text, mediaId)},
+                 result, error)) {
+        report(TwitterReport::ErrorPrefix + reportName, error);
         return {};
     }
-    const HttpResult result = send(request);
-    if (!result.ok) {
-        report(TwitterReport::ErrorPrefix + call.reportName, result.error);
+    report(TwitterReport::InfoPrefix + reportName, TwitterReport::Ok);
+    return QString::fromUtf8(result.body);
+}
+
+// With v2 the check names the account: "name (@username)".
+QString TTwitterBot::GetConfigurationV2() {
+    if (!canCall())
+        return {};
+    BusyScope busy(m_busy);
+    HttpResult result;
+    QString error;
+    if (!callApi({.method = HttpGet, .path = PathV2UsersMe}, result, error)) {
+        report(TwitterReport::ErrorPrefix + TwitterReport::GetConfiguration, error);
         return {};
     }
-    report(TwitterReport::InfoPrefix + call.reportName, TwitterReport::Ok);
-    return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
+    report(TwitterReport::InfoPrefix + TwitterReport::GetConfiguration, TwitterReport::Ok);
+    return V2UserLine(result.body);
 }
 
 // Throws when the picture cannot be read; nothing has been sent then.
@@ -238,13 +326,25 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         setFormBody(request, "status=" + FStatus.toLatin1());
         return;
     }
-    if (call.body != BodyKind::Multipart)
+    if (call.body == BodyKind::Json) {
+        request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        request.body = call.json;
+        request.bodyForLog = QString::fromUtf8(call.json);
+        return;
+    }
+    if (call.body != BodyKind::Multipart && call.body != BodyKind::V2Media)
         return;
     MultipartBody multipart;
-    multipart.addText("status", call.text);
-    if (!call.filename.isEmpty())
-        multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
+    if (call.body == BodyKind::V2Media) {
+        multipart.addFile("media", QFileInfo(call.filename).fileName(),
                           readPicture(call.filename));
+        multipart.addText("media_category", QStringLiteral("tweet_image"));
+    } else {
+        multipart.addText("status", call.text);
+        if (!call.filename.isEmpty())
+            multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
+                              readPicture(call.filename));
+    }
     request.headers.append({"Content-Type", multipart.contentType()});
     request.body = multipart.finish();
     request.bodyForLog = QStringLiteral("(multipart body, %1 bytes)").arg(request.body.size());
@@ -299,7 +399,8 @@ HttpResult TTwitterBot::send(const HttpRequest &request) {
 }
 
 QString TTwitterBot::apiUrl(const QString &path) const {
-    return QStringLiteral("https://") + m_config.apiHost + path;
+    const bool v2 = path.startsWith(QStringLiteral("/2/"));
+    return QStringLiteral("https://") + (v2 ? m_config.apiHostV2 : m_config.apiHost) + path;
 }
 
 void TTwitterBot::report(const QString &Text1, const QString &Text2) {

@@ -43,6 +43,10 @@ public:
     QString PostTweetBig(const QString &Text);
     QString GetTweets();
 
+    // The API that posts and checks the account; the PIN flow is the same for both.
+    TwitterApi api() const { return m_config.api; }
+    void setApi(TwitterApi api) { m_config.api = api; }
+
     TOAuthStep OAuthStep() const { return FOAuthStep; }
     QString AccessToken() const { return FAccessToken; }
     QString AccessTokenSecret() const { return FAccessTokenSecret; }
@@ -54,7 +58,7 @@ public:
     void SetUserAgent(const QString &userAgent) { m_userAgent = userAgent; }
 
 private:
-    enum class BodyKind { None, Form, Multipart };
+    enum class BodyKind { None, Form, Multipart, Json, V2Media };
     struct ApiCall {
         QString reportName;
         HttpMethod method = HttpGet;
@@ -62,10 +66,16 @@ private:
         BodyKind body = BodyKind::None;
         QString text;
         QString filename;          // the picture of a multipart call; empty for none
+        QByteArray json;           // the body of a Json call
         bool decodeResult = false; // percent-decode the answer (the read calls)
     };
 
     QString runApiCall(const ApiCall &call);
+    // Signs and sends; reports nothing. False with the failure's text in error.
+    bool callApi(const ApiCall &call, HttpResult &result, QString &error);
+    QString postV2(const QString &Text, const QString &Filename);
+    QString GetConfigurationV2();
+    bool canCall() const { return !m_busy && FOAuthStep == osAuthorized; }
     QString CreateSignature(HttpMethod Method, const QString &URL);
     OAuthFields signingFields() const;
     HttpRequest signedRequest(HttpMethod method, const QString &path, HeaderPairs pairs);

@@ -6,18 +6,24 @@
 // Opens a URL in the user's browser; false when it could not be started.
 using UrlOpener = std::function<bool(const QString &url)>;
 
+// Which API posts and checks the account: Twitter 1.1, or X API v2 (what
+// applications registered today are allowed to use).
+enum class TwitterApi { V1_1, V2 };
+
 // Where and how the Twitter client connects. Production takes defaults() and
 // sets the opener; tests point the hosts at the local stand-in.
 struct TwitterConfig {
     static constexpr int DefaultTimeoutMs = 20000;
 
-    QString apiHost; // "host" or "host:port"
+    QString apiHost;   // 1.1 and the PIN flow: "host" or "host:port"
+    QString apiHostV2; // X API v2, likewise
+    TwitterApi api = TwitterApi::V1_1;
     QString webHost; // host of the authorize page, likewise
     QString caFile;  // extra trusted certificates (PEM); empty for the system's alone
     int timeoutMs = DefaultTimeoutMs; // connect, and no data while reading
     UrlOpener urlOpener;
 
-    // Build settings, overridden by ZENTREL_API_HOST, ZENTREL_WEB_HOST and
-    // ZENTREL_CA_FILE. No opener.
+    // Build settings, overridden by ZENTREL_API_HOST (both API hosts),
+    // ZENTREL_WEB_HOST and ZENTREL_CA_FILE. No opener; 1.1.
     static TwitterConfig defaults();
 };

@@ -88,26 +88,21 @@ TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {
     ProgramEnvironment env;
     env.handleSignals = false;
     env.adjustOptions = [&standin](OptionsEnvironment &o) {
-        o.twitter.apiHost = o.twitter.webHost = standin.host();
+        o.twitter.apiHost = o.twitter.apiHostV2 = o.twitter.webHost = standin.host();
         o.twitter.caFile = standin.caFile();
         o.twitter.timeoutMs = 1500;
         o.consumerKey = ApiStandin::ConsumerKey;
         o.consumerSecretEnciphered = EncryptText(ApiStandin::ConsumerSecret);
-        o.dispatchIntervalMs = 60000; // the test runs the tick itself
     };
     ZentrelProgram &program = start(env);
     TMainForm *mainForm = program.mainForm();
     QSignalSpy closes(mainForm, &TMainForm::closeAccepted);
 
-    bool busyWhenAsked = false;
-    QTimer::singleShot(200, mainForm, [&] {
-        busyWhenAsked = program.optionsForm()->twitterBusy();
-        mainForm->requestClose();
-    });
     program.optionsForm()->enqueueRecord(QStringLiteral("3,20240101171500,2"));
-    program.optionsForm()->onDispatchTimer(); // blocks in the client's wait until the time-out
-
-    EXPECT_TRUE(busyWhenAsked);
+    // The post goes out at once and stalls until the client's time-out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.requests().size() == 1; }, 3000));
+    EXPECT_TRUE(program.optionsForm()->twitterBusy());
+    mainForm->requestClose();
     EXPECT_TRUE(mainForm->closePending());
     EXPECT_EQ(closes.count(), 0); // nothing was torn down beneath the call
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));

@@ -2,6 +2,8 @@
 #include "support/controlnames.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,7 @@ OptionsEnvironment OptionsWindowFixture::environment() {
     env.clock = &clock;
     env.currentAreaCode = [] { return 350; };
     env.twitter.apiHost = QStringLiteral("127.0.0.1:9");
+    env.twitter.apiHostV2 = QStringLiteral("127.0.0.1:9");
     env.twitter.webHost = QStringLiteral("127.0.0.1:9");
     env.unlockPassword = unlockPassword;
     env.askPassword = [this](QWidget *, bool *ok) {
@@ -38,8 +41,7 @@ OptionsEnvironment OptionsWindowFixture::environment() {
         *ok = passwordOk;
         return passwordAnswer;
     };
-    // Ticks and the start-up check run when a test says so.
-    env.dispatchIntervalMs = 3600 * 1000;
+    // The start-up check runs when a test says so.
     env.startupCheckDelayMs = 3600 * 1000;
     return env;
 }
@@ -55,6 +57,19 @@ void OptionsWindowFixture::destroy() {
     display.reset();
     form.reset();
     ini->updateFile();
+}
+
+bool OptionsWindowFixture::waitUntil(const std::function<bool()> &done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+bool OptionsWindowFixture::waitForPosts(int ms) const {
+    return waitUntil([this] { return form->queuedRecordCount() == 0 && !form->twitterBusy(); },
+                     ms);
 }
 
 void OptionsWindowFixture::click(const char *name) const {

@@ -47,6 +47,10 @@ protected:
     int selectedRow(const char *list) const;
     void selectRow(const char *list, int row) const;
     QStringList panelLines() const;
+    // Runs the event loop until done() holds or ms have passed; done() then.
+    static bool waitUntil(const std::function<bool()> &done, int ms = 10000);
+    // Until the engine has nothing queued and no post under way.
+    bool waitForPosts(int ms = 10000) const;
 
     // Clicks an output-example button; the text the example window showed, or
     // nothing when it did not open. duringExample runs while it is open.

@@ -149,3 +149,52 @@ TEST(OptionsSettingsTest, TheOwnConditionsAreWrittenAsTheyStand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OptionsSettingsTest, TheApiChoiceAndTheAgeLimitReadWithTheirDefaultsAndRanges) {
+    const struct {
+        const char *ini;
+        TwitterApi api;
+        int staleAfter;
+    } cases[] = {
+        {"", TwitterApi::V1_1, 60},
+        {"[Twitter]\nApi=2\n[Posting]\nStaleAfter=90\n", TwitterApi::V2, 90},
+        {"[Twitter]\nApi= 2 \n", TwitterApi::V2, 60},
+        {"[Twitter]\nApi=1.1\n", TwitterApi::V1_1, 60},
+        {"[Twitter]\nApi=3\n[Posting]\nStaleAfter=x\n", TwitterApi::V1_1, 60},
+        {"[Posting]\nStaleAfter=0\n", TwitterApi::V1_1, StaleAfterMin},
+        {"[Posting]\nStaleAfter=99999\n", TwitterApi::V1_1, StaleAfterMax},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini);
+        const OptionsSettings s = readOf(c.ini);
+        EXPECT_EQ(s.twitterApi, c.api);
+        EXPECT_EQ(s.staleAfterSeconds, c.staleAfter);
+    }
+}
+
+TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
+    // At their defaults in a file that never had them: the file stays as it was.
+    EXPECT_EQ(writtenOf(readOf("")), NewSettingsFile());
+
+    OptionsSettings s = readOf("");
+    s.twitterApi = TwitterApi::V2;
+    s.staleAfterSeconds = 90;
+    const QString written = writtenOf(s);
+    EXPECT_TRUE(written.startsWith(NewSettingsFile())) << written.toStdString();
+    const QString added = written.mid(NewSettingsFile().size());
+    EXPECT_TRUE(added.contains(QStringLiteral("[Twitter]")));
+    EXPECT_TRUE(added.contains(QStringLiteral("Api=2")));
+    EXPECT_TRUE(added.contains(QStringLiteral("[Posting]")));
+    EXPECT_TRUE(added.contains(QStringLiteral("StaleAfter=90")));
+
+    // Once there, a key stays, also when set back to its default.
+    IniFile ini = iniOf("[Twitter]\nApi=2\n");
+    OptionsSettings back = ReadOptionsSettings(ini);
+    back.twitterApi = TwitterApi::V1_1;
+    WriteOptionsSettings(ini, back);
+    EXPECT_TRUE(QString::fromUtf8(ini.toBytes()).contains(QStringLiteral("Api=1.1")));
+}
+
+} // namespace

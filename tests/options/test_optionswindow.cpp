@@ -64,7 +64,7 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     EXPECT_TRUE(enabled(Control::ConditionsOn));
 
     // No token pair: no dispatch, and the start-up check adds nothing.
-    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
+    EXPECT_FALSE(form->automaticPostingOn());
     EXPECT_TRUE(find<QTimer>(Control::StartupCheckTimer)->isActive());
     form->onStartupCheckTimer();
     EXPECT_FALSE(find<QTimer>(Control::StartupCheckTimer)->isActive());
@@ -147,16 +147,12 @@ TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
     writeSettings("[MainForm]\nAccessToken=t\nAccessTokenSecret=" + EncryptText("s").toUtf8() +
                   "\n");
     create();
-    ASSERT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
     // A folder where the error log should be: every write to it fails.
     ASSERT_TRUE(QDir(appDir.path()).mkdir(QStringLiteral("ZentrelError.log")));
     form->enqueueRecord(QStringLiteral("X,1"));
     form->enqueueRecord(QStringLiteral("7,1"));
-    form->onDispatchTimer();
-    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
-    EXPECT_EQ(form->queuedRecordCount(), 1);
-    form->onDispatchTimer();
-    EXPECT_EQ(form->queuedRecordCount(), 0);
+    EXPECT_EQ(form->queuedRecordCount(), 1) << "the first one went at once";
+    EXPECT_TRUE(waitForPosts());
 }
 
 // ---- Token boxes --------------------------------------------------------------
@@ -217,7 +213,7 @@ TEST_F(TokenBoxTest, SetHandsTheEditedPairToTheClientAndNothingElse) {
     EXPECT_EQ(form->TwitterBot()->AccessTokenSecret(), QStringLiteral("edited-secret"));
     EXPECT_EQ(form->TwitterBot()->OAuthStep(), osAuthorized);
     EXPECT_FALSE(enabled(Control::ManualPost));
-    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
+    EXPECT_FALSE(form->automaticPostingOn());
 }
 
 class NoUnlockPasswordTest : public TokenBoxTest {

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -38,6 +40,7 @@ protected:
     OptionsEnvironment environment() override {
         OptionsEnvironment env = OptionsWindowFixture::environment();
         env.twitter.apiHost = standin.host();
+        env.twitter.apiHostV2 = standin.host();
         env.twitter.webHost = standin.host();
         env.twitter.caFile = standin.caFile();
         env.twitter.timeoutMs = timeoutMs;
@@ -114,7 +117,7 @@ TEST_F(StandinWindowTest, ThePinFlowFillsTheTokenBoxesAndEnablesPostingByHand) {
     EXPECT_EQ(text(Control::AccessTokenBox), ApiStandin::AccessToken);
     EXPECT_EQ(text(Control::AccessTokenSecretBox), ApiStandin::AccessTokenSecret);
     // Automatic posting starts with the next start only.
-    EXPECT_FALSE(find<QTimer>(Control::DispatchTimer)->isActive());
+    EXPECT_FALSE(form->automaticPostingOn());
     const QStringList panel = panelLines();
     ASSERT_EQ(panel.size(), 3);
     EXPECT_TRUE(panel[0].endsWith(QStringLiteral(": Info: GetRequestToken: OK")));
@@ -188,7 +191,6 @@ TEST_F(StandinWindowTest, AStoredPairAuthorizesAndTheStartupCheckShowsTheConfigu
     createAuthorized();
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
     EXPECT_FALSE(enabled(Control::FetchTokens));
-    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
     form->onStartupCheckTimer();
     ASSERT_EQ(standin.requests().size(), 1);
     EXPECT_EQ(path(standin.requests()[0]), QStringLiteral("/1.1/help/configuration.json"));
@@ -219,6 +221,7 @@ TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartB
     memo->setPlainText(QString(69, QLatin1Char('a')) + QLatin1Char('\n') +
                        QString(69, QLatin1Char('b')));
     click(Control::ManualPost);
+    ASSERT_TRUE(waitForPosts());
 
     const QList<QJsonObject> requests = standin.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -235,7 +238,7 @@ TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartB
 
 // ---- Dispatch -------------------------------------------------------------------
 
-TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
+TEST_F(StandinWindowTest, QueuedRecordsArePostedInOrder) {
     createAuthorized("[Contents]\nKMMEnabled=1\n");
     form->enqueueRecord(KMMSampleRecord());
     form->enqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
@@ -243,16 +246,11 @@ TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
     form->enqueueRecord(QStringLiteral("7,whatever"));
     form->enqueueRecord(EEWSampleRecord());
 
-    form->onDispatchTimer();
-    ASSERT_EQ(standin.requests().size(), 1);
-    form->onDispatchTimer();
-    ASSERT_EQ(standin.requests().size(), 2);
-    form->onDispatchTimer(); // "X": logged and dropped
-    form->onDispatchTimer(); // kind 7: taken, no trace
-    EXPECT_EQ(standin.requests().size(), 2);
-    form->onDispatchTimer();
-    EXPECT_EQ(form->queuedRecordCount(), 0);
-    EXPECT_TRUE(find<QTimer>(Control::DispatchTimer)->isActive());
+    // "X" is logged and dropped, kind 7 taken without a trace.
+    ASSERT_TRUE(waitForPosts());
+    ASSERT_TRUE(waitUntil([this] {
+        return panelLines().filter(QStringLiteral("Info: PostTweet/Media: OK")).size() == 3;
+    }));
 
     const QList<QJsonObject> requests = standin.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -278,19 +276,18 @@ TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
 TEST_F(StandinWindowTest, ASampleBelowTheIntensityThresholdIsNotPosted) {
     createAuthorized("ConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
     form->enqueueRecord(EEWSampleRecord());
-    form->onDispatchTimer();
     EXPECT_EQ(form->queuedRecordCount(), 0);
+    EXPECT_FALSE(form->twitterBusy());
     EXPECT_TRUE(standin.requests().isEmpty());
     EXPECT_TRUE(appDir.errorLogLines().isEmpty());
 }
 
 TEST_F(StandinWindowTest, ARecordDispatchedWhileTheExampleIsOpenIsPosted) {
     createAuthorized();
-    const std::optional<QString> shown = exampleOf(Control::EEWExample, [this] {
-        form->enqueueRecord(EEWSampleRecord());
-        form->onDispatchTimer();
-    });
+    const std::optional<QString> shown =
+        exampleOf(Control::EEWExample, [this] { form->enqueueRecord(EEWSampleRecord()); });
     ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitForPosts());
     EXPECT_TRUE(shown->startsWith(QStringLiteral("[緊急地震速報]22:55:00現在")));
     const QList<QJsonObject> requests = standin.requests();
     ASSERT_EQ(requests.size(), 1);
@@ -298,46 +295,65 @@ TEST_F(StandinWindowTest, ARecordDispatchedWhileTheExampleIsOpenIsPosted) {
     EXPECT_EQ(mediaName(requests[0]), QStringLiteral("Img0001.png"));
 }
 
-// ---- One client call at a time -----------------------------------------------------
+// ---- A stalled post -------------------------------------------------------------
 
-class BusyClientTest : public StandinWindowTest {
+class StalledPostTest : public StandinWindowTest {
 protected:
     // The stalled call ends when the client gives up.
-    BusyClientTest() { timeoutMs = 1500; }
+    StalledPostTest() { timeoutMs = 1500; }
 };
 
-TEST_F(BusyClientTest, WhileACallIsUnderWayNothingElseStartsAndNoLineIsLost) {
+TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) {
     createAuthorized();
-    form->enqueueRecord(EEWSampleRecord());
     find<QPlainTextEdit>(Control::ManualText)->setPlainText(QStringLiteral("by hand"));
     standin.queueFaults({QStringLiteral("stall")});
-
-    bool sawBusy = false;
-    qsizetype queuedDuringCall = -1;
-    // Runs inside the stalled call's wait, as a timer tick or a click would.
-    QTimer duringCall;
-    duringCall.setSingleShot(true);
-    QObject::connect(&duringCall, &QTimer::timeout, [&] {
-        sawBusy = form->twitterBusy();
-        form->onDispatchTimer();
-        queuedDuringCall = form->queuedRecordCount();
-        click(Control::ManualPost);
-        click(Control::ShowConfiguration);
-        form->onStartupCheckTimer();
-    });
-    duringCall.start(0);
     click(Control::ManualPost);
+    form->enqueueRecord(EEWSampleRecord());
+    ASSERT_TRUE(waitUntil([this] { return standin.requests().size() == 1; }));
+    EXPECT_TRUE(form->twitterBusy());
 
-    EXPECT_TRUE(sawBusy);
-    EXPECT_EQ(queuedDuringCall, 1);
-    EXPECT_FALSE(form->twitterBusy());
-    ASSERT_EQ(standin.requests().size(), 1); // the stalled manual post alone
-    EXPECT_EQ(status(standin.requests()[0]), QStringLiteral("by hand"));
-
-    form->onDispatchTimer();
-    EXPECT_EQ(form->queuedRecordCount(), 0);
+    // The window's own calls are not held back by the stalled post.
+    click(Control::ShowConfiguration);
+    EXPECT_TRUE(panelLines().join(QLatin1Char('\n')).contains(
+        QStringLiteral("characters_reserved_per_media")));
     ASSERT_EQ(standin.requests().size(), 2);
-    EXPECT_TRUE(status(standin.requests()[1]).startsWith(QStringLiteral("[緊急地震速報]")));
+    EXPECT_TRUE(form->twitterBusy()) << "the manual post still waits for its time-out";
+
+    ASSERT_TRUE(waitForPosts());
+    const QList<QJsonObject> requests = standin.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(status(requests[0]), QStringLiteral("by hand"));
+    EXPECT_EQ(path(requests[1]), QStringLiteral("/1.1/help/configuration.json"));
+    EXPECT_TRUE(status(requests[2]).startsWith(QStringLiteral("[緊急地震速報]")));
+    EXPECT_EQ(appDir.errorLogLines().filter(QStringLiteral("-PostTweet:Read timed out.")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandinWindowTest, ChoosingXApiV2TakesEffectAtOnceAndIsKept) {
+    createAuthorized();
+    auto *choice = find<QComboBox>(Control::ApiChoice);
+    ASSERT_EQ(choice->currentText(), QStringLiteral("Twitter API 1.1"));
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    ASSERT_EQ(choice->currentText(), QStringLiteral("X API v2"));
+
+    click(Control::ShowConfiguration);
+    EXPECT_TRUE(panelLines().contains(QStringLiteral("Zentrel Stand-in (@zentrel_standin)")));
+    form->enqueueRecord(EEWSampleRecord());
+    ASSERT_TRUE(waitForPosts());
+    QStringList paths;
+    for (const QJsonObject &r : standin.requests())
+        paths << path(r);
+    EXPECT_EQ(paths, (QStringList{"/2/users/me", "/2/media/upload", "/2/tweets"}));
+    expectAllVerified();
+
+    restart();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("[Twitter]\nApi=2")))
+        << settingsText().toStdString();
+    EXPECT_EQ(find<QComboBox>(Control::ApiChoice)->currentText(), QStringLiteral("X API v2"));
 }
 
 } // namespace

@@ -70,6 +70,8 @@ void ApiStandin::start(const Options &options) {
         args << QStringLiteral("--faults") << options.faults.join(QLatin1Char(','));
     if (!options.pin.isEmpty())
         args << QStringLiteral("--pin") << options.pin;
+    if (options.onlyV2)
+        args << QStringLiteral("--only-v2");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(StartTimeoutMs))

@@ -26,6 +26,7 @@ public:
         QStringList faults;       // queued at start
         double stallSeconds = 60; // how long a stall waits for the client to give up
         QString pin;              // empty: a random PIN per request token
+        bool onlyV2 = false;      // refuse 1.1 posts with code 453, as X does for new apps
     };
 
     ApiStandin();

@@ -15,7 +15,6 @@ inline constexpr char TrayMenuExit[] = "N3";
 
 // The options window as a whole.
 inline constexpr char Pages[] = "PageControl1";
-inline constexpr char DispatchTimer[] = "Timer1";
 inline constexpr char StartupCheckTimer[] = "Timer2";
 
 // "ユーザ情報"
@@ -85,6 +84,7 @@ inline constexpr char StepThree[] = "Button11";
 inline constexpr char Pin[] = "Edit2";
 inline constexpr char ManualText[] = "Memo2";
 inline constexpr char ManualPost[] = "Button3";
+inline constexpr char ApiChoice[] = "ApiBox"; // Twitter API 1.1 or X API v2
 inline constexpr char ManualLength[] = "Label1";
 inline constexpr char ManualClear[] = "Button4";
 

@@ -1,5 +1,6 @@
 // TTwitterBot against the API stand-in over real HTTPS on loopback.
 #include "twitter/twitterbot.h"
+#include "twitter/xanswers.h"
 
 #include "support/apistandin.h"
 #include "support/tempappdir.h"
@@ -24,6 +25,7 @@ protected:
     TwitterConfig standinConfig(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
         TwitterConfig config;
         config.apiHost = standin.host();
+        config.apiHostV2 = standin.host();
         config.webHost = standin.host();
         config.caFile = standin.caFile();
         config.timeoutMs = timeoutMs;
@@ -463,6 +465,155 @@ TEST_F(TwitterBotTest, AccessLogIsWrittenOnlyWhenEnabledAndMasksSecrets) {
             header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
         EXPECT_FALSE(log.contains(signature));
     }
+}
+
+} // namespace
+
+// ---- X API v2 -----------------------------------------------------------------
+
+namespace {
+
+class TwitterBotV2Test : public TwitterBotTest {
+protected:
+    std::unique_ptr<TTwitterBot> v2Bot(int timeoutMs = TwitterConfig::DefaultTimeoutMs) {
+        auto bot = authorizedBot(timeoutMs);
+        bot->setApi(TwitterApi::V2);
+        return bot;
+    }
+
+    QString writePicture(const QString &name, qsizetype size) {
+        const QString path = appDir.file(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
+        return path;
+    }
+
+    static QJsonObject part(const QJsonObject &request, const QString &name) {
+        for (const QJsonValue &p : request[QStringLiteral("parts")].toArray()) {
+            if (p.toObject()[QStringLiteral("name")].toString() == name)
+                return p.toObject();
+        }
+        return {};
+    }
+};
+
+TEST_F(TwitterBotV2Test, ATextPostIsOneJsonRequestSignedWithoutItsBody) {
+    auto bot = v2Bot();
+    // Past 140 units: 1.1 would need its multipart form, v2 takes it as it is.
+    const QString text = QStringLiteral("[緊急地震速報]\r\n第1報 ") + QString(130, QLatin1Char('x'));
+    const QString answer = bot->PostTweet(text);
+    EXPECT_EQ(PostIdFromAnswer(answer), QStringLiteral("1"));
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweetBig", Ok)});
+    const QList<QJsonObject> all = standin.requests();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all[0][QStringLiteral("path")].toString(), QStringLiteral("/2/tweets"));
+    EXPECT_EQ(RecordHeader(all[0], QStringLiteral("Content-Type")),
+              QStringLiteral("application/json"));
+    EXPECT_EQ(all[0][QStringLiteral("json")].toObject(),
+              (QJsonObject{{QStringLiteral("text"), text}}));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotV2Test, APictureIsUploadedFirstAndThePostNamesIt) {
+    auto bot = v2Bot();
+    const QString picture = writePicture(QStringLiteral("Img3.png"), 6000);
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("震度3 画像付き"), picture).isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet/Media", Ok)});
+    const QList<QJsonObject> all = standin.requests();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0][QStringLiteral("path")].toString(), QStringLiteral("/2/media/upload"));
+    const QJsonObject media = part(all[0], QStringLiteral("media"));
+    EXPECT_EQ(media[QStringLiteral("filename")].toString(), QStringLiteral("Img3.png"));
+    EXPECT_EQ(media[QStringLiteral("data")].toInt(), 6000);
+    EXPECT_EQ(part(all[0], QStringLiteral("media_category"))[QStringLiteral("value")].toString(),
+              QStringLiteral("tweet_image"));
+    EXPECT_EQ(all[1][QStringLiteral("path")].toString(), QStringLiteral("/2/tweets"));
+    const QJsonArray ids = all[1][QStringLiteral("media_ids")].toArray();
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_FALSE(ids[0].toString().isEmpty());
+    EXPECT_EQ(all[1][QStringLiteral("status")].toString(), QStringLiteral("震度3 画像付き"));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotV2Test, TheCheckNamesTheAccount) {
+    auto bot = v2Bot();
+    EXPECT_EQ(bot->GetConfiguration(), QStringLiteral("Zentrel Stand-in (@zentrel_standin)"));
+    EXPECT_EQ(reports, QStringList{report("Info: GetConfiguration", Ok)});
+    EXPECT_EQ(lastRequest()[QStringLiteral("path")].toString(), QStringLiteral("/2/users/me"));
+    expectAllVerified();
+}
+
+TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
+    const struct {
+        const char *fault;
+        const char *message; // Text2 starts with it
+        const char *also;    // and contains this
+    } cases[] = {
+        {"status:403", "HTTP/1.1 403 Forbidden (Fault requested by the test (403))", ""},
+        {"status:429", "HTTP/1.1 429 Too Many Requests (制限解除 ", "あと"},
+        {"drop", "Connection closed", ""},
+        {"stall", "Read timed out.", ""},
+    };
+    auto bot = v2Bot(ShortTimeoutMs);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        reports.clear();
+        const qsizetype before = standin.requests().size();
+        standin.queueFaults({QString::fromLatin1(c.fault)});
+        EXPECT_TRUE(bot->PostTweet(QStringLiteral("fault test")).isEmpty());
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet|") +
+                                          QString::fromUtf8(c.message)))
+            << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.also)));
+        EXPECT_EQ(standin.requests().size() - before, 1);
+    }
+}
+
+TEST_F(TwitterBotV2Test, ARefusedTokenAndAFailedUploadAreReportedOnce) {
+    auto bot = v2Bot();
+    bot->SetAccessToken(QStringLiteral("revoked-token"), QStringLiteral("secret"));
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x")).isEmpty());
+    EXPECT_EQ(reports, QStringList{report(
+                           "Error: PostTweet",
+                           QStringLiteral("HTTP/1.1 401 Unauthorized (Unauthorized: invalid or "
+                                          "expired token)"))});
+
+    reports.clear();
+    bot->SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+    const qsizetype before = standin.requests().size();
+    standin.queueFaults({QStringLiteral("status:503")});
+    const QString picture = writePicture(QStringLiteral("Img4.png"), 100);
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("x"), picture).isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(
+        QStringLiteral("Error: PostTweet/Media|HTTP/1.1 503 Service Unavailable")));
+    EXPECT_EQ(standin.requests().size() - before, 1) << "no post without its picture";
+}
+
+class OnlyV2StandinTest : public TwitterBotTest {
+protected:
+    static ApiStandin::Options onlyV2() {
+        ApiStandin::Options options;
+        options.onlyV2 = true;
+        return options;
+    }
+    OnlyV2StandinTest() : TwitterBotTest(onlyV2()) {}
+};
+
+TEST_F(OnlyV2StandinTest, A11PostRefusedWithCode453PointsToTheV2Setting) {
+    auto bot = authorizedBot();
+    EXPECT_TRUE(bot->PostTweet(QStringLiteral("1.1")).isEmpty());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet|HTTP/1.1 403 Forbidden (")));
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("X API v2 を選んでください")));
+
+    reports.clear();
+    bot->setApi(TwitterApi::V2);
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("v2")).isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
 }
 
 } // namespace

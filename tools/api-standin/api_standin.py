@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""A local stand-in for the Twitter REST API 1.1 and its OAuth 1.0a endpoints.
+"""A local stand-in for the Twitter REST API 1.1, X API v2 and their OAuth 1.0a endpoints.
 
 Serves HTTPS on 127.0.0.1 with a certificate made at start, checks every
 OAuth signature with oauthlib, records each API request as one JSON line and
@@ -40,6 +40,9 @@ DEFAULTS = {
 }
 
 FORM_TYPE = "application/x-www-form-urlencoded"
+JSON_TYPE = "application/json"
+V2_MEDIA_LIMIT = 5 * 1024 * 1024
+V2_TEXT_LIMIT = 280
 NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
 
 # Faults that act on the connection (before any request is read) and on the request.
@@ -146,6 +149,7 @@ class Accounts:
         self._request_tokens = {}  # token -> (secret, pin)
         self._nonces = set()
         self.statuses = []
+        self.media = {}  # v2 media id -> size
 
     def new_request_token(self):
         token = secrets.token_hex(16)
@@ -185,6 +189,20 @@ class Accounts:
                                                 "size": media["size"]}]}
             self.statuses.append(tweet)
             return tweet
+
+    def add_media(self, size):
+        with self._lock:
+            media_id = str(1700000000000000000 + len(self.media) + 1)
+            self.media[media_id] = size
+            return media_id
+
+    def media_exists(self, media_id):
+        with self._lock:
+            return media_id in self.media
+
+    def status_exists(self, status_id):
+        with self._lock:
+            return any(t["id_str"] == status_id for t in self.statuses)
 
     def timeline(self):
         with self._lock:
@@ -285,8 +303,18 @@ def parse_multipart(content_type, body):
     return parts
 
 
+def shown_part(part):
+    """A part as the record shows it: the size of its bytes, and short text values."""
+    shown = {k: (len(v) if k == "data" else v) for k, v in part.items()}
+    if not part["filename"] and len(part["data"]) <= 200:
+        shown["value"] = part["data"].decode("utf-8", "replace")
+    return shown
+
+
 def status_from(content_type, body):
     """(status text, media, form body, parts) of a status update."""
+    if content_type.startswith(JSON_TYPE):
+        return None, None, None, None
     if content_type.startswith(FORM_TYPE):
         form = body.decode("utf-8")
         pairs = urllib.parse.parse_qsl(form, keep_blank_values=True)
@@ -294,16 +322,36 @@ def status_from(content_type, body):
     if content_type.startswith("multipart/form-data"):
         parts = parse_multipart(content_type, body)
         status = next((p for p in parts if p["name"] == "status"), None)
-        media = next((p for p in parts if p["name"] == "media[]"), None)
+        media = next((p for p in parts if p["name"] in ("media[]", "media")), None)
         text = status["data"].decode("utf-8") if status else None
         media_info = {"name": media["filename"], "size": len(media["data"])} if media else None
-        shown = [{k: (len(v) if k == "data" else v) for k, v in p.items()} for p in parts]
+        shown = [shown_part(p) for p in parts]
         return text, media_info, None, shown
     return None, None, None, None
 
 
 def twitter_error(code, message):
     return {"errors": [{"code": code, "message": message}]}
+
+
+def problem(status, title, detail):
+    """X API v2's problem-details error body."""
+    return {"title": title, "type": "about:blank", "status": status, "detail": detail}
+
+
+def is_v2(path):
+    return path.startswith("/2/")
+
+
+def weighted_length(text):
+    """Twitter's weighted count: most Latin and punctuation count 1, the rest 2."""
+    light = ((0, 4351), (8192, 8205), (8208, 8223), (8242, 8247))
+    return sum(1 if any(lo <= ord(c) <= hi for lo, hi in light) else 2 for c in text)
+
+
+def rate_limit_headers():
+    return [("x-rate-limit-limit", "100"), ("x-rate-limit-remaining", "0"),
+            ("x-rate-limit-reset", str(int(time.time()) + 900))]
 
 
 class ApiHandler(http.server.BaseHTTPRequestHandler):
@@ -382,6 +430,11 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             status, media, form, parts = None, None, None, None
             record["body_error"] = str(error)
         record.update({"status": status, "media": media, "form_body": form, "parts": parts})
+        if content_type.startswith(JSON_TYPE):
+            try:
+                record["json"] = json.loads(body.decode("utf-8"))
+            except (ValueError, UnicodeDecodeError) as error:
+                record["body_error"] = "not JSON: %s" % error
         fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
         record["fault"] = fault
         if fault and fault != "pass":
@@ -394,10 +447,18 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         self.send(*answer)
 
     def answer(self, route, check, record):
+        v2 = is_v2(record["path"])
         if route is None:
+            if v2:
+                return 404, problem(404, "Not Found Error", "The requested resource was not found.")
             return 404, twitter_error(34, "Sorry, that page does not exist.")
         if not check.ok:
+            if v2:
+                return 401, problem(401, "Unauthorized", "Unauthorized: " + check.reason)
             return 401, twitter_error(32, "Could not authenticate you: " + check.reason)
+        if self.server.only_v2 and record["path"] in V11_POSTING:
+            return 403, twitter_error(453, "You currently have access to a subset of X API V2 "
+                                           "endpoints and limited v1.1 endpoints only.")
         return route[1](check.params, record)
 
     def apply_fault(self, fault):
@@ -409,9 +470,21 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             self.wait_for_client(self.request)
         else:
             code = int(STATUS_FAULT.match(fault).group(1))
-            self.send(code, twitter_error(130 if code == 503 else 131, "Fault requested by the test"))
+            self.send_fault_status(code)
 
-    def send(self, code, content):
+    def send_fault_status(self, code):
+        path = urllib.parse.urlsplit(self.path).path
+        headers = rate_limit_headers() if code == 429 else []
+        if code == 429:
+            content = {"title": "Too Many Requests", "detail": "Too Many Requests", "type":
+                       "about:blank", "status": 429}
+        elif is_v2(path):
+            content = problem(code, "Fault", "Fault requested by the test (%d)" % code)
+        else:
+            content = twitter_error(130 if code == 503 else 131, "Fault requested by the test")
+        self.send(code, content, headers)
+
+    def send(self, code, content, headers=()):
         if isinstance(content, (dict, list)):
             data = json.dumps(content, ensure_ascii=False).encode("utf-8")
             content_type = "application/json; charset=utf-8"
@@ -421,6 +494,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(data)
 
@@ -493,6 +568,64 @@ def update_with_media(oauth, record):
     return 200, SERVER.accounts.add_status(record["status"] or "", record["media"])
 
 
+def v2_tweet(oauth, record):
+    """POST /2/tweets: text, media ids and a reply, as X API v2 checks them."""
+    body = record.get("json")
+    if not isinstance(body, dict):
+        return 400, problem(400, "Invalid Request", record.get("body_error", "The body is not a JSON object."))
+    text = body.get("text")
+    media_ids = (body.get("media") or {}).get("media_ids") or []
+    reply_to = (body.get("reply") or {}).get("in_reply_to_tweet_id")
+    if text is not None and not isinstance(text, str):
+        return 400, problem(400, "Invalid Request", "text is not a string")
+    if not text and not media_ids:
+        return 400, problem(400, "Invalid Request", "The request must have text or media.")
+    if text and weighted_length(text) > V2_TEXT_LIMIT:
+        return 403, problem(403, "Forbidden", "You are not allowed to create a Tweet with "
+                                             "a text longer than %d." % V2_TEXT_LIMIT)
+    for media_id in media_ids:
+        if not isinstance(media_id, str) or not SERVER.accounts.media_exists(media_id):
+            return 400, problem(400, "Invalid Request", "Your media IDs are invalid.")
+    if reply_to is not None and not SERVER.accounts.status_exists(str(reply_to)):
+        return 403, problem(403, "Forbidden", "You attempted to reply to a Tweet that is "
+                                             "deleted or not visible to you.")
+    record["status"] = text or ""
+    record["media_ids"] = media_ids
+    record["reply_to"] = reply_to
+    media = None
+    if media_ids:
+        media = {"name": "media " + media_ids[0], "size": SERVER.accounts.media[media_ids[0]]}
+    tweet = SERVER.accounts.add_status(text or "", media)
+    return 201, {"data": {"id": tweet["id_str"], "text": tweet["text"],
+                          "edit_history_tweet_ids": [tweet["id_str"]]}}
+
+
+def v2_media_upload(oauth, record):
+    """POST /2/media/upload, the one-shot form: parts media and media_category."""
+    parts = record.get("parts") or []
+    media = next((p for p in parts if p["name"] == "media"), None)
+    category = next((p for p in parts if p["name"] == "media_category"), None)
+    if media is None:
+        return 400, problem(400, "Invalid Request", "The media part is missing.")
+    if category is None or category.get("value") != "tweet_image":
+        return 400, problem(400, "Invalid Request", "media_category is not tweet_image.")
+    size = media["data"]
+    if size > V2_MEDIA_LIMIT:
+        return 400, problem(400, "Invalid Request", "Images must be at most 5 MB.")
+    media_id = SERVER.accounts.add_media(size)
+    record["media"] = {"name": media["filename"], "size": size}
+    return 200, {"data": {"id": media_id, "media_key": "3_" + media_id, "size": size,
+                          "expires_after_secs": 86400}}
+
+
+def v2_users_me(oauth, record):
+    return 200, {"data": {"id": "1234567890", "name": "Zentrel Stand-in",
+                          "username": "zentrel_standin"}}
+
+
+# The 1.1 posting calls a v2-only application is refused (--only-v2).
+V11_POSTING = ("/1.1/statuses/update.json", "/1.1/statuses/update_with_media.json")
+
 ROUTES = {
     ("POST", "/oauth/request_token"): (no_token_secret, issue_request_token),
     ("POST", "/oauth/access_token"): (request_token_secret, issue_access_token),
@@ -500,6 +633,9 @@ ROUTES = {
     ("GET", "/1.1/statuses/home_timeline.json"): (api_token_secret, home_timeline),
     ("POST", "/1.1/statuses/update.json"): (api_token_secret, update),
     ("POST", "/1.1/statuses/update_with_media.json"): (api_token_secret, update_with_media),
+    ("POST", "/2/tweets"): (api_token_secret, v2_tweet),
+    ("POST", "/2/media/upload"): (api_token_secret, v2_media_upload),
+    ("GET", "/2/users/me"): (api_token_secret, v2_users_me),
 }
 
 
@@ -513,6 +649,7 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.records = records
         self.stall_seconds = options.stall_seconds
         self.verbose = options.verbose
+        self.only_v2 = options.only_v2
         self.trusted = Certificates.context(certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self._next_connection = 0
@@ -590,6 +727,8 @@ def parse_options(argv):
     parser.add_argument("--stall-seconds", type=float, default=60.0,
                         help="how long a stall waits for the client to give up")
     parser.add_argument("--faults", default="", help="comma-separated faults queued at start")
+    parser.add_argument("--only-v2", action="store_true",
+                        help="refuse the 1.1 posting calls with code 453, as X does for new apps")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
     options.initial_faults = [f for f in options.faults.split(",") if f]

@@ -1,6 +1,6 @@
-// The EEW and KMM posting paths: from a record line to the example window,
-// the log panel or the Twitter client.
-#include "options/postingpaths.h"
+// The EEW and KMM paths: from a record line to the example window, the log
+// panel or the destinations.
+#include "posting/recordcomposer.h"
 
 #include "compose/defaults.h"
 #include "compose/tweettemplate.h"
@@ -10,17 +10,38 @@
 
 namespace {
 
-class RecordingSink : public PostingSink {
+// A real record is posted; an output example only shows what would be posted.
+enum class Delivery { Post, Example };
+
+// Where composed records went, as the engine and the example window route them.
+class RecordingSink {
 public:
-    void showExample(const QString &text) override { shown << text; }
-    void addPanelText(const QString &text) override { panel << text; }
-    void postToTwitter(const QString &text, const QString &picture) override {
-        posted << text + QStringLiteral("|") + picture;
+    void take(const ComposedRecord &record, Delivery delivery) {
+        if (delivery == Delivery::Example) {
+            if (const std::optional<QString> example = OutputExample(record))
+                shown << *example;
+            return;
+        }
+        const RecordRoute route = RouteOf(record);
+        if (route == RecordRoute::Panel)
+            panel << OutputExampleText(*record.tweet);
+        else if (route == RecordRoute::Destinations)
+            posted << record.tweet->text + QStringLiteral("|") + record.tweet->picture;
     }
     bool nothing() const { return shown.isEmpty() && panel.isEmpty() && posted.isEmpty(); }
 
     QStringList shown, panel, posted;
 };
+
+void PostEEWRecord(const QString &line, const EEWPostSettings &settings,
+                   const ComposeContext &context, Delivery delivery, RecordingSink &sink) {
+    sink.take(ComposeEEWRecord(line, settings, context), delivery);
+}
+
+void PostKMMRecord(const QString &line, const KMMPostSettings &settings,
+                   const ComposeContext &context, Delivery delivery, RecordingSink &sink) {
+    sink.take(ComposeKMMRecord(line, settings, context), delivery);
+}
 
 QString withField(QString record, int index, const QString &value) {
     QStringList fields = record.split(QLatin1Char(','));
@@ -28,7 +49,7 @@ QString withField(QString record, int index, const QString &value) {
     return fields.join(QLatin1Char(','));
 }
 
-class PostingPathsTest : public ::testing::Test {
+class RecordComposerTest : public ::testing::Test {
 protected:
     // After both waves of the sample report have arrived.
     FixedClock clock{QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0))};
@@ -59,7 +80,7 @@ protected:
     QString picture() const { return appDir.path() + QStringLiteral("/UpImages/Img0001.png"); }
 };
 
-TEST_F(PostingPathsTest, TheEEWSampleShowsTheDefaultTemplateAndItsPicture) {
+TEST_F(RecordComposerTest, TheEEWSampleShowsTheDefaultTemplateAndItsPicture) {
     PostEEWRecord(EEWSampleRecord(), eew(), context(), Delivery::Example, sink);
     const QString expected = QStringLiteral("[緊急地震速報]22:55:00現在\r\n"
                                             "第7報(終)\u30003地域に警報\r\n"
@@ -72,7 +93,7 @@ TEST_F(PostingPathsTest, TheEEWSampleShowsTheDefaultTemplateAndItsPicture) {
     EXPECT_TRUE(sink.posted.isEmpty());
 }
 
-TEST_F(PostingPathsTest, TheKMMSampleShowsTheDefaultTemplateEvenWhenLoggingOnly) {
+TEST_F(RecordComposerTest, TheKMMSampleShowsTheDefaultTemplateEvenWhenLoggingOnly) {
     KMMPostSettings settings = kmm();
     settings.logOnly = true;
     PostKMMRecord(KMMSampleRecord(), settings, context(), Delivery::Example, sink);
@@ -87,7 +108,7 @@ TEST_F(PostingPathsTest, TheKMMSampleShowsTheDefaultTemplateEvenWhenLoggingOnly)
     EXPECT_TRUE(sink.panel.isEmpty());
 }
 
-TEST_F(PostingPathsTest, ARealRecordIsPostedWithItsPicture) {
+TEST_F(RecordComposerTest, ARealRecordIsPostedWithItsPicture) {
     PostEEWRecord(EEWSampleRecord(), eew(), context(), Delivery::Post, sink);
     ASSERT_EQ(sink.posted.size(), 1);
     EXPECT_TRUE(sink.posted[0].startsWith(QStringLiteral("[緊急地震速報]22:55:00現在\r\n")));
@@ -95,7 +116,7 @@ TEST_F(PostingPathsTest, ARealRecordIsPostedWithItsPicture) {
     EXPECT_TRUE(sink.shown.isEmpty());
 }
 
-TEST_F(PostingPathsTest, SwitchedOffPathsDoNothing) {
+TEST_F(RecordComposerTest, SwitchedOffPathsDoNothing) {
     EEWPostSettings off = eew();
     off.enabled = false;
     PostEEWRecord(EEWSampleRecord(), off, context(), Delivery::Example, sink);
@@ -106,7 +127,7 @@ TEST_F(PostingPathsTest, SwitchedOffPathsDoNothing) {
     EXPECT_TRUE(sink.nothing());
 }
 
-TEST_F(PostingPathsTest, SendConditionsDecideWhetherTheEEWSampleGoesOut) {
+TEST_F(RecordComposerTest, SendConditionsDecideWhetherTheEEWSampleGoesOut) {
     struct Case {
         const char *name;
         SendConditions conditions;
@@ -147,7 +168,7 @@ TEST_F(PostingPathsTest, SendConditionsDecideWhetherTheEEWSampleGoesOut) {
     }
 }
 
-TEST_F(PostingPathsTest, TheRecordKindTagsTheTweet) {
+TEST_F(RecordComposerTest, TheRecordKindTagsTheTweet) {
     PostEEWRecord(withField(EEWSampleRecord(), 0, "3"), eew(), context(), Delivery::Post, sink);
     PostEEWRecord(withField(EEWSampleRecord(), 0, "1"), eew(), context(), Delivery::Post, sink);
     PostEEWRecord(withField(EEWSampleRecord(), 0, "10"), eew(), context(), Delivery::Post, sink);
@@ -157,7 +178,7 @@ TEST_F(PostingPathsTest, TheRecordKindTagsTheTweet) {
     EXPECT_TRUE(sink.posted[2].startsWith(QStringLiteral("[緊急地震速報]")));
 }
 
-TEST_F(PostingPathsTest, AnEmptyTweetIsNotPostedButLoggingOnlyShowsIt) {
+TEST_F(RecordComposerTest, AnEmptyTweetIsNotPostedButLoggingOnlyShowsIt) {
     EEWPostSettings picturesOnly = eew();
     picturesOnly.entries = {QStringLiteral("メイン画像URL")};
     PostEEWRecord(EEWSampleRecord(), picturesOnly, context(), Delivery::Post, sink);
@@ -171,7 +192,7 @@ TEST_F(PostingPathsTest, AnEmptyTweetIsNotPostedButLoggingOnlyShowsIt) {
     EXPECT_TRUE(sink.posted.isEmpty());
 }
 
-TEST_F(PostingPathsTest, ATemplateOfLiteralsPostsTheSameTextForEveryRecord) {
+TEST_F(RecordComposerTest, ATemplateOfLiteralsPostsTheSameTextForEveryRecord) {
     KMMPostSettings fixed = kmm();
     fixed.entries = {QStringLiteral("[地震]"), QStringLiteral("<全角空白>"),
                      QStringLiteral("[検出]")};
@@ -179,6 +200,22 @@ TEST_F(PostingPathsTest, ATemplateOfLiteralsPostsTheSameTextForEveryRecord) {
     PostKMMRecord(QStringLiteral("5,20150101000000,3,4.0,1,220100,0002"), fixed, context(),
                   Delivery::Post, sink);
     EXPECT_EQ(sink.posted, QStringList(2, QStringLiteral("地震\u3000検出|")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecordComposer, TheRecordNamesItsEventAndReportNumber) {
+    FixedClock clock{QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0))};
+    const ComposeContext context{clock, DefaultAreaCode, QString(), QString()};
+    const ComposedRecord eew = ComposeEEWRecord(EEWSampleRecord(), {}, context);
+    EXPECT_EQ(eew.kind, ReportKind::Eew);
+    EXPECT_EQ(eew.eventId, QStringLiteral("20140413181612"));
+    EXPECT_EQ(eew.reportNumber, QStringLiteral("7"));
+    const ComposedRecord kmm = ComposeKMMRecord(QStringLiteral("5"), {}, context);
+    EXPECT_EQ(kmm.kind, ReportKind::Kmm);
+    EXPECT_TRUE(kmm.reportNumber.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+#include "posting/destinationqueue.h"
+
+#include "common/logfile.h"
+#include "common/logplaces.h"
+#include "posting/destination.h"
+
+DestinationQueue::DestinationQueue(Destination *destination, std::function<qint64()> monotonicMs)
+    : m_destination(destination), m_monotonicMs(std::move(monotonicMs)) {}
+
+void DestinationQueue::add(const Report &report) {
+    if (m_closed)
+        return;
+    m_waiting.enqueue(report);
+    startNext();
+}
+
+void DestinationQueue::takeFinished(quint64 sequence) {
+    if (sequence != m_underWay)
+        return;
+    m_underWay = 0;
+    startNext();
+}
+
+void DestinationQueue::close() {
+    m_closed = true;
+    m_waiting.clear();
+}
+
+void DestinationQueue::startNext() {
+    while (m_underWay == 0 && !m_waiting.isEmpty() && !m_closed) {
+        const Report report = m_waiting.dequeue();
+        if (isStale(report)) {
+            dropStale(report);
+            continue;
+        }
+        m_underWay = report.sequence;
+        m_destination->post(report);
+    }
+}
+
+bool DestinationQueue::isStale(const Report &report) const {
+    // What a person typed is posted whenever it can be.
+    if (report.kind == ReportKind::Manual)
+        return false;
+    return m_monotonicMs() - report.arrivedMs > m_staleAfterMs;
+}
+
+void DestinationQueue::dropStale(const Report &report) const {
+    const qint64 ageSeconds = (m_monotonicMs() - report.arrivedMs) / 1000;
+    WriteErrorLogQuietly(LogPlace::PostingPrefix + m_destination->name(),
+                         LogMessage::StaleReport.arg(report.label()).arg(ageSeconds));
+}

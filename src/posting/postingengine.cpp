@@ -1,0 +1,172 @@
+#include "posting/postingengine.h"
+
+#include "common/appdir.h"
+#include "common/error.h"
+#include "common/logfile.h"
+#include "common/logplaces.h"
+#include "compose/defaults.h"
+#include "posting/destination.h"
+#include "posting/destinationqueue.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+qint64 processMonotonicMs() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+} // namespace
+
+PostingEngine::PostingEngine(PostingEnvironment env, QObject *parent)
+    : QObject(parent), m_env(std::move(env)) {
+    if (!m_env.clock)
+        m_env.clock = &Clock::system();
+    if (!m_env.monotonicMs)
+        m_env.monotonicMs = processMonotonicMs;
+    m_paceTimer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_paceTimer, &QTimer::timeout, this, &PostingEngine::dispatchOne);
+}
+
+PostingEngine::~PostingEngine() {
+    shutDown();
+}
+
+void PostingEngine::setSettings(const PostingSettings &settings) {
+    m_settings = settings;
+    for (const auto &queue : m_queues)
+        queue->setStaleAfterMs(qint64(m_settings.staleAfterSeconds) * 1000);
+}
+
+void PostingEngine::addDestination(Destination *destination) {
+    destination->setParent(this);
+    auto queue = std::make_unique<DestinationQueue>(destination, m_env.monotonicMs);
+    queue->setStaleAfterMs(qint64(m_settings.staleAfterSeconds) * 1000);
+    DestinationQueue *raw = queue.get();
+    connect(destination, &Destination::finished, this,
+            [raw](quint64 sequence, const PostOutcome &) { raw->takeFinished(sequence); });
+    connect(destination, &Destination::clientReport, this, &PostingEngine::clientReport);
+    m_queues.push_back(std::move(queue));
+}
+
+// ---- Records in ----------------------------------------------------------------
+
+void PostingEngine::enqueue(const QString &line) {
+    if (m_shutDown)
+        return;
+    m_lines.enqueue({line, nowMs()});
+    scheduleDispatch();
+}
+
+void PostingEngine::scheduleDispatch() {
+    if (m_lines.isEmpty() || m_paceTimer.isActive() || m_shutDown)
+        return;
+    const qint64 wait =
+        m_lastDispatchMs < 0 ? 0 : m_lastDispatchMs + m_env.paceMs - nowMs();
+    if (wait <= 0)
+        dispatchOne();
+    else
+        m_paceTimer.start(int(wait));
+}
+
+void PostingEngine::dispatchOne() {
+    if (m_lines.isEmpty() || m_shutDown)
+        return;
+    const QueuedLine queued = m_lines.dequeue();
+    m_lastDispatchMs = nowMs();
+    m_currentArrivedMs = queued.arrivedMs;
+    try {
+        DispatchLine(queued.line, *this);
+    } catch (const std::exception &e) {
+        // The line is dropped; the ones behind it still go.
+        WriteErrorLogQuietly(LogPlace::DispatchTick, ExceptionMessage(e));
+    }
+    scheduleDispatch();
+}
+
+void PostingEngine::PostTweet(const QString &line) {
+    deliver(ComposeEEWRecord(line, m_settings.eew, composeContext()));
+}
+
+void PostingEngine::PostKMMTweet(const QString &line) {
+    deliver(ComposeKMMRecord(line, m_settings.kmm, composeContext()));
+}
+
+void PostingEngine::deliver(const ComposedRecord &record) {
+    const RecordRoute route = RouteOf(record);
+    if (route == RecordRoute::Panel)
+        emit panelText(OutputExampleText(*record.tweet));
+    if (route != RecordRoute::Destinations)
+        return;
+    Report report;
+    report.kind = record.kind;
+    report.text = record.tweet->text;
+    report.picture = record.tweet->picture;
+    report.eventId = record.eventId;
+    report.reportNumber = record.reportNumber;
+    report.arrivedMs = m_currentArrivedMs;
+    handOut(report);
+}
+
+void PostingEngine::postManual(const QString &text) {
+    if (m_shutDown)
+        return;
+    Report report;
+    report.kind = ReportKind::Manual;
+    report.text = text;
+    report.arrivedMs = nowMs();
+    handOut(report);
+}
+
+void PostingEngine::handOut(const Report &report) {
+    Report numbered = report;
+    numbered.sequence = m_nextSequence++;
+    for (const auto &queue : m_queues) {
+        if (queue->destination()->takes(numbered))
+            queue->add(numbered);
+    }
+}
+
+// ---- The rest ------------------------------------------------------------------
+
+std::optional<QString> PostingEngine::outputExample(ReportKind kind) const {
+    if (kind == ReportKind::Kmm)
+        return OutputExample(ComposeKMMRecord(KMMSampleRecord(), m_settings.kmm, composeContext()));
+    return OutputExample(ComposeEEWRecord(EEWSampleRecord(), m_settings.eew, composeContext()));
+}
+
+bool PostingEngine::busy() const {
+    for (const auto &queue : m_queues) {
+        if (queue->postUnderWay())
+            return true;
+    }
+    return false;
+}
+
+void PostingEngine::shutDown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_paceTimer.stop();
+    m_lines.clear();
+    for (const auto &queue : m_queues) {
+        queue->close();
+        queue->destination()->shutDown();
+    }
+}
+
+ComposeContext PostingEngine::composeContext() const {
+    const int area = m_env.currentAreaCode ? m_env.currentAreaCode() : DefaultAreaCode;
+    const QString dir = m_env.appDir.isEmpty() ? AppDir() : m_env.appDir;
+    return ComposeContext{*m_env.clock, area, m_settings.mapsUrl, dir};
+}
+
+qint64 PostingEngine::nowMs() const {
+    return m_env.monotonicMs();
+}

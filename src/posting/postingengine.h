@@ -1,0 +1,79 @@
+#pragma once
+
+#include "intake/dispatch.h"
+#include "posting/postingenvironment.h"
+#include "posting/postingsettings.h"
+#include "posting/recordcomposer.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Destination;
+class DestinationQueue;
+
+// Takes Vorlane's record lines, composes each through the templates and send
+// conditions, and hands what is to be posted to every destination. Records
+// are taken strictly in order, at most one per pace; a record reaching an
+// idle engine is taken at once, and no timer runs while nothing waits. Each
+// destination posts on its own: one that is slow or down delays no other.
+class PostingEngine : public QObject, private DispatchTarget {
+    Q_OBJECT
+public:
+    explicit PostingEngine(PostingEnvironment env, QObject *parent = nullptr);
+    ~PostingEngine() override;
+
+    // The options as they are now; the next record reads them.
+    void setSettings(const PostingSettings &settings);
+    const PostingSettings &settings() const { return m_settings; }
+
+    // The engine owns the destination from here on.
+    void addDestination(Destination *destination);
+
+    // A record line from Vorlane; ignored after shutDown().
+    void enqueue(const QString &line);
+    // The manual post box's text, to every destination that takes it.
+    void postManual(const QString &text);
+    // The sample record of the kind through its path, as the example window shows it.
+    std::optional<QString> outputExample(ReportKind kind) const;
+
+    // A post is under way on some destination.
+    bool busy() const;
+    qsizetype queuedRecordCount() const { return m_lines.size(); }
+    // Drops what waits, waits for the posts under way, and takes nothing more.
+    void shutDown();
+
+signals:
+    // A line for the log panel as it stands ("log only" records).
+    void panelText(const QString &text);
+    // A destination client's report, "Info: name" / "OK" or "Error: name" / why.
+    void clientReport(const QString &text1, const QString &text2);
+
+private:
+    struct QueuedLine {
+        QString line;
+        qint64 arrivedMs;
+    };
+
+    void PostTweet(const QString &line) override;
+    void PostKMMTweet(const QString &line) override;
+    void scheduleDispatch();
+    void dispatchOne();
+    void deliver(const ComposedRecord &record);
+    void handOut(const Report &report);
+    ComposeContext composeContext() const;
+    qint64 nowMs() const;
+
+    PostingEnvironment m_env;
+    PostingSettings m_settings;
+    std::vector<std::unique_ptr<DestinationQueue>> m_queues;
+    QQueue<QueuedLine> m_lines;
+    QTimer m_paceTimer;
+    qint64 m_lastDispatchMs = -1;
+    qint64 m_currentArrivedMs = 0; // of the line being dispatched
+    quint64 m_nextSequence = 1;
+    bool m_shutDown = false;
+};

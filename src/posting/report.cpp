@@ -1,0 +1,13 @@
+#include "posting/report.h"
+
+QString Report::label() const {
+    switch (kind) {
+    case ReportKind::Eew:
+        return QStringLiteral("EEW %1 第%2報").arg(eventId, reportNumber);
+    case ReportKind::Kmm:
+        return QStringLiteral("強震モニタ %1 第%2報").arg(eventId, reportNumber);
+    case ReportKind::Manual:
+        break;
+    }
+    return QStringLiteral("手動投稿");
+}

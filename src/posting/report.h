@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// Which path a report came from: an early warning, a strong-motion-monitor
+// detection, or the manual post box.
+enum class ReportKind { Eew, Kmm, Manual };
+
+// One composed report on its way to the destinations.
+struct Report {
+    quint64 sequence = 0; // order of arrival, from 1
+    ReportKind kind = ReportKind::Eew;
+    QString text;
+    QString picture; // local path; empty for none
+    QString eventId;      // the record's earthquake id; empty for a manual post
+    QString reportNumber; // as the record gives it
+    qint64 arrivedMs = 0; // monotonic time the record arrived at
+
+    // "EEW 20240101171500 第3報" and the like, for log lines.
+    QString label() const;
+};
+
+// What a destination answers for one report.
+struct PostOutcome {
+    bool ok = false;
+    QString postId;  // the id of the created post, when the service gave one
+    QString message; // why it failed
+};
+
+Q_DECLARE_METATYPE(Report)
+Q_DECLARE_METATYPE(PostOutcome)

@@ -1,0 +1,92 @@
+#include "twitter/xanswers.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QJsonObject objectOf(const QByteArray &answer) {
+    return QJsonDocument::fromJson(answer).object();
+}
+
+// An id may come as a string or, in old answers, as a number.
+QString idText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return {};
+}
+
+const QString V11RefusedHint = QStringLiteral(
+    "code 453: このアプリは X API v2 だけを使えます。アプリ認証ページで X API v2 を選んでください");
+
+QString rateLimitNote(const HttpResult &result, qint64 nowSecs) {
+    bool ok = false;
+    const qint64 reset = result.header("x-rate-limit-reset").toLongLong(&ok);
+    if (!ok)
+        return {};
+    const QString at = QDateTime::fromSecsSinceEpoch(reset).toString(QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("制限解除 %1, あと%2秒").arg(at).arg(qMax<qint64>(0, reset - nowSecs));
+}
+
+} // namespace
+
+QString PostIdFromAnswer(const QString &answer) {
+    const QJsonObject object = objectOf(answer.toUtf8());
+    const QString v11 = idText(object.value(QStringLiteral("id_str")));
+    if (!v11.isEmpty())
+        return v11;
+    return idText(object.value(QStringLiteral("data")).toObject().value(QStringLiteral("id")));
+}
+
+QString V2DataId(const QByteArray &answer) {
+    return idText(objectOf(answer).value(QStringLiteral("data")).toObject().value(
+        QStringLiteral("id")));
+}
+
+QString V2UserLine(const QByteArray &answer) {
+    const QJsonObject data = objectOf(answer).value(QStringLiteral("data")).toObject();
+    const QString name = data.value(QStringLiteral("name")).toString();
+    const QString username = data.value(QStringLiteral("username")).toString();
+    if (username.isEmpty())
+        return {};
+    return name + QStringLiteral(" (@") + username + QLatin1Char(')');
+}
+
+QString ErrorDetail(const QByteArray &answer) {
+    const QJsonObject object = objectOf(answer);
+    const QString detail = object.value(QStringLiteral("detail")).toString();
+    if (!detail.isEmpty())
+        return detail;
+    const QJsonArray errors = object.value(QStringLiteral("errors")).toArray();
+    return errors.first().toObject().value(QStringLiteral("message")).toString();
+}
+
+bool IsV11Refused(const QByteArray &answer) {
+    const QJsonArray errors = objectOf(answer).value(QStringLiteral("errors")).toArray();
+    for (const QJsonValue &error : errors) {
+        if (error.toObject().value(QStringLiteral("code")).toInt() == 453)
+            return true;
+    }
+    return false;
+}
+
+QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
+    QStringList notes;
+    if (!v2) {
+        if (IsV11Refused(result.body))
+            notes << V11RefusedHint;
+    } else {
+        if (result.status == 429)
+            notes << rateLimitNote(result, nowSecs);
+        notes << ErrorDetail(result.body);
+    }
+    notes.removeAll(QString());
+    if (notes.isEmpty())
+        return result.error;
+    return result.error + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) +
+           QLatin1Char(')');
+}

@@ -1,0 +1,82 @@
+// Reading the JSON answers of Twitter 1.1 and X API v2.
+#include "twitter/xanswers.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(XAnswers, IdsAndAccountLinesFromEitherApi) {
+    const struct {
+        const char *answer;
+        const char *postId;
+        const char *userLine;
+    } cases[] = {
+        {R"({"id":5,"id_str":"1500000000000000005","text":"t"})", "1500000000000000005", ""},
+        {R"({"data":{"id":"1700000000000000001","text":"t"}})", "1700000000000000001", ""},
+        {R"({"id":42})", "", ""},
+        {R"({"data":{"id":"7","name":"Quake Bot","username":"quakebot"}})", "7",
+         "Quake Bot (@quakebot)"},
+        {R"({"data":{"name":"no user name"}})", "", ""},
+        {"not json", "", ""},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(PostIdFromAnswer(QString::fromUtf8(c.answer)), QString::fromUtf8(c.postId));
+        EXPECT_EQ(V2UserLine(QByteArray(c.answer)), QString::fromUtf8(c.userLine));
+    }
+    EXPECT_EQ(V2DataId(R"({"data":{"id":"99","media_key":"3_99"}})"), QStringLiteral("99"));
+}
+
+TEST(XAnswers, FailureMessagesAddTheServersWords) {
+    HttpResult problem;
+    problem.status = 403;
+    problem.error = QStringLiteral("HTTP/1.1 403 Forbidden");
+    problem.body = R"({"title":"Forbidden","type":"about:blank","status":403,"detail":"Nope."})";
+
+    HttpResult errors = problem;
+    errors.body = R"({"errors":[{"code":187,"message":"Status is a duplicate."}]})";
+
+    HttpResult refused = problem;
+    refused.body = R"({"errors":[{"code":453,"message":"You currently have access to..."}]})";
+
+    HttpResult plain = problem;
+    plain.body = "<html>busy</html>";
+
+    const qint64 now = 1'800'000'000;
+    HttpResult limited;
+    limited.status = 429;
+    limited.error = QStringLiteral("HTTP/1.1 429 Too Many Requests");
+    limited.body = R"({"title":"Too Many Requests","detail":"Too Many Requests"})";
+    limited.headers = {{"x-rate-limit-reset", QByteArray::number(now + 300)}};
+    const QString at = QDateTime::fromSecsSinceEpoch(now + 300).toString(QStringLiteral("HH:mm:ss"));
+
+    HttpResult noAnswer;
+    noAnswer.error = QStringLiteral("Read timed out.");
+
+    const QString hint = QStringLiteral("HTTP/1.1 403 Forbidden (code 453: このアプリは X API v2 "
+                                        "だけを使えます。アプリ認証ページで X API v2 を選んでください)");
+    const struct {
+        const HttpResult &result;
+        bool v2;
+        QString expected;
+    } cases[] = {
+        {problem, true, QStringLiteral("HTTP/1.1 403 Forbidden (Nope.)")},
+        {errors, true, QStringLiteral("HTTP/1.1 403 Forbidden (Status is a duplicate.)")},
+        {plain, true, QStringLiteral("HTTP/1.1 403 Forbidden")},
+        {limited, true,
+         QStringLiteral("HTTP/1.1 429 Too Many Requests (制限解除 %1, あと300秒; Too "
+                        "Many Requests)")
+             .arg(at)},
+        {noAnswer, true, QStringLiteral("Read timed out.")},
+        // 1.1 keeps its status lines; only code 453 adds the hint.
+        {refused, false, hint},
+        {errors, false, QStringLiteral("HTTP/1.1 403 Forbidden")},
+        {limited, false, QStringLiteral("HTTP/1.1 429 Too Many Requests")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(XFailureMessage(c.result, c.v2, now), c.expected);
+}
+
+} // namespace
