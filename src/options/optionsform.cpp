@@ -106,8 +106,7 @@ void TOptionsForm::connectPages() {
     // The engine reads the settings from its own copy, renewed on every change.
     connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
     connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
-    connect(m_conditionPage, &SendConditionPage::changed, this,
-            &TOptionsForm::pushPostingSettings);
+    connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::pushPostingSettings);
 }
 
 void TOptionsForm::FormCreate() {
