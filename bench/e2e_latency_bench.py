@@ -9,7 +9,7 @@ measured before records were dispatched on arrival.
 - Idle wake-ups: context switches of all of Zentrel's threads over 30 s while
   it is authorized and nothing arrives.
 - Resident memory after start and after 1,000 records (posted to the stand-in
-  at the dispatch pace, about four minutes).
+  at the dispatch pace, about four and a half minutes).
 """
 
 import argparse
@@ -92,8 +92,10 @@ def idle_and_memory(memory_records):
                 sim.stdin.write("clear-init\n")
             sim.stdin.write("record %s\n" % EEW.format(n=n, picture=""))
             sim.stdin.flush()
-            time.sleep(0.02)
-        wait_until(lambda: len(rig.posts()) >= memory_records, memory_records, step=0.5)
+            # At the dispatch pace: faster, the queue grows and reports held
+            # back past the age limit are dropped rather than posted.
+            time.sleep(0.26)
+        wait_until(lambda: len(rig.posts()) >= memory_records, 60, step=0.5)
         posted = len(rig.posts())
         time.sleep(1)
         rss_after = rig.zentrel_rss_kb() / 1024
