@@ -1,12 +1,19 @@
-"""Latency from Vorlane's data message to the API stand-in receiving the post.
+"""Zentrel end to end: latency, idle wake-ups and memory, beside the figures
+measured before records were dispatched on arrival.
 
-vorlane-sim (reading commands from a pipe) appends one EEW record and sends
-WM_LINK_DATA; the time of that write is compared with the moment the stand-in
-has read the whole post. 20 records, about a second apart so that each meets an empty
-queue, as real reports do. The gaps are drawn at random: the dispatch tick runs
-every 250 ms, and a report arrives at any moment between two ticks.
+- Latency: vorlane-sim (reading commands from a pipe) appends one EEW record
+  and sends WM_LINK_DATA; the time of that write is compared with the moment
+  the API stand-in has read the whole post. 20 records about a second apart
+  (each meets an empty queue, as real reports do), half with a picture, once
+  through Twitter API 1.1 and once through X API v2.
+- Idle wake-ups: context switches of all of Zentrel's threads over 30 s while
+  it is authorized and nothing arrives.
+- Resident memory after start and after 1,000 records (posted to the stand-in
+  at the dispatch pace, about four and a half minutes).
 """
 
+import argparse
+import glob
 import os
 import random
 import statistics
@@ -16,47 +23,117 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "harness"))
 from zentrel_harness import Rig, wait_until  # noqa: E402
 
-RECORDS = 20
 EEW = ("0,20140413181612,{n},0,20140413181702,20140413224802,20140413224902,福島県沖,289,"
        "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,{picture},98")
 
+# Measured on this machine with the 250 ms dispatch tick (commit 4194c05).
+BEFORE = {"median": 165.0, "worst": 382.0, "wakeups": 4.0, "rss_start": 48.4, "rss_after": 48.8}
 
-def main():
+
+def started_rig(rig, api):
+    rig.start_standin(only_v2=api == "2")
+    rig.prepare_appdir(pictures=1, api=api)
+    rig.start_zentrel()
+    # The start-up check runs 10 s after start; measure after it.
+    wait_until(lambda: any(r["path"] in ("/1.1/help/configuration.json", "/2/users/me")
+                           for r in rig.requests()), 30, step=0.1)
+
+
+def latencies(api, records=20):
     random.seed(7)
     with Rig(offscreen=True) as rig:
-        rig.start_standin()
-        rig.prepare_appdir(pictures=1)
+        rig.start_standin(only_v2=api == "2")
+        rig.prepare_appdir(pictures=1, api=api)
         rig.start_zentrel()
         sim = rig.open_sim()
         sent = []
-        for n in range(1, RECORDS + 1):
-            # Half of them with a picture (multipart upload), half as a form.
+        for n in range(1, records + 1):
             picture = "0001" if n % 2 else ""
             sent.append(time.time())
             sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
             sim.stdin.flush()
-            wait_until(lambda: len(rig.posts()) >= n, 10)
+            wait_until(lambda: len(rig.posts()) >= n, 10, step=0.005)
             time.sleep(1.0 + random.uniform(0, 0.25))
         sim.stdin.write("close\n")
         sim.stdin.close()
         sim.wait(10)
         posts = rig.posts()
-        if len(posts) != RECORDS:
-            print("only %d of %d records were posted" % (len(posts), RECORDS))
-            return 1
-        latencies = [(p["received"] - t) * 1000 for p, t in zip(posts, sent)]
-        form = [lat for i, lat in enumerate(latencies) if i % 2]
-        media = [lat for i, lat in enumerate(latencies) if not i % 2]
-        print("data message -> post received, %d records (ms): median %.1f, worst %.1f, best %.1f"
-              % (RECORDS, statistics.median(latencies), max(latencies), min(latencies)))
-        print("  form posts: median %.1f, worst %.1f; picture posts: median %.1f, worst %.1f"
-              % (statistics.median(form), max(form), statistics.median(media), max(media)))
-        # The first post of a run also starts the TLS layer (plugin, OpenSSL).
-        rest = latencies[1:]
-        print("  first record after start %.1f; the other %d: median %.1f, worst %.1f"
-              % (latencies[0], len(rest), statistics.median(rest), max(rest)))
-        return 0
+        if len(posts) != records:
+            raise RuntimeError("only %d of %d records were posted" % (len(posts), records))
+        return [(p["received"] - t) * 1000 for p, t in zip(posts, sent)]
+
+
+def context_switches(pid):
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass  # the thread ended meanwhile
+    return total
+
+
+def idle_and_memory(memory_records):
+    with Rig(offscreen=True) as rig:
+        started_rig(rig, "1.1")
+        time.sleep(2)
+        pid = rig.zentrel.pid
+        rss_start = rig.zentrel_rss_kb() / 1024
+        before = context_switches(pid)
+        time.sleep(30)
+        wakeups = (context_switches(pid) - before) / 30.0
+        sim = rig.open_sim()
+        for n in range(1, memory_records + 1):
+            # The shared list holds 31 entries; Vorlane clears a full one first.
+            if n % 30 == 1:
+                sim.stdin.write("clear-init\n")
+            sim.stdin.write("record %s\n" % EEW.format(n=n, picture=""))
+            sim.stdin.flush()
+            # At the dispatch pace: faster, the queue grows and reports held
+            # back past the age limit are dropped rather than posted.
+            time.sleep(0.26)
+        wait_until(lambda: len(rig.posts()) >= memory_records, 60, step=0.5)
+        posted = len(rig.posts())
+        time.sleep(1)
+        rss_after = rig.zentrel_rss_kb() / 1024
+        sim.stdin.write("close\n")
+        sim.stdin.close()
+        sim.wait(10)
+        return wakeups, rss_start, rss_after, posted
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--memory-records", type=int, default=1000)
+    options = parser.parse_args(argv)
+    v11 = latencies("1.1")
+    v2 = latencies("2")
+    wakeups, rss_start, rss_after, posted = idle_and_memory(options.memory_records)
+
+    def row(name, before, now, unit):
+        print("  %-44s %9s %9s" % (name, ("%.1f" % before) if before is not None else "-",
+                                     "%.1f %s" % (now, unit)))
+
+    print("data message -> post received (ms), 20 records each   before       now")
+    row("1.1: median", BEFORE["median"], statistics.median(v11), "ms")
+    row("1.1: worst", BEFORE["worst"], max(v11), "ms")
+    row("1.1: first record after start", None, v11[0], "ms")
+    row("1.1: median of the picture posts", None, statistics.median(v11[0::2]), "ms")
+    row("v2: median", None, statistics.median(v2), "ms")
+    row("v2: worst", None, max(v2), "ms")
+    row("v2: first record after start", None, v2[0], "ms")
+    row("v2: median of the picture posts (2 requests)", None, statistics.median(v2[0::2]), "ms")
+    print("idle, authorized")
+    row("wake-ups per second over 30 s", BEFORE["wakeups"], wakeups, "/s")
+    print("resident memory")
+    row("after start", BEFORE["rss_start"], rss_start, "MB")
+    row("after %d records (%d posted)" % (options.memory_records, posted), BEFORE["rss_after"],
+        rss_after, "MB")
+    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

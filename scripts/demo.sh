@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec scripts/run-demo.sh
+exec scripts/run-demo.sh "$@"

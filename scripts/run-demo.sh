@@ -4,4 +4,4 @@
 # sample reports; every tweet received is printed. See tools/harness/demo.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec /usr/bin/python3 tools/harness/demo.py
+exec /usr/bin/python3 tools/harness/demo.py "$@"

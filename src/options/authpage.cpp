@@ -58,7 +58,8 @@ void AuthPage::buildControls() {
     m_apiBox = Named<QComboBox>("ApiBox");
     m_apiBox->addItem(QStringLiteral("Twitter API 1.1"), int(TwitterApi::V1_1));
     m_apiBox->addItem(QStringLiteral("X API v2"), int(TwitterApi::V2));
-    m_apiBox->setToolTip(QStringLiteral("投稿に使う API。今日登録したアプリは X API v2 だけを使えます"));
+    m_apiBox->setToolTip(
+        QStringLiteral("投稿に使う API。今日登録したアプリは X API v2 だけを使えます"));
 
     // Each step: its caption across the page, then its hint beside its button.
     auto *steps = new QGridLayout;
@@ -129,7 +130,7 @@ void AuthPage::setApi(TwitterApi api) {
 
 TwitterApi AuthPage::api() const {
     return m_apiBox->currentData().toInt() == int(TwitterApi::V2) ? TwitterApi::V2
-                                                                   : TwitterApi::V1_1;
+                                                                  : TwitterApi::V1_1;
 }
 
 QString AuthPage::manualPostText() const {

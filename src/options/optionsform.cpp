@@ -106,8 +106,7 @@ void TOptionsForm::connectPages() {
     // The engine reads the settings from its own copy, renewed on every change.
     connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
     connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
-    connect(m_conditionPage, &SendConditionPage::changed, this,
-            &TOptionsForm::pushPostingSettings);
+    connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::pushPostingSettings);
 }
 
 void TOptionsForm::FormCreate() {
@@ -161,7 +160,8 @@ void TOptionsForm::createEngine(bool automaticPosts) {
     m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
     m_engine->addDestination(m_twitterDestination);
     connect(m_engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
-    connect(m_engine, &PostingEngine::clientReport, this, &TOptionsForm::MessageCallBack);
+    // A post may end while the start-up check runs; its report is shown all the same.
+    connect(m_engine, &PostingEngine::clientReport, this, &TOptionsForm::showClientReport);
 }
 
 void TOptionsForm::FormDestroy() {
@@ -291,9 +291,14 @@ bool TOptionsForm::twitterBusy() const {
 }
 
 void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
+    // The start-up check is a courtesy: its own reports are not shown.
+    if (SSLFirstCheck)
+        return;
+    showClientReport(Text1, Text2);
+}
+
+void TOptionsForm::showClientReport(const QString &Text1, const QString &Text2) {
     RunHandler(LogPlace::MessageCallBack, [&] {
-        if (SSLFirstCheck)
-            return;
         if (Text1.startsWith(TwitterReport::ErrorPrefix)) {
             WriteErrorLog(Text1.mid(TwitterReport::ErrorPrefix.size()), Text2);
             return;

@@ -86,6 +86,8 @@ private:
     void pushTwitterAccount();
     void onAccessTokenSet(const QString &token, const QString &secret);
     void onApiChosen(TwitterApi api);
+    // A client's report in the log panel and the logs.
+    void showClientReport(const QString &Text1, const QString &Text2);
     void showExample(const QString &text);
 
     IniFile *m_settingsIni;

@@ -91,7 +91,8 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
     ini.writeBool(MainForm, QStringLiteral("ShindoEnabled"), own.intensityOn);
     if (s.twitterApi != TwitterApi::V1_1 || hasKey(ini, Twitter, Api))
         ini.writeString(Twitter, Api,
-                        s.twitterApi == TwitterApi::V2 ? QStringLiteral("2") : QStringLiteral("1.1"));
+                        s.twitterApi == TwitterApi::V2 ? QStringLiteral("2")
+                                                       : QStringLiteral("1.1"));
     if (s.staleAfterSeconds != PostingSettings::DefaultStaleAfterSeconds ||
         hasKey(ini, Posting, StaleAfter))
         ini.writeInteger(Posting, StaleAfter, s.staleAfterSeconds);

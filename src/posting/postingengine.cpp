@@ -67,8 +67,7 @@ void PostingEngine::enqueue(const QString &line) {
 void PostingEngine::scheduleDispatch() {
     if (m_lines.isEmpty() || m_paceTimer.isActive() || m_shutDown)
         return;
-    const qint64 wait =
-        m_lastDispatchMs < 0 ? 0 : m_lastDispatchMs + m_env.paceMs - nowMs();
+    const qint64 wait = m_lastDispatchMs < 0 ? 0 : m_lastDispatchMs + m_env.paceMs - nowMs();
     if (wait <= 0)
         dispatchOne();
     else

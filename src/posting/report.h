@@ -12,7 +12,7 @@ struct Report {
     quint64 sequence = 0; // order of arrival, from 1
     ReportKind kind = ReportKind::Eew;
     QString text;
-    QString picture; // local path; empty for none
+    QString picture;      // local path; empty for none
     QString eventId;      // the record's earthquake id; empty for a manual post
     QString reportNumber; // as the record gives it
     qint64 arrivedMs = 0; // monotonic time the record arrived at

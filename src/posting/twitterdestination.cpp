@@ -2,8 +2,8 @@
 
 #include "common/logplaces.h"
 #include "common/tweetlength.h"
-#include "twitter/xanswers.h"
 #include "twitter/twitterbot.h"
+#include "twitter/xanswers.h"
 
 #include <QStringList>
 
@@ -27,8 +27,9 @@ TwitterDestination::TwitterDestination(const TwitterAccount &account, bool autom
     m_thread.start();
     // Reads the trusted certificates now, off the main thread, so that the
     // first post pays nothing for them.
-    QMetaObject::invokeMethod(m_worker, [this] { PrepareTlsConfiguration(m_workerAccount.config.caFile); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { PrepareTlsConfiguration(m_workerAccount.config.caFile); },
+        Qt::QueuedConnection);
 }
 
 TwitterDestination::~TwitterDestination() {
@@ -50,14 +51,12 @@ void TwitterDestination::setAccount(const TwitterAccount &account) {
     if (m_stopped)
         return;
     QMetaObject::invokeMethod(
-        m_worker,
-        [this, account] { m_workerAccount = account; },
-        Qt::QueuedConnection);
+        m_worker, [this, account] { m_workerAccount = account; }, Qt::QueuedConnection);
 }
 
 void TwitterDestination::post(const Report &report) {
-    QMetaObject::invokeMethod(m_worker, [this, report] { postOnWorker(report); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, report] { postOnWorker(report); }, Qt::QueuedConnection);
 }
 
 void TwitterDestination::shutDown() {
@@ -66,7 +65,8 @@ void TwitterDestination::shutDown() {
     m_stopped = true;
     // Returns once a post under way has ended; quitting at once would cut
     // the client's wait short and report a post that may have gone out as lost.
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -107,6 +107,6 @@ QString TwitterDestination::postWith(TTwitterBot &bot, const Report &report) con
         return bot.PostTweet(report.text, report.picture);
     // The manual box counts as the user sees it; records by their code units.
     const bool big = report.kind == ReportKind::Manual ? CountTweetLength(report.text) >= 140
-                                                        : report.text.size() >= 140;
+                                                       : report.text.size() >= 140;
     return big ? bot.PostTweetBig(report.text) : bot.PostTweet(report.text);
 }

@@ -85,9 +85,8 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
             connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
     else if (hasStatus && !isSuccessStatus(reply)) {
         result.error = statusLine(reply);
-        result.body = reply->readAll(); // the server's explanation
-    }
-    else if (error == QNetworkReply::ContentReSendError) // see OneShotBody
+        result.body = reply->readAll();                    // the server's explanation
+    } else if (error == QNetworkReply::ContentReSendError) // see OneShotBody
         result.error = QStringLiteral("Connection closed before the answer arrived.");
     else if (error != QNetworkReply::NoError || !hasStatus)
         result.error = reply->errorString();

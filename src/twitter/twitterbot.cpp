@@ -281,7 +281,9 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
     QString error;
     QString mediaId;
     if (withPicture) {
-        if (!callApi({.method = HttpPost, .path = PathV2MediaUpload, .body = BodyKind::V2Media,
+        if (!callApi({.method = HttpPost,
+                      .path = PathV2MediaUpload,
+                      .body = BodyKind::V2Media,
                       .filename = Filename},
                      result, error)) {
             report(TwitterReport::ErrorPrefix + reportName, error);
@@ -294,7 +296,9 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
             return {};
         }
     }
-    if (!callApi({.method = HttpPost, .path = PathV2Tweets, .body = BodyKind::Json,
+    if (!callApi({.method = HttpPost,
+                  .path = PathV2Tweets,
+                  .body = BodyKind::Json,
                   .json = v2TweetBody(Text, mediaId)},
                  result, error)) {
         report(TwitterReport::ErrorPrefix + reportName, error);
@@ -336,8 +340,7 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         return;
     MultipartBody multipart;
     if (call.body == BodyKind::V2Media) {
-        multipart.addFile("media", QFileInfo(call.filename).fileName(),
-                          readPicture(call.filename));
+        multipart.addFile("media", QFileInfo(call.filename).fileName(), readPicture(call.filename));
         multipart.addText("media_category", QStringLiteral("tweet_image"));
     } else {
         multipart.addText("status", call.text);

@@ -43,8 +43,8 @@ QString PostIdFromAnswer(const QString &answer) {
 }
 
 QString V2DataId(const QByteArray &answer) {
-    return idText(objectOf(answer).value(QStringLiteral("data")).toObject().value(
-        QStringLiteral("id")));
+    return idText(
+        objectOf(answer).value(QStringLiteral("data")).toObject().value(QStringLiteral("id")));
 }
 
 QString V2UserLine(const QByteArray &answer) {

@@ -18,9 +18,9 @@ TEST(Dispatch, KindsByFirstCharacterOnly) {
     struct Case {
         const char *line;
         const char *call; // nullptr: consumed without effect
-    } cases[] = {{"12,x", "EEW 12,x"}, {"4,x", "EEW 4,x"}, {"3", "EEW 3"}, {"5,a", "KMM 5,a"},
-                 {"7,x", "7 7,x"},     {"6,x", nullptr},   {"8", nullptr}, {"9,x", nullptr},
-                 {"", nullptr}};
+    } cases[] = {{"12,x", "EEW 12,x"}, {"4,x", "EEW 4,x"}, {"3", "EEW 3"},
+                 {"5,a", "KMM 5,a"},   {"7,x", "7 7,x"},   {"6,x", nullptr},
+                 {"8", nullptr},       {"9,x", nullptr},   {"", nullptr}};
     for (const auto &c : cases) {
         RecordingTarget t;
         DispatchLine(QString::fromUtf8(c.line), t);

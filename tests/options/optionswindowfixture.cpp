@@ -68,8 +68,7 @@ bool OptionsWindowFixture::waitUntil(const std::function<bool()> &done, int ms) 
 }
 
 bool OptionsWindowFixture::waitForPosts(int ms) const {
-    return waitUntil([this] { return form->queuedRecordCount() == 0 && !form->twitterBusy(); },
-                     ms);
+    return waitUntil([this] { return form->queuedRecordCount() == 0 && !form->twitterBusy(); }, ms);
 }
 
 void OptionsWindowFixture::click(const char *name) const {

@@ -8,11 +8,11 @@
 #include "support/apistandin.h"
 #include "support/controlnames.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -314,8 +314,9 @@ TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) 
 
     // The window's own calls are not held back by the stalled post.
     click(Control::ShowConfiguration);
-    EXPECT_TRUE(panelLines().join(QLatin1Char('\n')).contains(
-        QStringLiteral("characters_reserved_per_media")));
+    EXPECT_TRUE(panelLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("characters_reserved_per_media")));
     ASSERT_EQ(standin.requests().size(), 2);
     EXPECT_TRUE(form->twitterBusy()) << "the manual post still waits for its time-out";
 
@@ -325,7 +326,8 @@ TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) 
     EXPECT_EQ(status(requests[0]), QStringLiteral("by hand"));
     EXPECT_EQ(path(requests[1]), QStringLiteral("/1.1/help/configuration.json"));
     EXPECT_TRUE(status(requests[2]).startsWith(QStringLiteral("[緊急地震速報]")));
-    EXPECT_EQ(appDir.errorLogLines().filter(QStringLiteral("-PostTweet:Read timed out.")).size(), 1);
+    EXPECT_EQ(appDir.errorLogLines().filter(QStringLiteral("-PostTweet:Read timed out.")).size(),
+              1);
 }
 
 } // namespace

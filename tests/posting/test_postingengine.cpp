@@ -141,8 +141,9 @@ TEST_F(PostingEngineTest, AReportHeldBackPastTheAgeLimitIsDroppedWithOneLine) {
     EXPECT_EQ(slow->texts(), (QStringList{"第1報", "第3報"}));
     const QStringList errors = appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].endsWith(QStringLiteral(
-        "-Posting.Slow:古くなったため送信しません: 強震モニタ 20150101000000 第2報 (到着から61秒)")))
+    EXPECT_TRUE(
+        errors[0].endsWith(QStringLiteral("-Posting.Slow:古くなったため送信しません: 強震モニタ "
+                                          "20150101000000 第2報 (到着から61秒)")))
         << errors[0].toStdString();
 }
 

@@ -502,7 +502,8 @@ protected:
 TEST_F(TwitterBotV2Test, ATextPostIsOneJsonRequestSignedWithoutItsBody) {
     auto bot = v2Bot();
     // Past 140 units: 1.1 would need its multipart form, v2 takes it as it is.
-    const QString text = QStringLiteral("[緊急地震速報]\r\n第1報 ") + QString(130, QLatin1Char('x'));
+    const QString text =
+        QStringLiteral("[緊急地震速報]\r\n第1報 ") + QString(130, QLatin1Char('x'));
     const QString answer = bot->PostTweet(text);
     EXPECT_EQ(PostIdFromAnswer(answer), QStringLiteral("1"));
     EXPECT_EQ(reports, QStringList{report("Info: PostTweetBig", Ok)});

@@ -50,13 +50,15 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
     limited.error = QStringLiteral("HTTP/1.1 429 Too Many Requests");
     limited.body = R"({"title":"Too Many Requests","detail":"Too Many Requests"})";
     limited.headers = {{"x-rate-limit-reset", QByteArray::number(now + 300)}};
-    const QString at = QDateTime::fromSecsSinceEpoch(now + 300).toString(QStringLiteral("HH:mm:ss"));
+    const QString at =
+        QDateTime::fromSecsSinceEpoch(now + 300).toString(QStringLiteral("HH:mm:ss"));
 
     HttpResult noAnswer;
     noAnswer.error = QStringLiteral("Read timed out.");
 
-    const QString hint = QStringLiteral("HTTP/1.1 403 Forbidden (code 453: このアプリは X API v2 "
-                                        "だけを使えます。アプリ認証ページで X API v2 を選んでください)");
+    const QString hint =
+        QStringLiteral("HTTP/1.1 403 Forbidden (code 453: このアプリは X API v2 "
+                       "だけを使えます。アプリ認証ページで X API v2 を選んでください)");
     const struct {
         const HttpResult &result;
         bool v2;

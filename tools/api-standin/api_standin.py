@@ -149,7 +149,7 @@ class Accounts:
         self._request_tokens = {}  # token -> (secret, pin)
         self._nonces = set()
         self.statuses = []
-        self.media = {}  # v2 media id -> size
+        self.media = {}  # v2 media id -> {"name", "size"}
 
     def new_request_token(self):
         token = secrets.token_hex(16)
@@ -190,10 +190,10 @@ class Accounts:
             self.statuses.append(tweet)
             return tweet
 
-    def add_media(self, size):
+    def add_media(self, name, size):
         with self._lock:
             media_id = str(1700000000000000000 + len(self.media) + 1)
-            self.media[media_id] = size
+            self.media[media_id] = {"name": name, "size": size}
             return media_id
 
     def media_exists(self, media_id):
@@ -592,9 +592,8 @@ def v2_tweet(oauth, record):
     record["status"] = text or ""
     record["media_ids"] = media_ids
     record["reply_to"] = reply_to
-    media = None
-    if media_ids:
-        media = {"name": "media " + media_ids[0], "size": SERVER.accounts.media[media_ids[0]]}
+    media = SERVER.accounts.media[media_ids[0]] if media_ids else None
+    record["media"] = media
     tweet = SERVER.accounts.add_status(text or "", media)
     return 201, {"data": {"id": tweet["id_str"], "text": tweet["text"],
                           "edit_history_tweet_ids": [tweet["id_str"]]}}
@@ -612,7 +611,7 @@ def v2_media_upload(oauth, record):
     size = media["data"]
     if size > V2_MEDIA_LIMIT:
         return 400, problem(400, "Invalid Request", "Images must be at most 5 MB.")
-    media_id = SERVER.accounts.add_media(size)
+    media_id = SERVER.accounts.add_media(media["filename"], size)
     record["media"] = {"name": media["filename"], "size": size}
     return 200, {"data": {"id": media_id, "media_key": "3_" + media_id, "size": size,
                           "expires_after_secs": 86400}}

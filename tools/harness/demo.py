@@ -6,6 +6,7 @@ detection, a training report and a cancel). Each tweet the stand-in received is
 printed; then Zentrel is closed through Vorlane's close message.
 """
 
+import argparse
 import os
 import sys
 
@@ -15,11 +16,17 @@ RECORDS = os.environ.get("ZENTREL_DEMO_RECORDS",
                          os.path.join(ROOT, "tools", "vorlane-sim", "sample-records.txt"))
 
 
-def main():
+def main(argv):
+    parser = argparse.ArgumentParser(description="Zentrel's main job against the API stand-in.")
+    parser.add_argument("--api", choices=("1.1", "2"), default="1.1",
+                        help="post through Twitter API 1.1 (default) or X API v2")
+    options = parser.parse_args(argv)
     with Rig() as rig:
-        print("== the API stand-in plays Twitter on 127.0.0.1")
-        rig.start_standin()
-        rig.prepare_appdir()
+        print("== the API stand-in plays Twitter on 127.0.0.1 (%s)"
+              % ("X API v2" if options.api == "2" else "Twitter API 1.1"))
+        # As X treats an application registered today: 1.1 posts are refused.
+        rig.start_standin(only_v2=options.api == "2")
+        rig.prepare_appdir(api=options.api)
         print("== Zentrel starts with a stored token (display: %s)"
               % ("offscreen" if rig.offscreen else os.environ.get("DISPLAY", "wayland")))
         rig.start_zentrel()
@@ -50,4 +57,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -79,7 +79,7 @@ class Rig:
         return os.path.join(self.work, "requests.jsonl")
 
     # -- the API stand-in ----------------------------------------------------
-    def start_standin(self, faults=(), stall_seconds=None):
+    def start_standin(self, faults=(), stall_seconds=None, only_v2=False):
         state_file = os.path.join(self.work, "standin.json")
         args = [PYTHON, os.path.join(ROOT, "tools", "api-standin", "api_standin.py"),
                 "--state-file", state_file, "--record-file", self.records_file,
@@ -89,6 +89,8 @@ class Rig:
             args += ["--faults", ",".join(faults)]
         if stall_seconds is not None:
             args += ["--stall-seconds", str(stall_seconds)]
+        if only_v2:
+            args += ["--only-v2"]
         self.standin = subprocess.Popen(args, stdout=subprocess.DEVNULL,
                                         stderr=open(os.path.join(self.work, "standin.log"), "w"))
         if not wait_until(lambda: os.path.exists(state_file), 20):
@@ -113,18 +115,22 @@ class Rig:
             return [json.loads(line) for line in f if line.strip()]
 
     def posts(self, accepted_only=True):
-        return [r for r in self.requests() if r["path"].startswith("/1.1/statuses/update")
-                and (not accepted_only or r.get("answer") == 200)]
+        """The posts the stand-in received, through Twitter 1.1 or X API v2."""
+        return [r for r in self.requests()
+                if (r["path"].startswith("/1.1/statuses/update") or r["path"] == "/2/tweets")
+                and (not accepted_only or r.get("answer") in (200, 201))]
 
     # -- Zentrel -------------------------------------------------------------
     def encrypt(self, text):
         return subprocess.run([self.binary("tools/zentrel-cli/zentrel-cli"), "encrypt", text],
                               check=True, capture_output=True, text=True).stdout.strip()
 
-    def prepare_appdir(self, contents=("KMMEnabled=1",), pictures=5):
+    def prepare_appdir(self, contents=("KMMEnabled=1",), pictures=5, api="1.1"):
         with open(os.path.join(self.appdir, "Zentrel.ini"), "w", encoding="utf-8") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n%s\n"
                       % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET), "\n".join(contents)))
+            if api != "1.1":
+                ini.write("\n[Twitter]\nApi=%s\n" % api)
         for n in range(1, pictures + 1):
             write_png(os.path.join(self.appdir, "UpImages", "Img%04d.png" % n), (200, 40 * n % 256, 40))
 
