@@ -153,8 +153,9 @@ void AuthPage::onStepTwo() {
 
 void AuthPage::onStepThree() {
     RunHandler(LogPlace::StepThree, [this] {
+        // A PIN of blanks alone is no PIN (the client trims what it sends).
         if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osRequestVerifier ||
-            m_pinEdit->text().isEmpty())
+            m_pinEdit->text().trimmed().isEmpty())
             return;
         runStep([this] { m_bot->GetAccessToken(m_pinEdit->text()); }, osAuthorized);
         if (!m_bot->AccessToken().isEmpty() && !m_bot->AccessTokenSecret().isEmpty())

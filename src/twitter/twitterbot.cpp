@@ -134,11 +134,12 @@ void TTwitterBot::GetAccessToken(const QString &Verifier) {
     FAccessTokenSecret.clear();
     FCallBack.clear();
     FStatus.clear();
-    FVerifier = Verifier;
+    // A PIN copied from the browser often brings a blank or a line break along.
+    FVerifier = Verifier.trimmed();
 
     HttpRequest request =
         signedRequest(HttpPost, PathAccessToken, {.withCallback = false, .withToken = true});
-    // The PIN goes out as typed, the same text that was signed.
+    // The PIN goes out unencoded, the same text that was signed.
     setFormBody(request, "oauth_verifier=" + FVerifier.toUtf8());
     const HttpResult result = send(request);
     if (!result.ok) {

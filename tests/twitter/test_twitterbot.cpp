@@ -138,6 +138,28 @@ TEST_F(FixedPinTest, WrongPinReportsTheStatusLineAndKeepsTheStep) {
     expectAllVerified();
 }
 
+// A PIN is trimmed of the white space that copying it brings along, and the
+// trimmed PIN is both signed and sent; white space inside it stays.
+TEST_F(FixedPinTest, WhiteSpaceAroundThePinIsTrimmed) {
+    const struct {
+        const char *typed;
+        bool authorized;
+    } cases[] = {
+        {"7654321", true},       {" 7654321", true},  {"7654321\n", true}, {"\t7654321 \r\n", true},
+        {"\u30007654321", true}, {"7654 321", false}, {"1234567", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto bot = makeBot();
+        bot->GetRequestToken();
+        bot->RequestVerifier();
+        bot->GetAccessToken(QString::fromUtf8(c.typed));
+        EXPECT_EQ(bot->OAuthStep(), c.authorized ? osAuthorized : osRequestVerifier);
+        EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(),
+                  QStringLiteral("oauth_verifier=") + QString::fromUtf8(c.typed).trimmed());
+    }
+}
+
 TEST_F(TwitterBotTest, TokenAnswerWithoutBothValuesIsNotReportedAndTheStepStays) {
     auto bot = makeBot();
     // A success status whose body holds no token pair.
