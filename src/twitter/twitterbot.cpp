@@ -167,15 +167,12 @@ bool TTwitterBot::takeTokenResponse(const HttpResult &result) {
 QString TTwitterBot::GetConfiguration() {
     return runApiCall({.reportName = TwitterReport::GetConfiguration,
                        .method = HttpGet,
-                       .path = PathConfiguration,
-                       .decodeResult = true});
+                       .path = PathConfiguration});
 }
 
 QString TTwitterBot::GetTweets() {
-    return runApiCall({.reportName = TwitterReport::GetTweets,
-                       .method = HttpGet,
-                       .path = PathHomeTimeline,
-                       .decodeResult = true});
+    return runApiCall(
+        {.reportName = TwitterReport::GetTweets, .method = HttpGet, .path = PathHomeTimeline});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text) {
@@ -229,7 +226,8 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
         return {};
     }
     report(TwitterReport::InfoPrefix + call.reportName, TwitterReport::Ok);
-    return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
+    // JSON answers come back as sent: a "%" in them is text, not an escape.
+    return QString::fromUtf8(result.body);
 }
 
 // Throws when the picture cannot be read; nothing has been sent then.

@@ -61,8 +61,7 @@ private:
         QString path;
         BodyKind body = BodyKind::None;
         QString text;
-        QString filename;          // the picture of a multipart call; empty for none
-        bool decodeResult = false; // percent-decode the answer (the read calls)
+        QString filename; // the picture of a multipart call; empty for none
     };
 
     QString runApiCall(const ApiCall &call);
