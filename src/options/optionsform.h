@@ -23,7 +23,9 @@ class UserInfoPage;
 // The options window: the settings, the send conditions, the two template
 // editors, the authorization wizard, the log panel, and the posting of the
 // queued records. Creating it is its start-up, destroying it writes its
-// settings back into the settings object (not to disk). Closing it only hides it.
+// settings back into the settings object (not to disk); a token pair that
+// step 3 of the wizard brings is written to disk at once. Closing it only
+// hides it.
 class TOptionsForm : public QWidget, public DispatchTarget, private PostingSink {
     Q_OBJECT
 public:
@@ -81,6 +83,8 @@ private:
     EEWPostSettings currentEEWSettings() const;
     KMMPostSettings currentKMMSettings() const;
     void onAccessTokenSet(const QString &token, const QString &secret);
+    // Step 3 brought a token pair: shown in the token boxes and stored at once.
+    void onAccessTokenReceived(const QString &token, const QString &secret);
 
     // PostingSink
     void showExample(const QString &text) override;

@@ -5,9 +5,11 @@
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
+#include "options/optionssettings.h"
 #include "support/apistandin.h"
 #include "support/controlnames.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -163,6 +165,33 @@ TEST_F(FixedPinWindowTest, AfterAFailedStepTheFlowCanStartOver) {
     enterPin(QStringLiteral("7654321"));
     EXPECT_EQ(wizard(), (Wizard{false, false, false, true}));
     expectAllVerified();
+}
+
+// The pair that step 3 brings is in the settings file at once, so a crash or
+// a kill before the orderly end does not lose it. A failed step writes nothing.
+TEST_F(FixedPinWindowTest, TheNewTokenPairReachesTheFileAtOnce) {
+    create();
+    find<QAbstractButton>(Control::EEWEnabled)->click(); // a change made before step 3
+    runToStep3();
+    struct Case {
+        const char *pin;
+        bool stored;
+    } cases[] = {{"1111111", false}, {"7654321", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pin);
+        enterPin(QString::fromLatin1(c.pin));
+        const IniFile onDisk(appDir.file(QStringLiteral("Zentrel.ini")));
+        const OptionsSettings stored = ReadOptionsSettings(onDisk);
+        EXPECT_EQ(QFile::exists(appDir.file(QStringLiteral("Zentrel.ini"))), c.stored);
+        EXPECT_EQ(stored.accessToken, c.stored ? ApiStandin::AccessToken : QString());
+        EXPECT_EQ(stored.accessTokenSecret, c.stored ? ApiStandin::AccessTokenSecret : QString());
+        // The whole window is written, as at the orderly end.
+        EXPECT_EQ(stored.eewEnabled, !c.stored);
+    }
+    // The orderly end still writes the same pair.
+    destroy();
+    EXPECT_EQ(ReadOptionsSettings(IniFile(appDir.file(QStringLiteral("Zentrel.ini")))).accessToken,
+              ApiStandin::AccessToken);
 }
 
 class NoConsumerKeyTest : public StandinWindowTest {
