@@ -169,10 +169,17 @@ void AuthPage::onManualPost() {
         if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osAuthorized)
             return;
         const QString text = manualPostText();
-        if (NeedsBigPost(text))
+        switch (ManualPostRouteFor(text)) {
+        case ManualPostRoute::Nothing:
+            emit notice(EmptyManualPostNotice());
+            break;
+        case ManualPostRoute::Multipart:
             m_bot->PostTweetBig(text);
-        else
+            break;
+        case ManualPostRoute::Form:
             m_bot->PostTweet(text);
+            break;
+        }
     });
 }
 

@@ -16,3 +16,13 @@ QString ManualPostCaption(int length) {
 bool NeedsBigPost(const QString &text) {
     return CountTweetLength(text) >= 140;
 }
+
+ManualPostRoute ManualPostRouteFor(const QString &text) {
+    if (text.isEmpty())
+        return ManualPostRoute::Nothing;
+    return NeedsBigPost(text) ? ManualPostRoute::Multipart : ManualPostRoute::Form;
+}
+
+QString EmptyManualPostNotice() {
+    return QStringLiteral("投稿する文字がありません");
+}

@@ -262,6 +262,24 @@ TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartB
     expectAllVerified();
 }
 
+// An empty box sends nothing: the service would refuse it in a way that reads
+// as a lost authorization. The panel says why nothing happened.
+TEST_F(StandinWindowTest, AnEmptyManualPostSendsNothingAndThePanelSaysSo) {
+    createAuthorized();
+    auto *memo = find<QPlainTextEdit>(Control::ManualText);
+    click(Control::ManualPost);
+    EXPECT_TRUE(standin.requests().isEmpty());
+    ASSERT_EQ(panelLines().size(), 1);
+    EXPECT_TRUE(panelLines()[0].endsWith(QStringLiteral(" - 投稿する文字がありません")))
+        << panelLines()[0].toStdString();
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty());
+
+    memo->setPlainText(QStringLiteral(" "));
+    click(Control::ManualPost);
+    ASSERT_EQ(standin.requests().size(), 1); // a blank is text: it goes out as before
+    EXPECT_EQ(status(standin.requests()[0]), QStringLiteral(" "));
+}
+
 // ---- Dispatch -------------------------------------------------------------------
 
 TEST_F(StandinWindowTest, QueuedRecordsArePostedOnePerTickInOrder) {
