@@ -21,7 +21,7 @@ SendConditions thresholds(bool magOn, int magPosition, bool intensityOn, int int
     return c;
 }
 
-TEST(CheckSendCondition, Thresholds) {
+TEST(CheckSendCondition, EachThresholdThatIsOnReadsItsOwnValue) {
     struct Case {
         ItemValues items;
         SendConditions conditions;
@@ -38,20 +38,8 @@ TEST(CheckSendCondition, Thresholds) {
         {eew("0", "0"), thresholds(true, 0, false, 0), true, "position 0 lets all through"},
         {eew("9.0", "7.0"), thresholds(true, 18, true, 14), true, "the top positions"},
         {eew(" 5.1", "1.8"), thresholds(true, 10, false, 0), true, "blanks around a number"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(CheckSendCondition(c.items, c.conditions), c.expected) << c.why;
-}
-
-// A value that does not read fails only its own threshold: a threshold that
-// is off never needs its value, and the other threshold still decides.
-TEST(CheckSendCondition, AnUnreadableValueFailsOnlyItsOwnThreshold) {
-    struct Case {
-        ItemValues items;
-        SendConditions conditions;
-        bool expected;
-        const char *why;
-    } cases[] = {
+        // A value that does not read fails only its own threshold: a threshold
+        // that is off never needs its value, and the other one still decides.
         {eew("7.4", ""), thresholds(true, 10, false, 7), true, "intensity off, M7.4 posts"},
         {eew("5.1", "-"), thresholds(true, 10, false, 7), true, "intensity off, '-' unneeded"},
         {eew("7.4", "-"), thresholds(true, 10, true, 7), true, "magnitude met, intensity unread"},
