@@ -12,10 +12,14 @@
 #include "compose/itemtables.h"
 #include "compose/kmmbuilder.h"
 #include "compose/lengthestimate.h"
+#include "compose/recordcheck.h"
 #include "compose/tweetcomposer.h"
 #include "compose/tweettemplate.h"
 
+#include "common/error.h"
+
 #include <QDateTime>
+#include <functional>
 
 namespace {
 
@@ -32,6 +36,16 @@ bool followsTable(const ItemValues &items, const QList<ItemDefinition> &table) {
     return at == items.size();
 }
 
+// Whether composing throws the refusal of a record that says nothing.
+bool refused(const std::function<void()> &compose) {
+    try {
+        compose();
+    } catch (const ZentrelError &) {
+        return true;
+    }
+    return false;
+}
+
 void checkTemplate(const QStringList &entries) {
     Require(TemplateFromStored(TemplateToStored(entries)) == entries,
             "a stored template reads back as the same entries");
@@ -46,8 +60,13 @@ void checkEEW(const QString &record, const QStringList &entries, const ComposeCo
     MakeList(record, items, context);
     Require(followsTable(items, EEWItemTable()), "MakeList appends the EEW items in table order");
 
+    if (!EEWRecordShortfall(record).isEmpty()) {
+        Require(refused([&] { ComposeEEWTweet(record, entries, context, {}); }),
+                "an EEW record that says nothing is refused");
+        return;
+    }
     const std::optional<ComposedTweet> all = ComposeEEWTweet(record, entries, context, {});
-    Require(all.has_value(), "without send conditions every record composes");
+    Require(all.has_value(), "without send conditions every record that says enough composes");
     if (IsCancelReport(items))
         Require(all->text == TweetTag(items) && all->picture.isEmpty(),
                 "a cancel report is its tag alone");
@@ -69,6 +88,11 @@ void checkKMM(const QString &record, const QStringList &entries, const ComposeCo
     MakeKMMList(record, items, context);
     Require(followsTable(items, KMMItemTable()),
             "MakeKMMList appends the KMM items in table order");
+    if (!KMMRecordShortfall(record).isEmpty()) {
+        Require(refused([&] { ComposeKMMTweet(record, entries, context); }),
+                "a KMM record that says nothing is refused");
+        return;
+    }
     const ComposedTweet tweet = ComposeKMMTweet(record, entries, context);
     Require(tweet.text == RenderTemplate(entries, items).text, "a KMM tweet is its rendered items");
     OutputExampleText(tweet);

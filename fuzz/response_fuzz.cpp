@@ -16,8 +16,9 @@ const QStringList TokenNames = {QStringLiteral("oauth_token"), QStringLiteral("o
                                 QStringLiteral("oauth_callback_confirmed"),
                                 QStringLiteral("user_id"), QStringLiteral("screen_name")};
 
-// The same lookup, written the plain way.
-QString expectedValue(const QString &body, const QString &name) {
+// The same lookup, written the plain way: the raw value of the first
+// matching pair, before it is percent-decoded.
+QString expectedRawValue(const QString &body, const QString &name) {
     static const QRegularExpression separators(QStringLiteral("[&\r\n]"));
     for (const QString &pair : body.split(separators)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (const QString &name : names) {
         const QString value = TokenResponseValue(body, name);
-        Require(value == expectedValue(body, name), "a token value is the first matching pair's");
+        Require(value == PercentDecodeResponse(expectedRawValue(body, name).toUtf8()),
+                "a token value is the first matching pair's, decoded");
     }
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));

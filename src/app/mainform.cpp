@@ -129,9 +129,10 @@ void TMainForm::listen(const QString &socketPath) {
         return;
     connect(&m_server, &MessageServer::messageReceived, this,
             [this](const LinkFrame &frame) { m_link->handleMessage(frame); });
+    // A socket that cannot be taken (a second instance started with an
+    // argument) is logged once, by the server, under "MessageServer.Listen".
     QString error;
-    if (!m_server.listen(socketPath, error))
-        WriteErrorLogQuietly(LogPlace::MainFormCreate, error);
+    m_server.listen(socketPath, error);
 }
 
 void TMainForm::setOptionsForm(TOptionsForm *options) {

@@ -5,6 +5,12 @@
 #include "common/error.h"
 
 #include <QFile>
+#include <cstdio>
+
+namespace {
+// Whether the last WriteInfoLogOrWarn failed: its failure is on stderr already.
+bool infoLogFailureReported = false;
+} // namespace
 
 QString ErrorLogPath() {
     return AppFilePath(QStringLiteral("ZentrelError.log"));
@@ -42,4 +48,15 @@ void WriteErrorLogQuietly(const QString &place, const QString &message) {
 
 void WriteInfoLog(const QString &place, const QString &message) {
     AppendLogLine(InfoLogPath(), FormatLogLine(QDateTime::currentDateTime(), place, message));
+}
+
+void WriteInfoLogOrWarn(const QString &place, const QString &message) {
+    try {
+        WriteInfoLog(place, message);
+        infoLogFailureReported = false;
+    } catch (const std::exception &e) {
+        if (!infoLogFailureReported)
+            std::fprintf(stderr, "Zentrel: the info log cannot be written: %s\n", e.what());
+        infoLogFailureReported = true;
+    }
 }

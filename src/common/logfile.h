@@ -21,3 +21,8 @@ void AppendLogLine(const QString &path, const QString &line);
 // written there is nowhere left to report to, and the failure must not
 // escape into the event loop.
 void WriteErrorLogQuietly(const QString &place, const QString &message);
+
+// WriteInfoLog for a line written before the step it describes: a log that
+// cannot be written must never keep that step from running. The failure goes
+// to standard error, once until the info log can be written again.
+void WriteInfoLogOrWarn(const QString &place, const QString &message);

@@ -12,3 +12,6 @@ void CutFirstItem(QString &text, QString &item);
 // stamp of the wrong length or an impossible date. A part that is not a number
 // is logged under "StrToDateTimeEx2" and also gives 0.
 DateTime StrToDateTimeEx2(const QString &text);
+
+// Whether text is a stamp StrToDateTimeEx2 reads as a time; logs nothing.
+bool IsTimeStamp(const QString &text);

@@ -3,3 +3,7 @@
 int CountTweetLength(const QString &text) {
     return int(text.size());
 }
+
+bool NeedsBigPost(const QString &text) {
+    return CountTweetLength(text) >= 140;
+}

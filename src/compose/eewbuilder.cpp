@@ -21,13 +21,16 @@ QString nextField(QString &rest) {
 }
 
 // The grace time of one wave: empty when the travel time or the origin is
-// unknown, otherwise the countdown text or the arrival text.
+// unknown, "-" when the countdown cannot tell, otherwise the countdown text
+// or the arrival text.
 QString waveText(const QString &field, DateTime origin, const Clock &clock,
                  const QString &countdownPrefix, const QString &arrived) {
     double travel = 0;
     if (!TryStrToFloat(field, travel) || origin == 0)
         return {};
     const int secs = GetYuyoSec(travel, origin, clock);
+    if (secs == YuyoSecUnknown)
+        return QStringLiteral("-");
     if (secs > 0)
         return countdownPrefix + QString::number(secs) + QStringLiteral("秒");
     return arrived;
@@ -125,7 +128,7 @@ void MakeList(const QString &record, ItemValues &items, const ComposeContext &co
 
 int GetYuyoSec(double travelSecs, DateTime origin, const Clock &clock) {
     if (std::isnan(travelSecs) || travelSecs < 0 || travelSecs >= 600)
-        return 10000;
+        return YuyoSecUnknown;
     try {
         // Whole seconds, halves to the even neighbour (the default rounding mode).
         const qint64 rounded = qint64(std::nearbyint(travelSecs));
@@ -137,7 +140,7 @@ int GetYuyoSec(double travelSecs, DateTime origin, const Clock &clock) {
         return int(std::min<qint64>((arrival - now) / 1000, std::numeric_limits<int>::max()));
     } catch (const std::exception &e) {
         WriteErrorLog(LogPlace::GetYuyoSec, ExceptionMessage(e));
-        return 10000;
+        return YuyoSecUnknown;
     }
 }
 

@@ -12,8 +12,11 @@
 // before it stay.
 void MakeList(const QString &record, ItemValues &items, const ComposeContext &context);
 
+// What GetYuyoSec gives when it cannot tell; the wave items then read "-".
+inline constexpr int YuyoSecUnknown = 10000;
+
 // Whole seconds until a wave with the given travel time reaches the user's
-// location: -1 once it has arrived, 10000 when it cannot tell.
+// location: -1 once it has arrived, YuyoSecUnknown when it cannot tell.
 int GetYuyoSec(double travelSecs, DateTime origin, const Clock &clock);
 
 // Whether the area code is one of the 3-character codes packed in areas.

@@ -26,6 +26,7 @@ struct VorlanePopupSet {
 };
 
 // Whether an EEW record with these item values may be tweeted. In threshold
-// mode both the magnitude and the predicted intensity must read as numbers;
-// either threshold that is on and reached lets the record through.
+// mode either threshold that is on and reached lets the record through. A
+// threshold that is off never looks at its value; one that is on is not met
+// when its value does not read, and the other threshold still decides.
 bool CheckSendCondition(const ItemValues &items, const SendConditions &conditions);

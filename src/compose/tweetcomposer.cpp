@@ -1,12 +1,19 @@
 #include "compose/tweetcomposer.h"
 
+#include "common/error.h"
 #include "common/numbers.h"
 #include "compose/eewbuilder.h"
 #include "compose/kmmbuilder.h"
+#include "compose/recordcheck.h"
 
 namespace {
 
 enum ReportKind { NormalReport = 0, TrainingReport = 1, TestReport = 2, CancelReport = 3 };
+
+void requireSaysEnough(const QString &shortfall) {
+    if (!shortfall.isEmpty())
+        throw ZentrelError(shortfall);
+}
 
 ReportKind reportKind(const ItemValues &items) {
     int kind = 0;
@@ -38,6 +45,7 @@ bool IsCancelReport(const ItemValues &items) {
 std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStringList &entries,
                                              const ComposeContext &context,
                                              const std::optional<SendConditions> &conditions) {
+    requireSaysEnough(EEWRecordShortfall(record));
     ItemValues items;
     MakeList(record, items, context);
     if (conditions && !CheckSendCondition(items, *conditions))
@@ -52,6 +60,7 @@ std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStrin
 
 ComposedTweet ComposeKMMTweet(const QString &record, const QStringList &entries,
                               const ComposeContext &context) {
+    requireSaysEnough(KMMRecordShortfall(record));
     ItemValues items;
     MakeKMMList(record, items, context);
     return RenderTemplate(entries, items);

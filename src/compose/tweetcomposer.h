@@ -20,12 +20,15 @@ bool IsCancelReport(const ItemValues &items);
 // An EEW record through the template: build the items, test the send
 // conditions when some are given (nothing comes back when the record fails
 // them), tag by kind and render. A cancel report is its tag alone, without
-// a picture, whatever the template.
+// a picture, whatever the template. A record that says nothing worth posting
+// (EEWRecordShortfall) throws ZentrelError with that shortfall as message.
 std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStringList &entries,
                                              const ComposeContext &context,
                                              const std::optional<SendConditions> &conditions);
 
-// A strong-motion-monitor record through the template; never tagged or filtered.
+// A strong-motion-monitor record through the template; never tagged or
+// filtered. A record that says nothing worth posting (KMMRecordShortfall)
+// throws ZentrelError with that shortfall as message.
 ComposedTweet ComposeKMMTweet(const QString &record, const QStringList &entries,
                               const ComposeContext &context);
 

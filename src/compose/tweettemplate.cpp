@@ -30,7 +30,10 @@ RenderedTweet RenderTemplate(const QStringList &entries, const ItemValues &items
             tweet.text += LiteralText(entry);
             break;
         case TemplateEntryKind::ItemName:
-            tweet.text += items.value(entry);
+            // The picture's value is a local path: it may pick the picture, but
+            // whatever the spelling of the entry it never goes into the text.
+            if (entry.compare(ImageEntry, Qt::CaseInsensitive) != 0)
+                tweet.text += items.value(entry);
             break;
         }
     }

@@ -10,7 +10,8 @@
 enum class TemplateEntryKind {
     Literal,  // "[" + text (+ any last character): contributes the text between
     Image,    // exactly "メイン画像URL": picks the picture, contributes no text
-    ItemName, // anything else: contributes that item's value, if any
+    ItemName, // anything else: contributes that item's value, if any, except
+              // the picture path, which no spelling of メイン画像URL puts in the text
 };
 
 TemplateEntryKind ClassifyTemplateEntry(const QString &entry);

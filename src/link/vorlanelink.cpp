@@ -7,8 +7,10 @@
 
 namespace {
 
+// Every handler's line comes before its main step, which must run even when
+// the info log cannot be written.
 void info(const QString &message) {
-    WriteInfoLog(LogPlace::FromVorlane, message);
+    WriteInfoLogOrWarn(LogPlace::FromVorlane, message);
 }
 
 QString handlerPlace(quint64 message) {

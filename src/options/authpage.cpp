@@ -174,8 +174,9 @@ void AuthPage::onStepTwo() {
 
 void AuthPage::onStepThree() {
     RunHandler(LogPlace::StepThree, [this] {
+        // A PIN of blanks alone is no PIN (the client trims what it sends).
         if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osRequestVerifier ||
-            m_pinEdit->text().isEmpty())
+            m_pinEdit->text().trimmed().isEmpty())
             return;
         runStep([this] { m_bot->GetAccessToken(m_pinEdit->text()); }, osAuthorized);
         if (!m_bot->AccessToken().isEmpty() && !m_bot->AccessTokenSecret().isEmpty())
@@ -185,10 +186,15 @@ void AuthPage::onStepThree() {
 
 void AuthPage::onManualPost() {
     RunHandler(LogPlace::ManualPost, [this] {
-        // A call under way would swallow this one: the click does nothing then.
-        if (!m_bot || m_bot->busy() || m_bot->OAuthStep() != osAuthorized)
+        // The post waits in the destination's queue behind any post under way.
+        if (!m_bot || m_bot->OAuthStep() != osAuthorized)
             return;
-        emit manualPostRequested(manualPostText());
+        const QString text = manualPostText();
+        if (ManualPostRouteFor(text) == ManualPostRoute::Nothing) {
+            emit notice(EmptyManualPostNotice());
+            return;
+        }
+        emit manualPostRequested(text);
     });
 }
 

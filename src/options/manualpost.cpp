@@ -1,5 +1,7 @@
 #include "options/manualpost.h"
 
+#include "common/tweetlength.h"
+
 QString ManualPostText(const QString &plainText) {
     QString text = plainText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -9,4 +11,14 @@ QString ManualPostText(const QString &plainText) {
 
 QString ManualPostCaption(int length) {
     return QStringLiteral("文字数: ") + QString::number(length) + QStringLiteral(" / 140");
+}
+
+ManualPostRoute ManualPostRouteFor(const QString &text) {
+    if (text.isEmpty())
+        return ManualPostRoute::Nothing;
+    return NeedsBigPost(text) ? ManualPostRoute::Multipart : ManualPostRoute::Form;
+}
+
+QString EmptyManualPostNotice() {
+    return QStringLiteral("投稿する文字がありません");
 }

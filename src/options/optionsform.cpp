@@ -91,8 +91,7 @@ void TOptionsForm::connectPages() {
     connect(m_userInfoPage, &UserInfoPage::authPageRequested, this,
             [this] { m_pages->setCurrentWidget(m_authPage); });
     connect(m_userInfoPage, &UserInfoPage::accessTokenSet, this, &TOptionsForm::onAccessTokenSet);
-    connect(m_authPage, &AuthPage::accessTokenReceived, m_userInfoPage, &UserInfoPage::setTokens);
-    connect(m_authPage, &AuthPage::accessTokenReceived, this, &TOptionsForm::pushTwitterAccount);
+    connect(m_authPage, &AuthPage::accessTokenReceived, this, &TOptionsForm::onAccessTokenReceived);
     connect(m_authPage, &AuthPage::notice, this, &TOptionsForm::OutputMemo);
     connect(m_authPage, &AuthPage::apiChosen, this, &TOptionsForm::onApiChosen);
     connect(m_authPage, &AuthPage::manualPostRequested, this, [this](const QString &text) {
@@ -223,6 +222,16 @@ void TOptionsForm::WriteIni() {
         s.staleAfterSeconds = m_staleAfterSeconds;
         WriteOptionsSettings(*m_settingsIni, s);
     });
+}
+
+void TOptionsForm::onAccessTokenReceived(const QString &token, const QString &secret) {
+    m_userInfoPage->setTokens(token, secret);
+    pushTwitterAccount();
+    // A crash or a kill before the orderly end must not cost the user the
+    // authorization just made: the settings file is written now as well.
+    WriteIni();
+    if (m_settingsIni)
+        RunHandler(LogPlace::WriteIni, [this] { m_settingsIni->updateFile(); });
 }
 
 // ---- What the main window calls ---------------------------------------------

@@ -27,7 +27,8 @@ class UserInfoPage;
 // editors, the authorization wizard and the log panel. It is the view of the
 // posting engine: it hands the engine the settings whenever they change and
 // shows what the engine reports. Creating it is its start-up, destroying it
-// writes its settings back into the settings object (not to disk). Closing
+// writes its settings back into the settings object (not to disk); a token
+// pair that step 3 of the wizard brings is written to disk at once. Closing
 // it only hides it.
 class TOptionsForm : public QWidget {
     Q_OBJECT
@@ -89,6 +90,8 @@ private:
     // A client's report in the log panel and the logs.
     void showClientReport(const QString &Text1, const QString &Text2);
     void showExample(const QString &text);
+    // Step 3 brought a token pair: shown in the token boxes and stored at once.
+    void onAccessTokenReceived(const QString &token, const QString &secret);
 
     IniFile *m_settingsIni;
     OptionsEnvironment m_env;

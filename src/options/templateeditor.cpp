@@ -16,8 +16,15 @@ bool AddItemEntry(TemplateEditState &state, const QString &item) {
     return true;
 }
 
+QString LiteralEntryRefusal(const QString &text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return {};
+    return QStringLiteral("カンマ「,」と改行は使えません（保存すると項目が分かれます）");
+}
+
 bool AddLiteralEntry(TemplateEditState &state, const QString &text) {
-    if (text.isEmpty())
+    if (text.isEmpty() || !LiteralEntryRefusal(text).isEmpty())
         return false;
     state.entries.append(QLatin1Char('[') + text + QLatin1Char(']'));
     return true;

@@ -15,7 +15,12 @@ struct TemplateEditState {
 // Appends an item unless the template already holds it (letter case aside),
 // and selects it.
 bool AddItemEntry(TemplateEditState &state, const QString &item);
-// Appends "[" + text + "]" for a non-empty text; the selection stays.
+// Why a text cannot become a literal entry: the stored template splits its
+// entries at "," and at line breaks, so such a literal would come back as
+// two entries after the next start. Empty when the text can be added.
+QString LiteralEntryRefusal(const QString &text);
+// Appends "[" + text + "]" for a non-empty text that LiteralEntryRefusal
+// accepts; the selection stays.
 bool AddLiteralEntry(TemplateEditState &state, const QString &text);
 // Appends a separator token; the selection stays. Tokens may repeat.
 bool AddSeparatorEntry(TemplateEditState &state, const QString &token);

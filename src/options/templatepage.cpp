@@ -64,6 +64,7 @@ TemplatePageConfig EEWPageConfig() {
             .literalGroup = "GroupBox6",
             .literalEdit = "StringBox",
             .addLiteralButton = {"Button12", LogPlace::EEWAddLiteral},
+            .literalNotice = "EEWLiteralNotice",
             .separatorGroup = "GroupBox7",
             .separatorRadios = {"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4"},
             .addSeparatorButton = {"Button14", LogPlace::EEWAddSeparator},
@@ -90,6 +91,7 @@ TemplatePageConfig KMMPageConfig() {
             .literalGroup = "GroupBox11",
             .literalEdit = "Edit1",
             .addLiteralButton = {"Button16", LogPlace::KMMAddLiteral},
+            .literalNotice = "KMMLiteralNotice",
             .separatorGroup = "GroupBox12",
             .separatorRadios = {"RadioButton5", "RadioButton6", "RadioButton7", "RadioButton8"},
             .addSeparatorButton = {"Button17", LogPlace::KMMAddSeparator},
@@ -153,9 +155,19 @@ QWidget *TemplatePage::buildLiteralGroup() {
     auto *group = Named<QGroupBox>(m_config.literalGroup, QStringLiteral("文字情報"));
     m_literalEdit = Named<QLineEdit>(m_config.literalEdit);
     m_addLiteral = addButton(m_config.addLiteralButton.objectName);
-    QHBoxLayout *layout = inputRow(group);
-    layout->addWidget(m_literalEdit, 1);
-    layout->addWidget(m_addLiteral);
+    // Hidden until a literal is refused, and again once the text changes.
+    m_literalNotice = Named<QLabel>(m_config.literalNotice);
+    m_literalNotice->setWordWrap(true);
+    m_literalNotice->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_literalNotice->hide();
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_literalEdit, 1);
+    row->addWidget(m_addLiteral);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(2);
+    layout->addLayout(row);
+    layout->addWidget(m_literalNotice);
     return group;
 }
 
@@ -212,9 +224,13 @@ void TemplatePage::connectButtons() {
     });
     connect(m_addLiteral, &QPushButton::clicked, this, [this] {
         const QString text = m_literalEdit->text();
+        const QString refusal = LiteralEntryRefusal(text);
+        m_literalNotice->setText(refusal);
+        m_literalNotice->setVisible(!refusal.isEmpty());
         edit(m_config.addLiteralButton, true,
              [&text](TemplateEditState &s) { return AddLiteralEntry(s, text); });
     });
+    connect(m_literalEdit, &QLineEdit::textEdited, m_literalNotice, &QLabel::hide);
     connect(m_addSeparator, &QPushButton::clicked, this, [this] {
         const QString token = selectedSeparatorToken();
         edit(m_config.addSeparatorButton, true,

@@ -39,6 +39,7 @@ struct TemplatePageConfig {
     const char *literalGroup;
     const char *literalEdit;
     TemplateEditButton addLiteralButton;
+    const char *literalNotice; // says why a literal was refused
     const char *separatorGroup;
     QList<const char *> separatorRadios; // half-width blank, full-width blank, comma, line break
     TemplateEditButton addSeparatorButton;
@@ -102,6 +103,7 @@ private:
     QCheckBox *m_logOnlyBox = nullptr;
     QListWidget *m_itemList;
     QLineEdit *m_literalEdit;
+    QLabel *m_literalNotice;
     QList<QRadioButton *> m_separatorRadios;
     QListWidget *m_templateList;
     QLabel *m_lengthLabel;

@@ -14,7 +14,7 @@ QString TokenResponseValue(const QString &body, const QString &name) {
         if (eq < 0)
             continue;
         if (line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
+            return PercentDecodeResponse(line.mid(eq + 1).toUtf8());
     }
     return {};
 }
@@ -28,7 +28,7 @@ bool isHexDigit(char c) {
 } // namespace
 
 // QByteArray::fromPercentEncoding turns a "%" before non-hex characters into
-// garbage; JSON text such as "100% sure" must come through unchanged.
+// garbage; a stray "%" must come through unchanged.
 QString PercentDecodeResponse(const QByteArray &body) {
     QByteArray bytes;
     bytes.reserve(body.size());

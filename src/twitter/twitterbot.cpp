@@ -151,11 +151,12 @@ void TTwitterBot::GetAccessToken(const QString &Verifier) {
     FAccessTokenSecret.clear();
     FCallBack.clear();
     FStatus.clear();
-    FVerifier = Verifier;
+    // A PIN copied from the browser often brings a blank or a line break along.
+    FVerifier = Verifier.trimmed();
 
     HttpRequest request =
         signedRequest(HttpPost, PathAccessToken, {.withCallback = false, .withToken = true});
-    // The PIN goes out as typed, the same text that was signed.
+    // The PIN goes out unencoded, the same text that was signed.
     setFormBody(request, "oauth_verifier=" + FVerifier.toUtf8());
     const HttpResult result = send(request);
     if (!result.ok) {
@@ -185,15 +186,12 @@ QString TTwitterBot::GetConfiguration() {
         return GetConfigurationV2();
     return runApiCall({.reportName = TwitterReport::GetConfiguration,
                        .method = HttpGet,
-                       .path = PathConfiguration,
-                       .decodeResult = true});
+                       .path = PathConfiguration});
 }
 
 QString TTwitterBot::GetTweets() {
-    return runApiCall({.reportName = TwitterReport::GetTweets,
-                       .method = HttpGet,
-                       .path = PathHomeTimeline,
-                       .decodeResult = true});
+    return runApiCall(
+        {.reportName = TwitterReport::GetTweets, .method = HttpGet, .path = PathHomeTimeline});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text) {
@@ -243,7 +241,8 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
         return {};
     }
     report(TwitterReport::InfoPrefix + call.reportName, TwitterReport::Ok);
-    return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
+    // JSON answers come back as sent: a "%" in them is text, not an escape.
+    return QString::fromUtf8(result.body);
 }
 
 bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &error) {

@@ -65,9 +65,8 @@ private:
         QString path;
         BodyKind body = BodyKind::None;
         QString text;
-        QString filename;          // the picture of a multipart call; empty for none
-        QByteArray json;           // the body of a Json call
-        bool decodeResult = false; // percent-decode the answer (the read calls)
+        QString filename; // the picture of a multipart call; empty for none
+        QByteArray json;  // the body of a Json call
     };
 
     QString runApiCall(const ApiCall &call);

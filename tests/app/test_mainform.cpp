@@ -5,6 +5,7 @@
 #include "support/tempappdir.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,6 +87,42 @@ TEST(MainForm, ListensForVorlaneAndStopsAfterClose) {
     // Once closing, nobody listens any more: a late message is lost, as on Windows.
     EXPECT_FALSE(SendLinkFrames(env.socketPath, {{WM_LINK_AREA, 7, 0}}, error));
     EXPECT_EQ(form.link().currentAreaCode(), 123);
+}
+
+// A socket the window cannot take leaves one error-log line, the server's.
+TEST(MainForm, ASocketThatCannotBeTakenIsLoggedOnce) {
+    struct Case {
+        const char *what;
+        bool taken;     // another window listens there already
+        bool notSocket; // a plain file lies in the socket's place
+        int lines;
+    } cases[] = {
+        {"a free path", false, false, 0},
+        {"another instance listens there", true, false, 1},
+        {"a plain file in the way", false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppDir dir;
+        QTemporaryDir runtime;
+        MainFormEnvironment env;
+        env.mappingNames = uniqueNames();
+        env.socketPath = runtime.filePath(QStringLiteral("TMainForm.ZentrelForVorlane"));
+        std::unique_ptr<TMainForm> first;
+        if (c.taken)
+            first = std::make_unique<TMainForm>(env);
+        if (c.notSocket) {
+            QFile plain(env.socketPath);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = dir.errorLogLines();
+        TMainForm second(env);
+        const QStringList added = dir.errorLogLines().mid(before.size());
+        ASSERT_EQ(added.size(), c.lines) << added.join(QLatin1Char('\n')).toStdString();
+        for (const QString &line : added)
+            EXPECT_TRUE(line.contains(QStringLiteral("-MessageServer.Listen:") + env.socketPath))
+                << line.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "common/logfile.h"
 #include "support/tempappdir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,52 @@ TEST(LogFile, UnwritableFileRaisesToTheCaller) {
     TempAppDir dir;
     EXPECT_THROW(AppendLogLine(dir.file(QStringLiteral("missing/x.log")), QStringLiteral("x")),
                  ZentrelError);
+}
+
+// WriteInfoLog still raises; WriteInfoLogOrWarn never does, and says on
+// standard error once that the log is gone, until it can be written again.
+TEST(LogFile, InfoLogOrWarnNeverRaisesAndWarnsOncePerOutage) {
+    TempAppDir dir;
+    const QString infoLog = dir.file(QStringLiteral("ZentrelInfo.log"));
+    struct Case {
+        bool writable;
+        bool raisesPlain; // what WriteInfoLog does
+        bool warns;       // a line on standard error
+    } cases[] = {
+        {true, false, false}, {false, true, true},
+        {false, true, false},                      // the same outage: already said
+        {true, false, false}, {false, true, true}, // a new outage
+    };
+    int step = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(step++);
+        // A folder in the log's place cannot be opened as a file, not even by root.
+        if (c.writable) {
+            QDir().rmdir(infoLog);
+        } else {
+            QFile::remove(infoLog);
+            QDir().mkpath(infoLog);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(
+            WriteInfoLogOrWarn(QStringLiteral("From Vorlane"), QStringLiteral("Close")));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!err.empty(), c.warns) << err;
+        if (c.warns) {
+            const QString line = QString::fromStdString(err);
+            EXPECT_TRUE(
+                line.startsWith(QStringLiteral("Zentrel: the info log cannot be written: ") +
+                                infoLog + QStringLiteral(": ")))
+                << err;
+            EXPECT_EQ(line.count(QLatin1Char('\n')), 1) << err;
+        }
+        if (c.writable) {
+            EXPECT_TRUE(dir.infoLogLines().last().endsWith(QStringLiteral("-From Vorlane:Close")));
+        }
+        if (c.raisesPlain) {
+            EXPECT_THROW(WriteInfoLog(QStringLiteral("x"), QStringLiteral("y")), ZentrelError);
+        }
+    }
 }
 
 } // namespace

@@ -67,4 +67,25 @@ TEST(StrToDateTimeEx2, ReportsTheHourBeforeTheYear) {
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("''zz'' は整数ではありません")));
 }
 
+TEST(IsTimeStamp, AcceptsWhatStrToDateTimeEx2ReadsAndLogsNothing) {
+    TempAppDir dir;
+    struct Case {
+        const char *text;
+        bool expected;
+    } cases[] = {
+        {"20140413224902", true},  {"99991231235959", true},
+        {"2014041322490", false},  {"", false},
+        {"20141313224902", false}, {"20140230120000", false},
+        {"2014041322490x", false}, {"18991230000000", false}, // the value 0 is no time
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(IsTimeStamp(text), c.expected) << c.text;
+        if (c.expected) {
+            EXPECT_NE(StrToDateTimeEx2(text), 0.0) << c.text;
+        }
+    }
+    EXPECT_TRUE(dir.errorLogLines().isEmpty());
+}
+
 } // namespace

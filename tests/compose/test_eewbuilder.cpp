@@ -84,6 +84,34 @@ TEST_F(EEWBuilder, WaveTimesCountDownToTheRoundedArrival) {
     }
 }
 
+// A travel time the countdown cannot tell reads "-", as other unknown values
+// do, rather than showing the countdown's "cannot tell" number as seconds.
+TEST_F(EEWBuilder, TravelTimesTheCountdownCannotTellReadDash) {
+    clock.set(at(2014, 4, 13, 22, 49, 10)); // 8 s after the origin
+    struct Case {
+        const char *travel;
+        const char *p;
+        const char *s;
+    } cases[] = {
+        {"80.5", "P波到達まで72秒", "あと72秒"},
+        {"599.4", "P波到達まで591秒", "あと591秒"},
+        {"5", "P波到達", "到達"},
+        {"600", "-", "-"},
+        {"1e9", "-", "-"},
+        {"-0.1", "-", "-"},
+        {"", "", ""},
+        {"abc", "", ""},
+    };
+    for (const Case &c : cases) {
+        QStringList fields = EEWSampleRecord().split(QLatin1Char(','));
+        fields[14] = fields[15] = QString::fromUtf8(c.travel); // both waves
+        const ItemValues items = build(fields.join(QLatin1Char(',')));
+        EXPECT_EQ(items.value(QStringLiteral("P波の猶予時間")), QString::fromUtf8(c.p)) << c.travel;
+        EXPECT_EQ(items.value(QStringLiteral("S波の猶予時間")), QString::fromUtf8(c.s)) << c.travel;
+    }
+    EXPECT_TRUE(dir.errorLogLines().isEmpty());
+}
+
 TEST_F(EEWBuilder, GetYuyoSecRoundsHalvesToEvenAndRefusesOddTravelTimes) {
     const DateTime origin = StrToDateTimeEx2(QStringLiteral("20140413224902"));
     clock.set(at(2014, 4, 13, 22, 49, 2));
@@ -120,8 +148,6 @@ TEST_F(EEWBuilder, FieldCases) {
         {11, "", "震源の深さ", "km"},
         {9, "", "震源地図URL", ""},
         {19, "", "メイン画像URL", ""},
-        {14, "600", "P波の猶予時間", "P波到達まで10000秒"},
-        {15, "600", "S波の猶予時間", "あと10000秒"},
         {14, "abc", "P波の猶予時間", ""},
         {16, "4", "精度", "レベル法（低）"},
         {16, "3", "精度", "キャンセル報"},
@@ -263,8 +289,8 @@ TEST_F(EEWBuilder, FailuresAreLoggedUnderTheirPlacesAndKeepTheItemsSoFar) {
     ItemValues items;
     MakeList(EEWSampleRecord(), items, ctx);
     // Both waves fall back to "cannot tell"; the clock items stop the build.
-    EXPECT_EQ(items.value(QStringLiteral("P波の猶予時間")), QStringLiteral("P波到達まで10000秒"));
-    EXPECT_EQ(items.value(QStringLiteral("S波の猶予時間")), QStringLiteral("あと10000秒"));
+    EXPECT_EQ(items.value(QStringLiteral("P波の猶予時間")), QStringLiteral("-"));
+    EXPECT_EQ(items.value(QStringLiteral("S波の猶予時間")), QStringLiteral("-"));
     EXPECT_EQ(items.items().last().name, QStringLiteral("計算結果"));
     EXPECT_EQ(logPlaces(dir.errorLogLines()),
               (QStringList{QStringLiteral("TOptionsForm.MakeList.GetYuyoSec"),

@@ -21,7 +21,7 @@ SendConditions thresholds(bool magOn, int magPosition, bool intensityOn, int int
     return c;
 }
 
-TEST(CheckSendCondition, Thresholds) {
+TEST(CheckSendCondition, EachThresholdThatIsOnReadsItsOwnValue) {
     struct Case {
         ItemValues items;
         SendConditions conditions;
@@ -34,12 +34,23 @@ TEST(CheckSendCondition, Thresholds) {
         {eew("5.0", "1.8"), thresholds(true, 10, false, 7), true, "5.0 reaches 5.0"},
         {eew("4.9", "1.8"), thresholds(true, 10, false, 7), false, "4.9 is below 5.0"},
         {eew("4.9", "3.5"), thresholds(true, 10, true, 7), true, "either threshold will do"},
-        {eew("5.1", "-"), thresholds(true, 10, false, 7), false, "both numbers must read"},
-        {eew("", "1.8"), thresholds(false, 10, true, 0), false, "both numbers must read"},
         {eew("9.0", "7"), thresholds(false, 0, false, 0), false, "both thresholds off"},
         {eew("0", "0"), thresholds(true, 0, false, 0), true, "position 0 lets all through"},
         {eew("9.0", "7.0"), thresholds(true, 18, true, 14), true, "the top positions"},
         {eew(" 5.1", "1.8"), thresholds(true, 10, false, 0), true, "blanks around a number"},
+        // A value that does not read fails only its own threshold: a threshold
+        // that is off never needs its value, and the other one still decides.
+        {eew("7.4", ""), thresholds(true, 10, false, 7), true, "intensity off, M7.4 posts"},
+        {eew("5.1", "-"), thresholds(true, 10, false, 7), true, "intensity off, '-' unneeded"},
+        {eew("7.4", "-"), thresholds(true, 10, true, 7), true, "magnitude met, intensity unread"},
+        {eew("4.9", "-"), thresholds(true, 10, true, 7), false,
+         "magnitude short, intensity unread"},
+        {eew("", "1.8"), thresholds(false, 10, true, 0), true, "magnitude off, 1.8 reaches 0.0"},
+        {eew("", "3.5"), thresholds(true, 10, true, 7), true, "magnitude unread, 3.5 reaches 3.5"},
+        {eew("", "3.0"), thresholds(true, 10, true, 7), false, "magnitude unread, 3.0 short"},
+        {eew("-", "-"), thresholds(true, 0, true, 0), false, "nothing reads, nothing is met"},
+        {eew("M7", "1.8"), thresholds(true, 0, false, 0), false, "the magnitude on does not read"},
+        {eew("", "-"), thresholds(false, 0, false, 0), false, "both off still fails"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CheckSendCondition(c.items, c.conditions), c.expected) << c.why;

@@ -1,5 +1,6 @@
 #include "composefixture.h"
 
+#include "compose/recordcheck.h"
 #include "compose/tweetcomposer.h"
 
 namespace {
@@ -89,10 +90,43 @@ TEST_F(TweetComposer, SendConditionsFilterBeforeAnythingIsRendered) {
 TEST_F(TweetComposer, LiteralTemplatesGiveTheSameTextForEveryRecord) {
     const QStringList entries = {QStringLiteral("[地震です]"), QStringLiteral("<改行>"),
                                  QStringLiteral("[以上]")};
-    for (const QString &record : {EEWSampleRecord(), QStringLiteral("0"), QStringLiteral("4,x,y")})
+    for (const QString &record : {EEWSampleRecord(), QStringLiteral("0,,1,,,,20140413224902")})
         EXPECT_EQ(eew(record, std::nullopt, entries)->text, QStringLiteral("地震です\r\n以上"));
-    EXPECT_EQ(ComposeKMMTweet(QStringLiteral("5"), entries, context()).text,
+    EXPECT_EQ(ComposeKMMTweet(QStringLiteral("5,20140417210548,1"), entries, context()).text,
               QStringLiteral("地震です\r\n以上"));
+}
+
+// A record without its report number or time is refused with a message that
+// says so, before anything is built, even when it would fail the conditions.
+TEST_F(TweetComposer, ARecordThatSaysNothingIsRefusedWithItsShortfall) {
+    const QStringList entries = {QStringLiteral("[地震です]")};
+    SendConditions none;
+    none.intensityOn = false;
+    struct Case {
+        QString record;
+        bool kmm;
+        std::optional<SendConditions> conditions;
+    } cases[] = {
+        {QStringLiteral("0"), false, std::nullopt},
+        {QStringLiteral("4,,,,,,2014041322490x"), false, std::nullopt},
+        {QStringLiteral("0"), false, none},
+        {QStringLiteral("5"), true, std::nullopt},
+        {QStringLiteral("5,20140417210548"), true, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        try {
+            if (c.kmm)
+                ComposeKMMTweet(c.record, entries, context());
+            else
+                eew(c.record, c.conditions, entries);
+            ADD_FAILURE() << "composed " << c.record.toStdString();
+        } catch (const ZentrelError &e) {
+            EXPECT_EQ(e.message(),
+                      c.kmm ? KMMRecordShortfall(c.record) : EEWRecordShortfall(c.record));
+        }
+    }
+    // Nothing was built, so not even the unreadable stamp reached the log.
+    EXPECT_TRUE(dir.errorLogLines().isEmpty());
 }
 
 } // namespace

@@ -27,7 +27,10 @@ TEST(TemplateEntries, ClassifyAndContribute) {
         {"[a,b]", TemplateEntryKind::Literal, "a,b"},
         {"［現在］", TemplateEntryKind::ItemName, ""}, // full-width brackets mark nothing
         {"メイン画像URL", TemplateEntryKind::Image, ""},
-        {"メイン画像url", TemplateEntryKind::ItemName, "/app/UpImages/Img0001.png"},
+        // Any other spelling of the image entry is no image entry, and the
+        // local picture path never becomes text.
+        {"メイン画像url", TemplateEntryKind::ItemName, ""},
+        {"メイン画像Url", TemplateEntryKind::ItemName, ""},
         {"eew確度", TemplateEntryKind::ItemName, "98%"},
         {"<改行>", TemplateEntryKind::ItemName, "\r\n"},
         {"no such item", TemplateEntryKind::ItemName, ""},

@@ -5,6 +5,8 @@
 #include "platform/testnames.h"
 #include "support/tempappdir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,49 @@ TEST_F(Link, AfterStopAcceptingNothingReachesTheQueueOrTheWindows) {
     EXPECT_EQ(host.shown + host.closed + host.popupShown, 0);
     EXPECT_EQ(link.currentAreaCode(), 350);
     EXPECT_TRUE(appDir.infoLogLines().isEmpty());
+}
+
+// Each handler writes its info-log line before its main step; a log that
+// cannot be written must not keep the step from running.
+TEST_F(Link, AnUnwritableInfoLogSkipsNoStep) {
+    struct Case {
+        bool logWritable;
+    } cases[] = {{true}, {false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logWritable ? "info log writable" : "info log unwritable");
+        const QString infoLog = appDir.file(QStringLiteral("ZentrelInfo.log"));
+        QFile::remove(infoLog);
+        QDir().rmdir(infoLog);
+        if (!c.logWritable)
+            QDir().mkpath(infoLog); // a folder in its place cannot be opened, not even by root
+        FakeHost caseHost;
+        queue.clear();
+        writer->Clear();
+        VorlaneLink link(
+            caseHost, [this](const QString &line) { queue << line; },
+            std::make_unique<TMMFileStringList>(false, false, names));
+        writer->Add(QStringLiteral("0,first"));
+
+        testing::internal::CaptureStderr();
+        link.handleMessage({WM_LINK_SHOW, 0, 0});
+        link.handleMessage(Data);
+        link.handleMessage({WM_LINK_AREA, 123, 0});
+        link.handleMessage(Init);
+        EXPECT_EQ(link.mmfCount(), 0);
+        link.handleMessage(Data); // read again from entry 0 after init
+        link.handleMessage({WM_LINK_CLOSE, 0, 0});
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(caseHost.shown, 1);
+        EXPECT_EQ(queue, (QStringList{"0,first", "0,first"}));
+        EXPECT_EQ(link.currentAreaCode(), 123);
+        EXPECT_EQ(caseHost.closed, 1);
+        EXPECT_EQ(caseHost.panel.size(), 6);
+        EXPECT_EQ(infoMessages().size(), c.logWritable ? 6 : 0);
+        EXPECT_EQ(QString::fromStdString(err).count(QLatin1Char('\n')), c.logWritable ? 0 : 1)
+            << err;
+        EXPECT_TRUE(appDir.errorLogLines().isEmpty());
+    }
 }
 
 TEST_F(Link, FailuresAreLoggedOrSwallowedButNeverEscape) {

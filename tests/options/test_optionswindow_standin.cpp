@@ -5,9 +5,11 @@
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
+#include "options/optionssettings.h"
 #include "support/apistandin.h"
 #include "support/controlnames.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -168,6 +170,33 @@ TEST_F(FixedPinWindowTest, AfterAFailedStepTheFlowCanStartOver) {
     expectAllVerified();
 }
 
+// The pair that step 3 brings is in the settings file at once, so a crash or
+// a kill before the orderly end does not lose it. A failed step writes nothing.
+TEST_F(FixedPinWindowTest, TheNewTokenPairReachesTheFileAtOnce) {
+    create();
+    find<QAbstractButton>(Control::EEWEnabled)->click(); // a change made before step 3
+    runToStep3();
+    struct Case {
+        const char *pin;
+        bool stored;
+    } cases[] = {{"1111111", false}, {"7654321", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pin);
+        enterPin(QString::fromLatin1(c.pin));
+        const IniFile onDisk(appDir.file(QStringLiteral("Zentrel.ini")));
+        const OptionsSettings stored = ReadOptionsSettings(onDisk);
+        EXPECT_EQ(QFile::exists(appDir.file(QStringLiteral("Zentrel.ini"))), c.stored);
+        EXPECT_EQ(stored.accessToken, c.stored ? ApiStandin::AccessToken : QString());
+        EXPECT_EQ(stored.accessTokenSecret, c.stored ? ApiStandin::AccessTokenSecret : QString());
+        // The whole window is written, as at the orderly end.
+        EXPECT_EQ(stored.eewEnabled, !c.stored);
+    }
+    // The orderly end still writes the same pair.
+    destroy();
+    EXPECT_EQ(ReadOptionsSettings(IniFile(appDir.file(QStringLiteral("Zentrel.ini")))).accessToken,
+              ApiStandin::AccessToken);
+}
+
 class NoConsumerKeyTest : public StandinWindowTest {
 protected:
     NoConsumerKeyTest() { consumerKey.clear(); }
@@ -234,6 +263,25 @@ TEST_F(StandinWindowTest, ManualPostsOf139And140UnitsTakeTheFormAndTheMultipartB
     EXPECT_EQ(status(requests[1]).size(), 140);
     EXPECT_FALSE(memo->toPlainText().isEmpty());
     expectAllVerified();
+}
+
+// An empty box sends nothing: the service would refuse it in a way that reads
+// as a lost authorization. The panel says why nothing happened.
+TEST_F(StandinWindowTest, AnEmptyManualPostSendsNothingAndThePanelSaysSo) {
+    createAuthorized();
+    auto *memo = find<QPlainTextEdit>(Control::ManualText);
+    click(Control::ManualPost);
+    EXPECT_TRUE(standin.requests().isEmpty());
+    ASSERT_EQ(panelLines().size(), 1);
+    EXPECT_TRUE(panelLines()[0].endsWith(QStringLiteral(" - 投稿する文字がありません")))
+        << panelLines()[0].toStdString();
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty());
+
+    memo->setPlainText(QStringLiteral(" "));
+    click(Control::ManualPost);
+    ASSERT_TRUE(waitForPosts());
+    ASSERT_EQ(standin.requests().size(), 1); // a blank is text: it goes out as before
+    EXPECT_EQ(status(standin.requests()[0]), QStringLiteral(" "));
 }
 
 // ---- Dispatch -------------------------------------------------------------------

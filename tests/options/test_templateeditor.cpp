@@ -47,6 +47,27 @@ TEST(TemplateEditorTest, LiteralsAndSeparatorsAreAppendedWithoutMovingTheSelecti
     EXPECT_EQ(s.selected, 0);
 }
 
+// The stored template splits at "," and line breaks, so a literal holding
+// one is refused with the reason; every other text is added as before.
+TEST(TemplateEditorTest, ALiteralThatWouldSplitWhenStoredIsRefused) {
+    struct Case {
+        const char *text;
+        bool added;
+    } cases[] = {
+        {"M5,0以上", false}, {",", false},  {"a\nb", false},  {"a\r", false},
+        {"M5.0以上", true},  {"[5]", true}, {"，全角", true}, {"、", true},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        TemplateEditState s = stateOf({Number}, 0);
+        EXPECT_EQ(AddLiteralEntry(s, text), c.added) << c.text;
+        EXPECT_EQ(LiteralEntryRefusal(text).isEmpty(), c.added) << c.text;
+        EXPECT_EQ(s.entries.size(), c.added ? 2 : 1) << c.text;
+    }
+    EXPECT_EQ(LiteralEntryRefusal(QStringLiteral(",")),
+              QStringLiteral("カンマ「,」と改行は使えません（保存すると項目が分かれます）"));
+}
+
 TEST(TemplateEditorTest, RemovingNeedsASelectionOtherThanTheReportNumber) {
     TemplateEditState s = stateOf({Time, Number, Break}, -1);
     EXPECT_FALSE(RemoveSelectedEntry(s));

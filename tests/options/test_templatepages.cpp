@@ -6,8 +6,10 @@
 #include "support/controlnames.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -15,13 +17,15 @@ const QString Number = QStringLiteral("報番号");
 
 // The two pages share their code; every editing case runs on both.
 struct PageNames {
-    const char *itemList, *addItem, *literal, *addLiteral, *separators[4], *addSeparator;
+    const char *itemList, *addItem, *literal, *addLiteral, *literalNotice, *separators[4],
+        *addSeparator;
     const char *templateList, *length, *remove, *down, *up;
 };
 const PageNames EEWPage{Control::EEWItems,
                         Control::EEWAddItem,
                         Control::EEWLiteral,
                         Control::EEWAddLiteral,
+                        Control::EEWLiteralNotice,
                         {Control::EEWHalfWidthBlank, Control::EEWFullWidthBlank, Control::EEWComma,
                          Control::EEWLineBreak},
                         Control::EEWAddSeparator,
@@ -34,6 +38,7 @@ const PageNames KMMPage{Control::KMMItems,
                         Control::KMMAddItem,
                         Control::KMMLiteral,
                         Control::KMMAddLiteral,
+                        Control::KMMLiteralNotice,
                         {Control::KMMHalfWidthBlank, Control::KMMFullWidthBlank, Control::KMMComma,
                          Control::KMMLineBreak},
                         Control::KMMAddSeparator,
@@ -101,6 +106,41 @@ TEST_P(TemplatePageTest, LiteralsNeedTextButBlanksAreText) {
     EXPECT_EQ(entries(), (QStringList{Number, QStringLiteral("[テスト]"), "[  ]"}));
     EXPECT_EQ(text(page().literal), QStringLiteral("  "));
     EXPECT_EQ(length(), QStringLiteral("文字数: 9 /140"));
+}
+
+// A literal holding "," or a line break would come back as two entries after
+// the next start; the page refuses it and says why. Others are added as before
+// and come back whole.
+TEST_P(TemplatePageTest, ALiteralThatWouldSplitIsRefusedWithAReason) {
+    struct Case {
+        const char *literal;
+        bool added;
+    } cases[] = {
+        {"M5,0以上", false}, {",", false},  {"a\nb", false},
+        {"M5.0以上", true},  {"[5]", true}, {"、全角の読点", true},
+    };
+    QStringList expected{Number};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.literal);
+        addLiteral(QString::fromUtf8(c.literal));
+        if (c.added)
+            expected << QLatin1Char('[') + QString::fromUtf8(c.literal) + QLatin1Char(']');
+        EXPECT_EQ(entries(), expected);
+        const auto *notice = find<QLabel>(page().literalNotice);
+        EXPECT_EQ(notice->isHidden(), c.added);
+        EXPECT_EQ(notice->text().startsWith(QStringLiteral("カンマ「,」と改行は使えません")),
+                  !c.added);
+    }
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty());
+
+    // Typing again hides the reason.
+    addLiteral(QStringLiteral("x,y"));
+    find<QLineEdit>(page().literal)->setFocus();
+    QTest::keyClick(find<QLineEdit>(page().literal), Qt::Key_Backspace);
+    EXPECT_TRUE(find<QLabel>(page().literalNotice)->isHidden());
+
+    restart();
+    EXPECT_EQ(entries(), expected);
 }
 
 TEST_P(TemplatePageTest, SeparatorsAreAddedWithoutMovingTheSelection) {
@@ -209,16 +249,20 @@ TEST_F(OutputExampleTest, TheEEWExampleFollowsTheSendConditionsInForce) {
     EXPECT_TRUE(exampleOf(Control::EEWExample)); // 1.8 reaches 1.5
 }
 
-TEST_F(OutputExampleTest, ALiteralWithACommaShowsWholeButComesBackSplit) {
+// A literal with a comma would show whole here but come back split after the
+// next start; it is refused, so the example shows what the file keeps.
+TEST_F(OutputExampleTest, TheExampleShowsWhatComesBackAfterARestart) {
     writeSettings("[Contents]\nBody=報番号,\n");
     create();
-    find<QLineEdit>(Control::EEWLiteral)->setText(QStringLiteral("5,0"));
-    click(Control::EEWAddLiteral);
+    for (const char *literal : {"5,0", "5.0"}) {
+        find<QLineEdit>(Control::EEWLiteral)->setText(QString::fromUtf8(literal));
+        click(Control::EEWAddLiteral);
+    }
     const std::optional<QString> shown = exampleOf(Control::EEWExample);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(LinesOf(*shown).first(), QStringLiteral("第7報5,0"));
+    EXPECT_EQ(LinesOf(*shown).first(), QStringLiteral("第7報5.0"));
     restart();
-    EXPECT_EQ(items(Control::EEWTemplate), (QStringList{Number, "[5", "0]"}));
+    EXPECT_EQ(items(Control::EEWTemplate), (QStringList{Number, "[5.0]"}));
 }
 
 } // namespace

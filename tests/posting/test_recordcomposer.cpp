@@ -150,9 +150,14 @@ TEST_F(RecordComposerTest, SendConditionsDecideWhetherTheEEWSampleGoesOut) {
          withField(sample, 10, "4.9"),
          350,
          false},
-        {"no intensity to read",
+        {"no intensity to read, the intensity threshold is off",
          {false, 10, true, 7, false},
          withField(sample, 18, "異常"),
+         350,
+         true},
+        {"no intensity to read, the magnitude misses",
+         {false, 10, true, 0, true},
+         withField(withField(sample, 18, "異常"), 10, "4.9"),
          350,
          false},
         {"both thresholds off", {false, 0, false, 0, false}, sample, 350, false},
@@ -200,6 +205,55 @@ TEST_F(RecordComposerTest, ATemplateOfLiteralsPostsTheSameTextForEveryRecord) {
     PostKMMRecord(QStringLiteral("5,20150101000000,3,4.0,1,220100,0002"), fixed, context(),
                   Delivery::Post, sink);
     EXPECT_EQ(sink.posted, QStringList(2, QStringLiteral("地震\u3000検出|")));
+}
+
+// A record without its report number or time is not posted: one error-log
+// line says which kind it was and what it lacks. A short line that still has
+// them, and a cancel, go out as before.
+TEST_F(RecordComposerTest, ARecordThatSaysNothingIsLoggedNotPosted) {
+    struct Case {
+        QString record;
+        bool kmm;
+        bool logOnly;
+        const char *logged; // empty: posted
+    } cases[] = {
+        {QStringLiteral("0"), false, false,
+         "EEW record of kind 0 not posted: 報番号 (field 2), 地震発生時刻 (field 6) empty or "
+         "unreadable"},
+        {withField(EEWSampleRecord(), 6, QStringLiteral("2014")), false, false,
+         "EEW record of kind 0 not posted: 地震発生時刻 (field 6) empty or unreadable"},
+        {QStringLiteral("5"), true, false,
+         "KMM record of kind 5 not posted: 検出時刻 (field 1), 報番号 (field 2) empty or "
+         "unreadable"},
+        {QStringLiteral("5,,3"), true, true,
+         "KMM record of kind 5 not posted: 検出時刻 (field 1) empty or unreadable"},
+        {QStringLiteral("3"), false, false, ""},
+        {QStringLiteral("4,x,7,,,,20140413224902"), false, false, ""},
+        {QStringLiteral("5,20140417210548,1"), true, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record.toStdString());
+        const QStringList before = appDir.errorLogLines();
+        RecordingSink caseSink;
+        if (c.kmm) {
+            KMMPostSettings settings = kmm();
+            settings.logOnly = c.logOnly;
+            PostKMMRecord(c.record, settings, context(), Delivery::Post, caseSink);
+        } else {
+            PostEEWRecord(c.record, eew(), context(), Delivery::Post, caseSink);
+        }
+        const QStringList added = appDir.errorLogLines().mid(before.size());
+        const QString logged = QString::fromUtf8(c.logged);
+        if (logged.isEmpty()) {
+            EXPECT_EQ(caseSink.posted.size(), 1);
+            EXPECT_TRUE(added.isEmpty());
+        } else {
+            EXPECT_TRUE(caseSink.nothing());
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_TRUE(added[0].endsWith(QStringLiteral("-TOptionsForm.PostTweet:") + logged))
+                << added[0].toStdString();
+        }
+    }
 }
 
 } // namespace

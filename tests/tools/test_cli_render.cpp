@@ -106,6 +106,44 @@ TEST_F(CliRender, FailedConditionsPrintNothingAndExit3) {
     EXPECT_TRUE(items.out.isEmpty());
 }
 
+TEST_F(CliRender, ARecordThatSaysNothingPrintsItsShortfallAndExit4) {
+    struct Case {
+        const char *kind;
+        const char *record;
+        bool items;
+        const char *err; // empty: rendered as before
+    } cases[] = {
+        {"eew", "0", false,
+         "EEW record of kind 0 not posted: 報番号 (field 2), 地震発生時刻 (field 6) empty or "
+         "unreadable"},
+        {"eew", "0", true,
+         "EEW record of kind 0 not posted: 報番号 (field 2), 地震発生時刻 (field 6) empty or "
+         "unreadable"},
+        {"kmm", "5", false,
+         "KMM record of kind 5 not posted: 検出時刻 (field 1), 報番号 (field 2) empty or "
+         "unreadable"},
+        {"eew", "3", false, ""},
+        {"eew", "4,x,7,,,,20140413224902", false, ""},
+        {"kmm", "5,20140417210548,1", true, ""},
+    };
+    for (const Case &c : cases) {
+        QStringList args = {QStringLiteral("render"), QString::fromUtf8(c.kind),
+                            QStringLiteral("--record"), QString::fromUtf8(c.record)};
+        if (c.items)
+            args << QStringLiteral("--items");
+        const CliResult r = run(args);
+        const QString err = QString::fromUtf8(c.err);
+        if (err.isEmpty()) {
+            EXPECT_EQ(r.status, 0) << c.record << r.err.toStdString();
+            EXPECT_FALSE(r.out.isEmpty()) << c.record;
+        } else {
+            EXPECT_EQ(r.status, 4) << c.record;
+            EXPECT_TRUE(r.out.isEmpty()) << c.record;
+            EXPECT_EQ(r.err, QStringLiteral("zentrel-cli render: ") + err + QLatin1Char('\n'));
+        }
+    }
+}
+
 TEST_F(CliRender, EstimatePrintsTheCaption) {
     EXPECT_EQ(run({QStringLiteral("estimate"), QStringLiteral("eew")}).out,
               QStringLiteral("文字数: 133 /140\n"));

@@ -1,11 +1,11 @@
-// Reading token responses and the percent-decoded bodies of the read calls.
+// Reading token responses and percent-decoding their values.
 #include "twitter/responsetext.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TokenResponseValue, FindsNamesWithoutRegardToCaseFirstValueWins) {
+TEST(TokenResponseValue, FindsNamesWithoutRegardToCaseFirstValueWinsDecoded) {
     const struct {
         const char *body;
         const char *name;
@@ -18,7 +18,10 @@ TEST(TokenResponseValue, FindsNamesWithoutRegardToCaseFirstValueWins) {
         {"oauth_token=first&oauth_token=second", "oauth_token", "first"},
         {"oauth_token=T", "oauth_token_secret", ""},
         {"oauth_token=a=b", "oauth_token", "a=b"},
-        {"oauth_token=%41 ", "oauth_token", "%41 "},
+        // The answer is form-encoded: its values are percent-decoded.
+        {"oauth_token=%41 ", "oauth_token", "A "},
+        {"oauth_token=a%2Bb%3D&oauth_token_secret=S", "oauth_token", "a+b="},
+        {"oauth_token=a+b%", "oauth_token", "a+b%"},
         {"oauth_token\r\noauth_token=T", "oauth_token", "T"},
         {"user_id=1\r\noauth_token_secret=S\noauth_token=T", "oauth_token_secret", "S"},
         {"", "oauth_token", ""},

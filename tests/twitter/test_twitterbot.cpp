@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -138,6 +139,28 @@ TEST_F(FixedPinTest, WrongPinReportsTheStatusLineAndKeepsTheStep) {
     bot->GetAccessToken(QStringLiteral("7654321"));
     EXPECT_EQ(bot->OAuthStep(), osAuthorized);
     expectAllVerified();
+}
+
+// A PIN is trimmed of the white space that copying it brings along, and the
+// trimmed PIN is both signed and sent; white space inside it stays.
+TEST_F(FixedPinTest, WhiteSpaceAroundThePinIsTrimmed) {
+    const struct {
+        const char *typed;
+        bool authorized;
+    } cases[] = {
+        {"7654321", true},       {" 7654321", true},  {"7654321\n", true}, {"\t7654321 \r\n", true},
+        {"\u30007654321", true}, {"7654 321", false}, {"1234567", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto bot = makeBot();
+        bot->GetRequestToken();
+        bot->RequestVerifier();
+        bot->GetAccessToken(QString::fromUtf8(c.typed));
+        EXPECT_EQ(bot->OAuthStep(), c.authorized ? osAuthorized : osRequestVerifier);
+        EXPECT_EQ(lastRequest()[QStringLiteral("form_body")].toString(),
+                  QStringLiteral("oauth_verifier=") + QString::fromUtf8(c.typed).trimmed());
+    }
 }
 
 TEST_F(TwitterBotTest, TokenAnswerWithoutBothValuesIsNotReportedAndTheStepStays) {
@@ -344,16 +367,29 @@ TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
     EXPECT_TRUE(standin.requests().isEmpty());
 }
 
-TEST_F(TwitterBotTest, ConfigurationAndTimelineComeBackDecoded) {
+// The JSON answers come back as the server sent them: a "%" inside one, in a
+// URL or a text, is not an escape and stays as it is.
+TEST_F(TwitterBotTest, ConfigurationAndTimelineComeBackAsSent) {
     auto bot = authorizedBot();
     const QString configuration = bot->GetConfiguration();
     EXPECT_GT(configuration.size(), 100);
     EXPECT_TRUE(configuration.contains(QStringLiteral("\"short_url_length\"")));
-    bot->PostTweet(QStringLiteral("強震モニタ 検出"));
-    const QString timeline = bot->GetTweets();
-    EXPECT_TRUE(timeline.contains(QStringLiteral("強震モニタ 検出"))) << timeline.toStdString();
-    EXPECT_EQ(reports, (QStringList{report("Info: GetConfiguration", Ok),
-                                    report("Info: PostTweet", Ok), report("Info: GetTweets", Ok)}));
+    EXPECT_EQ(reports, QStringList{report("Info: GetConfiguration", Ok)});
+
+    const char *const texts[] = {
+        "強震モニタ 検出",
+        "地図 https://maps.example/?q=37.30%2C141.20",
+        "%E5%9C%B0%E9%9C%87",
+        "確度 100% 以上",
+        "a+b",
+    };
+    for (const char *text : texts) {
+        const QString status = QString::fromUtf8(text);
+        ASSERT_FALSE(bot->PostTweet(status).isEmpty()) << text;
+        const QJsonDocument timeline = QJsonDocument::fromJson(bot->GetTweets().toUtf8());
+        ASSERT_TRUE(timeline.isArray()) << text;
+        EXPECT_EQ(timeline.array().first()[QStringLiteral("text")].toString(), status);
+    }
     expectAllVerified();
 }
 

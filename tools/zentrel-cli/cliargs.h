@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 // Exit statuses shared by all commands.
-enum CliStatus { CliOk = 0, CliFailure = 1, CliUsage = 2, CliFiltered = 3 };
+// CliFiltered: the record fails the send conditions; CliSaysNothing: the
+// record lacks what a post needs (its report number or time).
+enum CliStatus { CliOk = 0, CliFailure = 1, CliUsage = 2, CliFiltered = 3, CliSaysNothing = 4 };
 
 // Thrown for bad arguments; main() prints "zentrel-cli: <message>" and exits with CliUsage.
 struct UsageError : std::runtime_error {

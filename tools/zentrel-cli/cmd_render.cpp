@@ -10,11 +10,13 @@
 #include "compose/itemtables.h"
 #include "compose/kmmbuilder.h"
 #include "compose/lengthestimate.h"
+#include "compose/recordcheck.h"
 #include "compose/sendcondition.h"
 #include "compose/tweetcomposer.h"
 #include "compose/tweettemplate.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -96,6 +98,10 @@ std::optional<SendConditions> conditionsOption(const CliArgs &args, RecordKind k
     return conditionsArgument(args.value(QStringLiteral("--conditions")));
 }
 
+QString shortfall(RecordKind kind, const QString &record) {
+    return kind == RecordKind::EEW ? EEWRecordShortfall(record) : KMMRecordShortfall(record);
+}
+
 ItemValues buildItems(RecordKind kind, const QString &record, const ComposeContext &context) {
     ItemValues items;
     if (kind == RecordKind::EEW)
@@ -129,6 +135,12 @@ int runRender(const QStringList &arguments) {
         fixedNow ? static_cast<const Clock &>(fixedClock) : Clock::system(), areaArgument(args),
         args.value(QStringLiteral("--maps-url"), DefaultGoogleMapsURL()), AppDir()};
 
+    // Zentrel posts nothing for such a record, so neither view shows anything.
+    const QString missing = shortfall(kind, record);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "zentrel-cli render: %s\n", missing.toUtf8().constData());
+        return CliSaysNothing;
+    }
     if (args.has(QStringLiteral("--items"))) {
         const ItemValues items = buildItems(kind, record, context);
         if (conditions && !CheckSendCondition(items, *conditions))
