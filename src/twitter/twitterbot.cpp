@@ -3,10 +3,10 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "platform/ownfile.h"
 #include "twitter/multipartbody.h"
 #include "twitter/responsetext.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -32,11 +32,17 @@ private:
     bool &m_flag;
 };
 
-QByteArray readPicture(const QString &filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ZentrelError(filename + QStringLiteral(": ") + file.errorString());
-    return file.readAll();
+// Whoever can write to UpImages could leave a FIFO, a device or a link to a
+// file elsewhere under a picture's name: only a regular file of ours that
+// not everybody may change is read, and none larger than Twitter takes.
+QByteArray readPicture(const QString &filename, qint64 maxBytes) {
+    const OwnFileRead picture =
+        ReadOwnFile(filename, {.forbiddenModeBits = 002, .maxBytes = maxBytes});
+    if (picture.status == OwnFileStatus::Missing)
+        throw ZentrelError(filename + QStringLiteral(": no such file"));
+    if (picture.status == OwnFileStatus::Refused)
+        throw ZentrelError(picture.error);
+    return picture.bytes;
 }
 
 void setFormBody(HttpRequest &request, const QByteArray &body) {
@@ -213,6 +219,10 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
     FCallBack.clear();
     FVerifier.clear();
     FStatus = call.body == BodyKind::Form ? call.text : QString();
+    if (call.text.contains(QChar(0))) {
+        report(TwitterReport::ErrorPrefix + call.reportName, LogMessage::NulInText);
+        return {};
+    }
 
     HttpRequest request =
         signedRequest(call.method, call.path, {.withCallback = false, .withToken = true});
@@ -231,7 +241,7 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
     return call.decodeResult ? PercentDecodeResponse(result.body) : QString::fromUtf8(result.body);
 }
 
-// Throws when the picture cannot be read; nothing has been sent then.
+// Throws when the picture cannot be read or is refused; nothing has been sent then.
 void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
     if (call.body == BodyKind::Form) {
         // FStatus holds the encoded text that was signed; it is sent as it stands.
@@ -244,7 +254,7 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
     multipart.addText("status", call.text);
     if (!call.filename.isEmpty())
         multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
-                          readPicture(call.filename));
+                          readPicture(call.filename, m_config.maxPictureBytes));
     request.headers.append({"Content-Type", multipart.contentType()});
     request.body = multipart.finish();
     request.bodyForLog = QStringLiteral("(multipart body, %1 bytes)").arg(request.body.size());

@@ -14,7 +14,9 @@ struct TwitterConfig {
     QString apiHost; // "host" or "host:port"
     QString webHost; // host of the authorize page, likewise
     QString caFile;  // extra trusted certificates (PEM); empty for the system's alone
-    int timeoutMs = DefaultTimeoutMs; // connect, and no data while reading
+    int timeoutMs = DefaultTimeoutMs; // connect, no data while reading, the whole exchange
+    // The largest picture Twitter takes; a larger one is refused unsent.
+    qint64 maxPictureBytes = 5 * 1024 * 1024;
     UrlOpener urlOpener;
 
     // Build settings, overridden by ZENTREL_API_HOST, ZENTREL_WEB_HOST and

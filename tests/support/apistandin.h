@@ -23,9 +23,11 @@ public:
     static QString authorizedMainFormSection();
 
     struct Options {
-        QStringList faults;       // queued at start
-        double stallSeconds = 60; // how long a stall waits for the client to give up
-        QString pin;              // empty: a random PIN per request token
+        QStringList faults;                 // queued at start
+        double stallSeconds = 60;           // how long a stall waits for the client to give up
+        double dripSeconds = 5;             // between two bytes of a drip's answer
+        qint64 hugeBytes = qint64(1) << 30; // the length of the huge answer
+        QString pin;                        // empty: a random PIN per request token
     };
 
     ApiStandin();
@@ -40,7 +42,7 @@ public:
     QString recordFile() const;
 
     // Faults for the next connections or requests, in order: "status:503",
-    // "stall", "stall-connect", "drop", "untrusted".
+    // "stall", "stall-connect", "drop", "untrusted", "drip", "redirect", "huge".
     void queueFaults(const QStringList &faults);
     void clearFaults();
     QStringList pendingFaults();
