@@ -37,3 +37,9 @@ DateTime StrToDateTimeEx2(const QString &text) {
         return 0;
     }
 }
+
+QString RemoveControlCharacters(const QString &text) {
+    QString result = text;
+    result.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return result;
+}

@@ -12,3 +12,8 @@ void CutFirstItem(QString &text, QString &item);
 // stamp of the wrong length or an impossible date. A part that is not a number
 // is logged under "StrToDateTimeEx2" and also gives 0.
 DateTime StrToDateTimeEx2(const QString &text);
+
+// text without its control characters (C0, DEL and C1: NUL, TAB, CR, LF...).
+// A record is one line of printable fields; a control character in it can
+// only be a fault or mischief, and in a post a NUL ends up as "%00".
+QString RemoveControlCharacters(const QString &text);

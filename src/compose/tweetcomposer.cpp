@@ -1,6 +1,7 @@
 #include "compose/tweetcomposer.h"
 
 #include "common/numbers.h"
+#include "common/recordtext.h"
 #include "compose/eewbuilder.h"
 #include "compose/kmmbuilder.h"
 
@@ -39,7 +40,8 @@ std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStrin
                                              const ComposeContext &context,
                                              const std::optional<SendConditions> &conditions) {
     ItemValues items;
-    MakeList(record, items, context);
+    // The only line breaks in a post are the ones its template makes.
+    MakeList(RemoveControlCharacters(record), items, context);
     if (conditions && !CheckSendCondition(items, *conditions))
         return std::nullopt;
     const QString tag = TweetTag(items);
@@ -53,7 +55,7 @@ std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStrin
 ComposedTweet ComposeKMMTweet(const QString &record, const QStringList &entries,
                               const ComposeContext &context) {
     ItemValues items;
-    MakeKMMList(record, items, context);
+    MakeKMMList(RemoveControlCharacters(record), items, context);
     return RenderTemplate(entries, items);
 }
 
