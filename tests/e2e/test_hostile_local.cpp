@@ -5,6 +5,7 @@
 #include "programrun.h"
 #include "support/apistandin.h"
 #include "support/otheruser.h"
+#include "support/unixsocket.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,9 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -50,19 +49,6 @@ int openDescriptors(QProcess *process) {
     return int(QDir(QStringLiteral("/proc/%1/fd").arg(process->processId()))
                    .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
                    .size());
-}
-
-int connectTo(const QString &path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // ---- The shared-memory name ----------------------------------------------------
@@ -124,7 +110,7 @@ TEST(HostileLocal, HeldConnectionsNeitherExhaustDescriptorsNorCutTheLink) {
     setrlimit(RLIMIT_NOFILE, &more);
     std::vector<int> held;
     for (int i = 0; i < 1200; ++i)
-        held.push_back(connectTo(run.socketPath()));
+        held.push_back(ConnectedUnixSocket(run.socketPath()));
     const int descriptorsWhileHeld = openDescriptors(zentrel);
 
     // The start-up check reads the configuration 10 s after the start.

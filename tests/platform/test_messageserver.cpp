@@ -3,6 +3,7 @@
 #include "platform/runtimedir.h"
 #include "support/otheruser.h"
 #include "support/tempappdir.h"
+#include "support/unixsocket.h"
 
 #include <QFile>
 #include <QProcess>
@@ -43,20 +44,6 @@ protected:
     QString socketPath = dir + QLatin1Char('/') + MessageServer::socketName();
     std::vector<LinkFrame> received;
 };
-
-// A client socket, connected (or -1).
-int connectTo(const QString &path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // True once the other end has closed the connection.
 bool closedByServer(int fd) {
@@ -235,7 +222,7 @@ TEST_F(MessageChannel, ClosesConnectionsBeyondTheCapAndLogsThatOnce) {
     listen(server);
     std::vector<int> held;
     for (int i = 0; i < 3 * MessageServer::MaxConnections; ++i) {
-        held.push_back(connectTo(socketPath));
+        held.push_back(ConnectedUnixSocket(socketPath));
         QCoreApplication::processEvents(); // the server takes them as they come
     }
     ASSERT_TRUE(QTest::qWaitFor(
@@ -284,12 +271,8 @@ TEST_F(MessageChannel, RunningOutOfDescriptorsNeitherStopsTheServerNorEndsThePro
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         fillers.push_back(fd);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socketPath);
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
     for (int fd : {first, second})
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_TRUE(ConnectUnixSocket(fd, socketPath));
     const bool bothShed =
         QTest::qWaitFor([&] { return closedByServer(first) && closedByServer(second); }, WaitMsecs);
 
@@ -341,14 +324,7 @@ TEST_F(MessageChannel, ThePlaceOfTheSocketHoldsNothingButASocketOfOurs) {
         QString found; // empty: the place is fine
     };
     const QByteArray native = QFile::encodeName(socketPath);
-    auto bindSocket = [&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-        bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        close(fd);
-    };
+    auto bindSocket = [&] { LeaveStaleSocket(socketPath); };
     const Case cases[] = {
         {"nothing", [] {}, false, {}},
         {"a socket of ours", bindSocket, false, {}},

@@ -398,10 +398,10 @@ class Soak:
         self.check(not reports, "no sanitizer report from Zentrel", "; ".join(reports[:3]))
 
     def stall_gaps(self, observed):
-        """Seconds from each stalled request to the request after it."""
+        """Seconds from each stalled or dripped request to the request after it."""
         updates = observed.updates
         return [updates[i + 1]["received"] - r["received"] for i, r in enumerate(updates[:-1])
-                if r.get("fault") == "stall"]
+                if r.get("fault") in ("stall", "drip")]
 
     def queue_depth(self, observed):
         """About how many records waited in Zentrel's queue at most (the stalls fill it)."""
@@ -433,8 +433,8 @@ def print_summary(soak, rows, observed, elapsed):
     print("== about %d records waited in Zentrel's queue at most" % soak.queue_depth(observed))
     gaps = soak.stall_gaps(observed)
     if gaps:
-        print("== after a stall the next request came %.1f to %.1f s later (client time-out %d s)"
-              % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
+        print("== after a stall or a drip the next request came %.1f to %.1f s later "
+              "(client time-out and deadline %d s)" % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
     stderr = soak.zentrel_stderr()
     if stderr:
         print("== Zentrel's standard error (%d lines)" % len(stderr))
