@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -102,6 +103,23 @@ HttpResult outcome(QNetworkReply *reply, bool connected, Cut cut, qint64 maxAnsw
     return result;
 }
 
+// Calls cutShort once the answer is known to be larger than allowed: by its
+// announced length, or by what has come. The read buffer holds one byte more
+// than allowed, so that going over shows; Qt stops reading when it is full.
+void watchAnswerSize(QNetworkReply *reply, qint64 maxAnswerBytes, const QObject &scope,
+                     const std::function<void()> &cutShort) {
+    reply->setReadBufferSize(maxAnswerBytes + 1);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, [=] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxAnswerBytes)
+            cutShort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &scope, [=](qint64 received, qint64) {
+        if (received > maxAnswerBytes || reply->bytesAvailable() > maxAnswerBytes)
+            cutShort();
+    });
+}
+
 // Waits for the reply, cutting it short at the deadline or once the answer
 // is known to be too large; says which, if either, happened.
 Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, qint64 maxAnswerBytes) {
@@ -112,24 +130,12 @@ Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, qint64 maxAnswerB
         cut = why;
         reply->abort();
     };
-    // The buffer holds one byte more than allowed, so that going over shows.
-    reply->setReadBufferSize(maxAnswerBytes + 1);
     // The connections end with this function, which owns what they refer to.
     const QObject scope;
-    QObject::connect(
-        reply, &QNetworkReply::metaDataChanged, &scope, [reply, maxAnswerBytes, cutShort] {
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (announced.isValid() && announced.toLongLong() > maxAnswerBytes)
-                cutShort(Cut::TooLarge);
-        });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &scope,
-                     [reply, maxAnswerBytes, cutShort](qint64 received, qint64) {
-                         if (received > maxAnswerBytes || reply->bytesAvailable() > maxAnswerBytes)
-                             cutShort(Cut::TooLarge);
-                     });
+    watchAnswerSize(reply, maxAnswerBytes, scope, [&] { cutShort(Cut::TooLarge); });
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [cutShort] { cutShort(Cut::Deadline); });
+    QObject::connect(&deadline, &QTimer::timeout, [&] { cutShort(Cut::Deadline); });
     deadline.start(int(std::min<qint64>(deadlineMs, std::numeric_limits<int>::max())));
     if (!reply->isFinished()) {
         QEventLoop loop;
