@@ -9,14 +9,16 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
+#include <list>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,8 @@ namespace {
 // connections at once is already unusual. Beyond MaxConnections a connection
 // is closed as soon as it is taken, so held connections cannot use up our
 // descriptors (without them neither the network nor the event loop works).
+// A burst of short connections taken in one go is no such thing: at the cap,
+// what the open ones hold is read first and those that ended make room.
 constexpr int ListenBacklog = 16;
 constexpr int AcceptsPerWakeup = 64;
 constexpr qsizetype BytesPerWakeup = 65536;
@@ -82,6 +86,7 @@ int openReserve() {
 
 struct MessageServer::Endpoint {
     struct Connection {
+        int fd = -1;
         QSocketNotifier *notifier = nullptr;
         FrameStream stream;
     };
@@ -95,10 +100,14 @@ struct MessageServer::Endpoint {
     bool start(const QString &socketPath, QString &error);
     void stop();
     void acceptPending();
+    void acceptSome();
     void take(int fd);
     bool peerAllowed(int fd);
     void shedOneConnection();
+    Connection *find(int fd);
+    bool readAvailable(Connection &connection);
     void readFrom(int fd);
+    void drainConnections();
     void closeConnection(int fd);
     void checkStillListening();
 
@@ -109,7 +118,7 @@ struct MessageServer::Endpoint {
     int listenFd = -1;
     int reserveFd = -1; // given up to take a connection off the queue when descriptors run out
     QSocketNotifier *acceptNotifier = nullptr;
-    std::map<int, Connection> connections;
+    std::list<Connection> connections; // in the order they were taken
     QTimer watch;
     bool capLogged = false;
     bool exhaustionLogged = false;
@@ -160,13 +169,20 @@ void MessageServer::Endpoint::stop() {
             ::unlink(QFile::encodeName(path).constData());
     }
     while (!connections.empty())
-        closeConnection(connections.begin()->first);
+        closeConnection(connections.front().fd);
     if (reserveFd >= 0)
         ::close(reserveFd);
     reserveFd = -1;
 }
 
+// Frames read while making room at the cap are handed on once the waiting
+// connections are taken.
 void MessageServer::Endpoint::acceptPending() {
+    acceptSome();
+    server.deliver();
+}
+
+void MessageServer::Endpoint::acceptSome() {
     for (int i = 0; i < AcceptsPerWakeup && listenFd >= 0; ++i) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
@@ -236,6 +252,8 @@ void MessageServer::Endpoint::take(int fd) {
         ::close(fd);
         return;
     }
+    if (connections.size() >= std::size_t(MaxConnections))
+        drainConnections();
     if (connections.size() >= std::size_t(MaxConnections)) {
         ::close(fd);
         if (!capLogged)
@@ -246,7 +264,7 @@ void MessageServer::Endpoint::take(int fd) {
     }
     capLogged = false;
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &server);
-    connections[fd].notifier = notifier;
+    connections.push_back({fd, notifier, {}});
     QObject::connect(notifier, &QSocketNotifier::activated, &server, [this, fd] { readFrom(fd); });
 }
 
@@ -265,40 +283,60 @@ bool MessageServer::Endpoint::peerAllowed(int fd) {
     return true;
 }
 
-// Reads what has arrived, a bounded amount per wake-up so that one busy
-// sender cannot starve the others, then hands the whole frames on. The
-// handlers may run a nested event loop, in which this connection can end;
-// so nothing of it is touched once they have run.
-void MessageServer::Endpoint::readFrom(int fd) {
-    const auto found = connections.find(fd);
-    if (found == connections.end())
-        return;
+MessageServer::Endpoint::Connection *MessageServer::Endpoint::find(int fd) {
+    for (Connection &connection : connections)
+        if (connection.fd == fd)
+            return &connection;
+    return nullptr;
+}
+
+// Reads what has arrived, a bounded amount so that one busy sender cannot
+// starve the others, and queues its whole frames. True when the connection
+// has ended.
+bool MessageServer::Endpoint::readAvailable(Connection &connection) {
     char buffer[4096];
     qsizetype total = 0;
-    bool ended = false;
     while (total < BytesPerWakeup) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(connection.fd, buffer, sizeof buffer);
         if (n > 0) {
-            for (const LinkFrame &frame : found->second.stream.append(QByteArrayView(buffer, n)))
+            for (const LinkFrame &frame : connection.stream.append(QByteArrayView(buffer, n)))
                 server.m_pending.push_back(frame);
             total += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        ended = n == 0 || errno != EAGAIN;
-        break;
+        return n == 0 || errno != EAGAIN;
     }
-    if (ended)
+    return false;
+}
+
+// The handlers may run a nested event loop, in which this connection can
+// end; so nothing of it is touched once they have run.
+void MessageServer::Endpoint::readFrom(int fd) {
+    Connection *connection = find(fd);
+    if (!connection)
+        return;
+    if (readAvailable(*connection))
         closeConnection(fd);
     server.deliver();
 }
 
+void MessageServer::Endpoint::drainConnections() {
+    std::vector<int> ended;
+    for (Connection &connection : connections)
+        if (readAvailable(connection))
+            ended.push_back(connection.fd);
+    for (int fd : ended)
+        closeConnection(fd);
+}
+
 void MessageServer::Endpoint::closeConnection(int fd) {
-    const auto found = connections.find(fd);
+    const auto found = std::find_if(connections.begin(), connections.end(),
+                                    [fd](const Connection &c) { return c.fd == fd; });
     if (found == connections.end())
         return;
-    QSocketNotifier *notifier = found->second.notifier;
+    QSocketNotifier *notifier = found->notifier;
     notifier->setEnabled(false);
     notifier->disconnect();
     notifier->deleteLater();

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -251,6 +253,28 @@ TEST_F(MessageChannel, ClosesConnectionsBeyondTheCapAndLogsThatOnce) {
         QStringLiteral("-MessageServer.AcceptPeer:32 connections are open: further ones are "
                        "closed until some end")))
         << errors[0].toStdString();
+}
+
+// Vorlane sends each message on a connection of its own; a fast sender may
+// have many more than the cap waiting at once, each already closed. They are
+// read, not taken for held connections.
+TEST_F(MessageChannel, ABurstOfShortConnectionsBeyondTheCapLosesNothing) {
+    MessageServer server;
+    record(server, received);
+    listen(server);
+    const int count = 4 * MessageServer::MaxConnections;
+    std::thread sender([&] {
+        QString error;
+        for (int i = 0; i < count; ++i)
+            SendLinkFrames(socketPath, {{0x441, quint64(i), 0}}, error);
+    });
+    QThread::msleep(300); // the sender fills the queue meanwhile
+    const bool all = QTest::qWaitFor([&] { return int(received.size()) == count; }, WaitMsecs);
+    sender.join();
+    ASSERT_TRUE(all) << received.size();
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(received[size_t(i)].wParam, quint64(i));
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty());
 }
 
 // With every descriptor of the process in use, a connection cannot be
