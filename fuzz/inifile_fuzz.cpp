@@ -1,6 +1,7 @@
 // A settings file as a user may have edited it: any bytes, with any of the
-// three byte-order marks or none. What is written must read back the same,
-// and the same text must read the same in every encoding.
+// three byte-order marks or none. What is not text is refused whole; what is
+// written must read back the same, and the same text must read the same in
+// every encoding.
 
 #include "fuzzsupport.h"
 
@@ -80,8 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray written = first.toBytes();
     Require(written.startsWith(markFor(first.fileEncoding())),
             "the file keeps its byte-order mark");
+    // Bytes that are not text (bad UTF-8 or UTF-16, a NUL) are refused whole.
+    Require(first.loadProblem().isEmpty() || written.isEmpty(), "a refused file reads as empty");
+    Require(!input.contains('\0') || !first.loadProblem().isEmpty() ||
+                first.fileEncoding() == Encoding::Utf16LE ||
+                first.fileEncoding() == Encoding::Utf16BE,
+            "a UTF-8 file with a NUL is refused");
 
     const IniFile second = IniFile::fromBytes(written);
+    Require(second.loadProblem().isEmpty(), "what is written is text that reads back");
     Require(second.fileEncoding() == first.fileEncoding(), "a written file keeps its encoding");
     Require(second.toBytes() == written, "a written file reads back and writes the same bytes");
 

@@ -6,6 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "common/clock.h"
+#include "common/recordtext.h"
 #include "compose/composecontext.h"
 #include "compose/defaults.h"
 #include "compose/eewbuilder.h"
@@ -55,9 +56,18 @@ void checkTemplate(const QStringList &entries) {
     EstimateCaption(EstimateTweetLength(entries, CountBaseList()));
 }
 
+// The builders see the record without its control characters.
+bool onlyTemplateLineBreaks(const QString &text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
+            return false;
+    return true;
+}
+
 void checkEEW(const QString &record, const QStringList &entries, const ComposeContext &context) {
     ItemValues items;
-    MakeList(record, items, context);
+    MakeList(RemoveControlCharacters(record), items, context);
     Require(followsTable(items, EEWItemTable()), "MakeList appends the EEW items in table order");
 
     if (!EEWRecordShortfall(record).isEmpty()) {
@@ -85,7 +95,7 @@ void checkEEW(const QString &record, const QStringList &entries, const ComposeCo
 
 void checkKMM(const QString &record, const QStringList &entries, const ComposeContext &context) {
     ItemValues items;
-    MakeKMMList(record, items, context);
+    MakeKMMList(RemoveControlCharacters(record), items, context);
     Require(followsTable(items, KMMItemTable()),
             "MakeKMMList appends the KMM items in table order");
     if (!KMMRecordShortfall(record).isEmpty()) {
@@ -119,5 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkTemplate(eewTemplate);
     checkEEW(record, eewTemplate, context);
     checkKMM(record, kmmTemplate, context);
+    if (!ownTemplate) {
+        Require(onlyTemplateLineBreaks(ComposeEEWTweet(record, eewTemplate, context, {})->text),
+                "an EEW tweet holds no control character but the template's line breaks");
+        Require(onlyTemplateLineBreaks(ComposeKMMTweet(record, kmmTemplate, context).text),
+                "a KMM tweet holds no control character but the template's line breaks");
+    }
     return 0;
 }

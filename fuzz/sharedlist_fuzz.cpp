@@ -1,7 +1,8 @@
 // The reader of the shared string list on a mapping another process filled
 // with anything at all. One real shared-memory object per process; each input
 // is copied into it (zero-filled to 32768 bytes), then Count and every
-// GetString run as the main window would.
+// GetString run as the main window would. Then the object is cut to the
+// input's length, as a writer that shrinks it would, and read again.
 
 #include "fuzzsupport.h"
 
@@ -10,8 +11,12 @@
 
 #include <QtEndian>
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +83,13 @@ void checkString(int index, const QString &text) {
 
 } // namespace
 
+// Cuts the object to length bytes, or gives it its whole size back.
+void resize(qsizetype length) {
+    const int fd = shm_open(QFile::encodeName(objectName()).constData(), O_RDWR, 0);
+    Require(fd >= 0 && ftruncate(fd, length) == 0, "the object can be resized");
+    close(fd);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     TMMFileStringList &reader = *mapping().reader;
     fill(data, size);
@@ -89,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Require(i < count || text.isEmpty(), "no string beyond Count");
         if (i >= 0 && i < count)
             checkString(i, text);
+    }
+
+    if (size < size_t(MappingSize)) {
+        resize(qsizetype(size));
+        const int shortCount = reader.Count();
+        Require(shortCount >= 0 && shortCount <= TMMFileStringList::Capacity,
+                "Count of a cut object stays within 0..31");
+        for (int i = -1; i <= 32; ++i)
+            Require(reader.GetString(i).isEmpty(), "a cut object gives no string");
+        resize(MappingSize);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include "app/appicon.h"
+#include "app/userreport.h"
 #include "common/appdir.h"
 #include "common/error.h"
 #include "common/logfile.h"
@@ -23,6 +24,10 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent)
     // finds them when it loads its settings.
     SetAppDir(AppDir());
     m_settingsIni = std::make_unique<IniFile>(AppFilePath(QStringLiteral("Zentrel.ini")));
+    if (!m_settingsIni->loadProblem().isEmpty())
+        ReportToUser(LogPlace::MainFormCreate,
+                     LogMessage::SettingsNotRead.arg(m_settingsIni->loadProblem(),
+                                                     m_settingsIni->writeFileName()));
     auto list = std::make_unique<TMMFileStringList>(false, false, env.mappingNames);
     m_link = std::make_unique<VorlaneLink>(
         *this,
@@ -47,17 +52,36 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent)
 }
 
 TMainForm::~TMainForm() {
-    // FormDestroy: close the shared list, then write the settings that the
-    // options window has put back into the settings object.
+    FormDestroy();
+}
+
+// Close the shared list, then write the settings that the options window has
+// put back into the settings object.
+TMainForm::SettingsWrite TMainForm::FormDestroy() {
+    if (m_destroyed)
+        return m_settingsWrite;
+    m_destroyed = true;
     try {
         m_server.close();
         m_link->stopAccepting();
         m_link->releaseList();
-        if (m_settingsIni)
-            m_settingsIni->updateFile();
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::MainFormDestroy, ExceptionMessage(e));
     }
+    m_settingsWrite.fileName = m_settingsIni->writeFileName();
+    try {
+        m_settingsIni->updateFile();
+        m_settingsWrite.written = true;
+    } catch (const std::exception &e) {
+        ReportToUser(LogPlace::MainFormDestroy,
+                     LogMessage::SettingsNotWritten.arg(ExceptionMessage(e)));
+        return m_settingsWrite;
+    }
+    if (m_settingsWrite.fileName != m_settingsIni->fileName())
+        ReportToUser(LogPlace::MainFormDestroy,
+                     LogMessage::SettingsWrittenBeside.arg(m_settingsWrite.fileName,
+                                                           m_settingsIni->fileName()));
+    return m_settingsWrite;
 }
 
 void TMainForm::buildSplash() {

@@ -31,6 +31,17 @@ public:
     explicit TMainForm(MainFormEnvironment env, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // What became of the settings at the end.
+    struct SettingsWrite {
+        bool written = false;
+        QString fileName; // where they were (or were to be) written
+    };
+    // Stops listening, closes the shared list and writes the settings object
+    // to its file (or beside it, when the file was refused at start), telling
+    // the user of either detour. Runs once; the destructor calls it when
+    // nobody did.
+    SettingsWrite FormDestroy();
+
     IniFile *SettingsIni() const { return m_settingsIni.get(); }
     VorlaneLink &link() { return *m_link; }
     // The options window is created after this one and destroyed before it.
@@ -86,4 +97,6 @@ private:
 
     bool m_closing = false;
     QTimer m_closeRetry;
+    bool m_destroyed = false;
+    SettingsWrite m_settingsWrite;
 };

@@ -1,8 +1,7 @@
 #include "app/zentrelprogram.h"
 
 #include "app/appicon.h"
-#include "common/logfile.h"
-#include "common/logplaces.h"
+#include "app/userreport.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "platform/runtimedir.h"
@@ -24,6 +23,10 @@ OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &
 ZentrelProgram::ZentrelProgram(ProgramEnvironment env) : m_env(std::move(env)) {}
 
 ZentrelProgram::~ZentrelProgram() {
+    end();
+}
+
+bool ZentrelProgram::end() {
     // Reverse order of creation: the output example, the options window
     // (which writes its settings into the settings object), the main window
     // (which writes the settings object to its file).
@@ -33,24 +36,32 @@ ZentrelProgram::~ZentrelProgram() {
     if (m_mainForm)
         m_mainForm->setOptionsForm(nullptr);
     m_optionsForm.reset();
+    const bool written = !m_mainForm || m_mainForm->FormDestroy().written;
     m_mainForm.reset();
+    return written;
+}
+
+bool ZentrelProgram::refuse(const QString &reason) {
+    m_refusal = reason;
+    return false;
 }
 
 bool ZentrelProgram::start(const QStringList &arguments) {
     const bool onlyInstance = arguments.isEmpty() || arguments.first().isEmpty();
     const QString runtimeDir = RuntimeDirPath();
     QString error;
-    const bool privateDir = EnsurePrivateDir(runtimeDir, error);
-    if (!privateDir) {
-        WriteErrorLogQuietly(LogPlace::Startup, error);
-    } else {
-        const auto outcome = m_lock.acquire(
-            runtimeDir + QLatin1Char('/') + InstanceLock::fileName(), onlyInstance, error);
-        if (outcome == InstanceLock::Outcome::OtherInstanceRunning)
-            return false;
-        if (outcome == InstanceLock::Outcome::Failed)
-            WriteErrorLogQuietly(LogPlace::Startup, error);
-    }
+    // A folder others could enter is no place for the message socket.
+    if (!EnsurePrivateDir(runtimeDir, error))
+        return refuse(error);
+    const auto outcome = m_lock.acquire(runtimeDir + QLatin1Char('/') + InstanceLock::fileName(),
+                                        onlyInstance, error);
+    if (outcome == InstanceLock::Outcome::OtherInstanceRunning)
+        return false;
+    if (outcome == InstanceLock::Outcome::Failed)
+        return refuse(error);
+    const QString socketPath = runtimeDir + QLatin1Char('/') + MessageServer::socketName();
+    if (!MessageServer::checkPlace(socketPath, error))
+        return refuse(error);
 
     // Signals are caught before any window exists; the byte they leave in the
     // pipe is read once the message loop runs, when the main window is there.
@@ -58,9 +69,7 @@ bool ZentrelProgram::start(const QStringList &arguments) {
         m_signals = std::make_unique<SignalBridge>();
 
     MainFormEnvironment mainEnv;
-    // A folder others could enter is no place for the message socket.
-    if (privateDir)
-        mainEnv.socketPath = runtimeDir + QLatin1Char('/') + MessageServer::socketName();
+    mainEnv.socketPath = socketPath;
     mainEnv.mappingNames = m_env.mappingNames;
     mainEnv.splashMs = m_env.splashMs;
     m_mainForm = std::make_unique<TMainForm>(mainEnv);
@@ -89,7 +98,15 @@ int RunZentrel(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     ZentrelProgram program;
-    if (!program.start(app.arguments().mid(1)))
-        return 0;
-    return app.exec();
+    if (!program.start(app.arguments().mid(1))) {
+        if (program.refusal().isEmpty())
+            return 0;
+        ReportStartRefused(program.refusal());
+        return ExitStartRefused;
+    }
+    const int status = app.exec();
+    const bool settingsWritten = program.end();
+    if (status != 0)
+        return status;
+    return settingsWritten ? 0 : ExitSettingsNotWritten;
 }

@@ -146,6 +146,25 @@ inline const QString PeerCredentialsUnreadable =
 // %1 the peer's user id, %2 its process id.
 inline const QString PeerRefused =
     QStringLiteral("refused a connection from user id %1 (process %2)");
+// %1 the most connections served at once.
+inline const QString ConnectionCapReached =
+    QStringLiteral("%1 connections are open: further ones are closed until some end");
+inline const QString DescriptorsExhausted =
+    QStringLiteral("no file descriptor left for a new connection: it was closed");
+// %1 why.
+inline const QString ListeningStopped = QStringLiteral("stopped listening (%1); listening again");
+
+inline const QString NulInText = QStringLiteral("the text holds a NUL character; nothing was sent");
+// %1 what was found in the way (the runtime folder, the lock file, the socket).
+inline const QString StartRefused = QStringLiteral("cannot start: %1");
+// %1 why the settings file was not read, %2 where the settings will go instead.
+inline const QString SettingsNotRead =
+    QStringLiteral("%1; the file is left as it is and the settings will be written to %2");
+// %1 the file written, %2 the settings file left alone.
+inline const QString SettingsWrittenBeside =
+    QStringLiteral("the settings were written to %1; %2 was left as it is");
+// %1 why.
+inline const QString SettingsNotWritten = QStringLiteral("the settings could not be written: %1");
 
 // The info log's lines about Vorlane's messages (place FromVorlane).
 inline const QString VorlaneShow = QStringLiteral("Show");

@@ -60,3 +60,9 @@ bool IsTimeStamp(const QString &text) {
     return text.size() == 14 && readStampParts(text, p, badPart) && TryEncodeDateTime(p, value) &&
            value != 0;
 }
+
+QString RemoveControlCharacters(const QString &text) {
+    QString result = text;
+    result.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return result;
+}

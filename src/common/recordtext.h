@@ -15,3 +15,8 @@ DateTime StrToDateTimeEx2(const QString &text);
 
 // Whether text is a stamp StrToDateTimeEx2 reads as a time; logs nothing.
 bool IsTimeStamp(const QString &text);
+
+// text without its control characters (C0, DEL and C1: NUL, TAB, CR, LF...).
+// A record is one line of printable fields; a control character in it can
+// only be a fault or mischief, and in a post a NUL ends up as "%00".
+QString RemoveControlCharacters(const QString &text);

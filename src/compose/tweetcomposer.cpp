@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/numbers.h"
+#include "common/recordtext.h"
 #include "compose/eewbuilder.h"
 #include "compose/kmmbuilder.h"
 #include "compose/recordcheck.h"
@@ -47,7 +48,8 @@ std::optional<ComposedTweet> ComposeEEWTweet(const QString &record, const QStrin
                                              const std::optional<SendConditions> &conditions) {
     requireSaysEnough(EEWRecordShortfall(record));
     ItemValues items;
-    MakeList(record, items, context);
+    // The only line breaks in a post are the ones its template makes.
+    MakeList(RemoveControlCharacters(record), items, context);
     if (conditions && !CheckSendCondition(items, *conditions))
         return std::nullopt;
     const QString tag = TweetTag(items);
@@ -62,7 +64,7 @@ ComposedTweet ComposeKMMTweet(const QString &record, const QStringList &entries,
                               const ComposeContext &context) {
     requireSaysEnough(KMMRecordShortfall(record));
     ItemValues items;
-    MakeKMMList(record, items, context);
+    MakeKMMList(RemoveControlCharacters(record), items, context);
     return RenderTemplate(entries, items);
 }
 

@@ -17,6 +17,9 @@ using ComposedTweet = RenderedTweet;
 QString TweetTag(const ItemValues &items);
 bool IsCancelReport(const ItemValues &items);
 
+// Both builders first remove the record's control characters, so a post
+// holds no line breaks but the template's, and no NUL.
+
 // An EEW record through the template: build the items, test the send
 // conditions when some are given (nothing comes back when the record fails
 // them), tag by kind and render. A cancel report is its tag alone, without

@@ -51,9 +51,10 @@ void TMMFileStringList::LoadFat() {
     if (!FEnabled || !FMMF_Handle)
         return;
     try {
-        const SharedMemoryView view = FMMF_Handle->map(0, TableSize, false);
-        if (view.isValid())
-            Fat = ReadStringListTable(view.data());
+        // A copy, not a view: the writer may shrink the object while we read.
+        const QByteArray table = FMMF_Handle->read(0, TableSize);
+        if (table.size() == TableSize)
+            Fat = ReadStringListTable(reinterpret_cast<const uchar *>(table.constData()));
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListLoadFat, ExceptionMessage(e));
     }
@@ -114,10 +115,11 @@ QString TMMFileStringList::GetString(int Index) {
         LoadFat();
         if (Index < 0 || Index >= UsableStringCount(Fat.Count) || !FMMF_Handle)
             return {};
-        const SharedMemoryView view = FMMF_Handle->map(0, FSize, false);
-        if (!view.isValid())
+        const QByteArray mapping = FMMF_Handle->read(0, FSize);
+        if (mapping.size() < FSize)
             return {};
-        return stringAt(Index, view.data(), view.size());
+        return stringAt(Index, reinterpret_cast<const uchar *>(mapping.constData()),
+                        mapping.size());
     } catch (const std::exception &e) {
         WriteErrorLogQuietly(LogPlace::ListGetString, ExceptionMessage(e));
         return {};

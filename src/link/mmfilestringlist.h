@@ -19,9 +19,10 @@ struct MappingNames {
 // The shared-memory string list between Vorlane and Zentrel: an allocation
 // table and up to 31 UTF-16LE strings in a 32768-byte mapping. The writer
 // (Server or Test) creates the mapping and appends; the reader opens it
-// read-only and reads by index. Every operation maps a view for itself and
-// unmaps it before returning; failures are logged as
-// "TMMFileStringList.<operation>" and never raised.
+// read-only and reads by index. The writer maps a view per operation and
+// unmaps it before returning; reads copy the bytes out of the object, so a
+// writer that shrinks it meanwhile cannot fault the reader. Failures are
+// logged as "TMMFileStringList.<operation>" and never raised.
 class TMMFileStringList {
 public:
     static constexpr qint32 MappingSize = StringListMappingSize;

@@ -15,6 +15,7 @@
 LogPage::LogPage(QWidget *parent) : QWidget(parent) {
     m_panel = Named<QPlainTextEdit>("Memo1");
     m_panel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_panel->setMaximumBlockCount(MaxLines);
     m_clearButton = Named<QPushButton>("Button2", QStringLiteral("クリア"));
     m_configurationButton = Named<QPushButton>("Button22", QStringLiteral("Configuration"));
 

@@ -7,10 +7,13 @@ class QPushButton;
 class TTwitterBot;
 
 // The page "ログ": the log panel, its clear button and the button that shows
-// the API configuration.
+// the API configuration. The panel keeps the last MaxLines lines, so that a
+// long run or a flood of messages cannot fill the memory.
 class LogPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int MaxLines = 5000;
+
     explicit LogPage(QWidget *parent = nullptr);
 
     void setTwitterBot(TTwitterBot *bot) { m_bot = bot; }

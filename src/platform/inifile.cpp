@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/numbers.h"
 #include "platform/filecommit.h"
+#include "platform/ownfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,22 +72,42 @@ bool tryReadHex(const QString &digits, int &value) {
 } // namespace
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        parse(file.readAll());
+    const OwnFileRead file =
+        ReadOwnFile(fileName, {.forbiddenModeBits = 022, .maxBytes = MaxFileBytes});
+    if (file.status == OwnFileStatus::Refused)
+        m_loadProblem = file.error;
+    else if (file.status == OwnFileStatus::Read) {
+        const QString problem = parse(file.bytes);
+        if (!problem.isEmpty())
+            m_loadProblem = fileName + QStringLiteral(": ") + problem;
+    }
 }
 
 IniFile IniFile::fromBytes(const QByteArray &bytes) {
     IniFile ini;
-    ini.parse(bytes);
+    ini.m_loadProblem = ini.parse(bytes);
     return ini;
 }
 
-void IniFile::parse(const QByteArray &bytes) {
+QString IniFile::writeFileName() const {
+    return m_loadProblem.isEmpty() ? m_fileName : m_fileName + QStringLiteral(".new");
+}
+
+QString IniFile::parse(const QByteArray &bytes) {
     qsizetype bomSize = 0;
-    m_encoding = detectEncoding(bytes, bomSize);
-    QStringDecoder decoder(converterFor(m_encoding));
+    const Encoding encoding = detectEncoding(bytes, bomSize);
+    // Stateless: a UTF-8 sequence cut off at the end is an error too.
+    QStringDecoder decoder(converterFor(encoding), QStringConverter::Flag::Stateless);
     QString text = decoder(bytes.mid(bomSize));
+    // Rewriting a file we misread would destroy what it held.
+    const bool utf16 = encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
+    if (utf16 && (bytes.size() - bomSize) % 2 != 0)
+        return QStringLiteral("is not text (no valid UTF-16)");
+    if (decoder.hasError())
+        return QStringLiteral("is not text (no valid UTF-8)");
+    if (text.contains(QChar(0)))
+        return QStringLiteral("is not text (it holds a NUL character)");
+    m_encoding = encoding;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
@@ -107,6 +128,7 @@ void IniFile::parse(const QByteArray &bytes) {
         else
             current->entries.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), true});
     }
+    return {};
 }
 
 IniFile::Section &IniFile::sectionFor(const QString &name) {
@@ -181,16 +203,17 @@ QByteArray IniFile::toBytes() const {
 
 void IniFile::updateFile() const {
     const QByteArray bytes = toBytes();
-    const QFileInfo target(m_fileName);
+    const QString fileName = writeFileName();
+    const QFileInfo target(fileName);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(true);
     if (!temp.open())
-        throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
+        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
     if (temp.write(bytes) != bytes.size() || !temp.flush() || !SyncFileOwnerOnly(temp.handle()))
-        throw ZentrelError(m_fileName + QStringLiteral(": ") + temp.errorString());
+        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
     temp.close();
     if (!MoveFileIntoPlace(temp.fileName(), target.absoluteFilePath()))
-        throw ZentrelError(m_fileName + QStringLiteral(": cannot replace the file"));
+        throw ZentrelError(fileName + QStringLiteral(": cannot replace the file"));
     temp.setAutoRemove(false);
 }

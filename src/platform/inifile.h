@@ -13,13 +13,25 @@ class IniFile {
 public:
     enum class Encoding { Plain, Utf8Bom, Utf16LE, Utf16BE };
 
-    // Reads the file; a missing or unreadable file gives an empty object.
+    // Larger settings files are refused unread.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+    // Reads the file; a missing file gives an empty object. So does one that
+    // is refused: not a regular file of ours (see ReadOwnFile; group and
+    // others may read it but not change it), unreadable, larger than
+    // MaxFileBytes, or not text (bytes that are no valid UTF-8 or UTF-16, or
+    // a NUL). loadProblem() then says why, and the file is never overwritten.
     explicit IniFile(const QString &fileName);
     // An object on no file, filled from bytes (tests, fuzzing).
     static IniFile fromBytes(const QByteArray &bytes);
 
     QString fileName() const { return m_fileName; }
     Encoding fileEncoding() const { return m_encoding; }
+    // Empty when the file was read or did not exist.
+    QString loadProblem() const { return m_loadProblem; }
+    // Where updateFile writes: the file itself, or beside it with ".new"
+    // appended when it was refused, so that nothing it held is lost.
+    QString writeFileName() const;
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Decimal, or hexadecimal after "0x"; anything else gives the default.
@@ -33,8 +45,8 @@ public:
 
     // The whole file as it would be written.
     QByteArray toBytes() const;
-    // Writes the file atomically (a temporary file renamed over the old one),
-    // readable and writable by its owner only. Throws ZentrelError on failure.
+    // Writes writeFileName() atomically (a temporary file renamed over the old
+    // one), readable and writable by its owner only. Throws ZentrelError on failure.
     void updateFile() const;
 
 private:
@@ -49,11 +61,13 @@ private:
     };
 
     IniFile() = default;
-    void parse(const QByteArray &bytes);
+    // Empty when bytes are text and were parsed; else why not (nothing parsed).
+    QString parse(const QByteArray &bytes);
     const Entry *find(const QString &section, const QString &key) const;
     Section &sectionFor(const QString &name);
 
     QString m_fileName;
+    QString m_loadProblem;
     Encoding m_encoding = Encoding::Plain;
     QList<Section> m_sections;
 };

@@ -13,7 +13,7 @@ public:
     enum class Outcome {
         Held,                 // this process now marks a running instance
         OtherInstanceRunning, // only when onlyInstance was asked; nothing is held
-        Failed,               // the lock file could not be opened or locked
+        Failed, // the lock file could not be opened or locked, or is not an owner-only file of ours
     };
 
     InstanceLock() = default;

@@ -1,5 +1,7 @@
 #include "platform/instancelock.h"
 
+#include "platform/ownfilecheck_posix.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -27,10 +29,18 @@ InstanceLock::~InstanceLock() {
 InstanceLock::Outcome InstanceLock::acquire(const QString &lockPath, bool onlyInstance,
                                             QString &error) {
     release();
+    // Whoever could plant a file here could also hold a lock on it and so
+    // pass for a running instance: only an owner-only file of ours counts.
     const int fd = open(QFile::encodeName(lockPath).constData(),
-                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = errnoText(lockPath, errno);
+        error = errno == ELOOP ? lockPath + QStringLiteral(": is a symbolic link")
+                               : errnoText(lockPath, errno);
+        return Outcome::Failed;
+    }
+    error = OwnRegularFileProblem(fd, lockPath, 077);
+    if (!error.isEmpty()) {
+        close(fd);
         return Outcome::Failed;
     }
     // Running instances hold shared locks, so an exclusive one is granted only

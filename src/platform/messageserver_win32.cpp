@@ -23,6 +23,10 @@ bool MessageServer::isListening() const {
     return m_endpoint->window != nullptr;
 }
 
+bool MessageServer::checkPlace(const QString &, QString &) {
+    return true;
+}
+
 // The socket path means nothing here: Vorlane finds the window by its class
 // name and caption. Instances started with an argument each have their own.
 bool MessageServer::listen(const QString &, QString &error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,7 +35,8 @@ private:
 };
 
 // A POSIX named shared-memory object ("/name", visible as /dev/shm/name).
-// Only objects of our own user id are accepted.
+// Only a regular object of our own user id with mode 0600 or narrower is
+// accepted; whatever else sits under the name is refused without blocking.
 class SharedMemoryObject {
 public:
     // Writer: creates the object with mode 0600, or opens the existing one of
@@ -58,6 +60,10 @@ public:
     // A view of [offset, offset + length). Invalid, without a reason, when the
     // range leaves the object or the access is refused (writable on a reader).
     SharedMemoryView map(qsizetype offset, qsizetype length, bool writable) const;
+    // A copy of [offset, offset + length), shorter when the object now ends
+    // sooner. The writer may shrink the object at any moment; a copy made
+    // this way never touches memory beyond its end, where a mapping would fault.
+    QByteArray read(qsizetype offset, qsizetype length) const;
 
 private:
     SharedMemoryObject(int fd, bool writable) : m_fd(fd), m_writable(writable) {}

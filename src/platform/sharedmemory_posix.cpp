@@ -1,5 +1,7 @@
 #include "platform/sharedmemory.h"
 
+#include "platform/ownfilecheck_posix.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -16,18 +18,28 @@ QString errnoText(const QString &name, int error) {
     return name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Another user's object under our name would let them feed or read our records.
-bool checkOwner(int fd, const QString &name, QString &error) {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        error = errnoText(name, errno);
-        return false;
+// /dev/shm is open to everybody: another user's object under our name would
+// let them feed or read our records, and a FIFO there would block the open.
+// O_NONBLOCK lets the open return whatever it found; only an owner-only
+// regular file of ours is kept.
+int openObject(const QString &name, int flags, QString &error) {
+    const int fd = shm_open(QFile::encodeName(name).constData(),
+                            flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QString path = QStringLiteral("/dev/shm") + name;
+    if (fd < 0) {
+        if (errno == ENOENT)
+            error.clear();
+        else
+            error = errno == ELOOP ? path + QStringLiteral(": is a symbolic link")
+                                   : errnoText(name, errno);
+        return -1;
     }
-    if (st.st_uid != geteuid()) {
-        error = name + QStringLiteral(": belongs to user id %1").arg(st.st_uid);
-        return false;
+    error = OwnRegularFileProblem(fd, path, 077);
+    if (!error.isEmpty()) {
+        close(fd);
+        return -1;
     }
-    return true;
+    return fd;
 }
 
 bool growTo(int fd, qsizetype size, const QString &name, QString &error) {
@@ -77,13 +89,13 @@ void SharedMemoryView::release() {
 
 std::unique_ptr<SharedMemoryObject> SharedMemoryObject::create(const QString &name, qsizetype size,
                                                                QString &error) {
-    const int fd =
-        shm_open(QFile::encodeName(name).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = openObject(name, O_RDWR | O_CREAT, error);
     if (fd < 0) {
-        error = errnoText(name, errno);
+        if (error.isEmpty())
+            error = name + QStringLiteral(": cannot be created");
         return nullptr;
     }
-    if (!checkOwner(fd, name, error) || !growTo(fd, size, name, error)) {
+    if (!growTo(fd, size, name, error)) {
         close(fd);
         return nullptr;
     }
@@ -92,15 +104,9 @@ std::unique_ptr<SharedMemoryObject> SharedMemoryObject::create(const QString &na
 
 std::unique_ptr<SharedMemoryObject> SharedMemoryObject::openReadOnly(const QString &name,
                                                                      QString &error) {
-    const int fd = shm_open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        error = errno == ENOENT ? QString() : errnoText(name, errno);
+    const int fd = openObject(name, O_RDONLY, error);
+    if (fd < 0)
         return nullptr;
-    }
-    if (!checkOwner(fd, name, error)) {
-        close(fd);
-        return nullptr;
-    }
     return std::unique_ptr<SharedMemoryObject>(new SharedMemoryObject(fd, false));
 }
 
@@ -146,4 +152,22 @@ SharedMemoryView SharedMemoryObject::map(qsizetype offset, qsizetype length, boo
     view.m_size = length;
     view.m_writable = writable;
     return view;
+}
+
+QByteArray SharedMemoryObject::read(qsizetype offset, qsizetype length) const {
+    QByteArray bytes;
+    if (offset < 0 || length <= 0)
+        return bytes;
+    bytes.resize(length);
+    qsizetype done = 0;
+    while (done < length) {
+        const ssize_t n = pread(m_fd, bytes.data() + done, size_t(length - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
 }

@@ -109,3 +109,11 @@ SharedMemoryView SharedMemoryObject::map(qsizetype offset, qsizetype length, boo
     view.m_base = mapped.ReleaseBase(); // the view now unmaps it
     return view;
 }
+
+// A mapping keeps its size for its whole life, so a view cannot shrink under us.
+QByteArray SharedMemoryObject::read(qsizetype offset, qsizetype length) const {
+    const SharedMemoryView view = map(offset, length, false);
+    if (!view.isValid())
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(view.data()), view.size());
+}

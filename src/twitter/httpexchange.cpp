@@ -11,6 +11,11 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -29,7 +34,7 @@ QSslConfiguration buildTlsConfiguration(const QString &caFile) {
 
 // Reading the system's roots takes about a tenth of a second, too long to
 // repeat before every post; the configuration is built once per CA file.
-// Destinations post from threads of their own, so the cache is guarded.
+// Requests may run on several threads, so the cache is guarded.
 QSslConfiguration tlsConfiguration(const QString &caFile) {
     static QMutex mutex;
     static QHash<QString, QSslConfiguration> cache;
@@ -46,8 +51,9 @@ QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &s
         result.setRawHeader(name, value);
     // HTTP/1.1 only: the status line of an error names this version.
     result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A redirect would carry the Authorization header to another host.
     result.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                        QNetworkRequest::NoLessSafeRedirectPolicy);
+                        QNetworkRequest::ManualRedirectPolicy);
     // Aborts when nothing moves for this long: while connecting and while reading.
     result.setTransferTimeout(settings.timeoutMs);
     result.setSslConfiguration(tlsConfiguration(settings.caFile));
@@ -67,12 +73,15 @@ bool isSuccessStatus(const QNetworkReply *reply) {
     return code >= 200 && code <= 299;
 }
 
-// We never abort a reply ourselves, so a cancelled one ran into the transfer time-out.
+// Why we cut an exchange short ourselves.
+enum class Cut { None, Deadline, TooLarge };
+
+// Besides our own cuts, a cancelled reply ran into the transfer time-out.
 bool isTimeout(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
 }
 
-HttpResult outcome(QNetworkReply *reply, bool connected) {
+HttpResult outcome(QNetworkReply *reply, bool connected, Cut cut, qint64 maxAnswerBytes) {
     HttpResult result;
     const QNetworkReply::NetworkError error = reply->error();
     const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
@@ -80,7 +89,9 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.headers = reply->rawHeaderPairs();
     }
-    if (isTimeout(error))
+    if (cut == Cut::TooLarge)
+        result.error = QStringLiteral("The answer is larger than %1 bytes.").arg(maxAnswerBytes);
+    else if (cut == Cut::Deadline || isTimeout(error))
         result.error =
             connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
     else if (hasStatus && !isSuccessStatus(reply)) {
@@ -97,12 +108,55 @@ HttpResult outcome(QNetworkReply *reply, bool connected) {
     return result;
 }
 
-void waitUntilFinished(QNetworkReply *reply) {
-    if (reply->isFinished())
-        return;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+// Calls cutShort once the answer is known to be larger than allowed: by its
+// announced length, or by what has come. The read buffer holds one byte more
+// than allowed, so that going over shows; Qt stops reading when it is full.
+void watchAnswerSize(QNetworkReply *reply, qint64 maxAnswerBytes, const QObject &scope,
+                     const std::function<void()> &cutShort) {
+    reply->setReadBufferSize(maxAnswerBytes + 1);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, [=] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxAnswerBytes)
+            cutShort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &scope, [=](qint64 received, qint64) {
+        if (received > maxAnswerBytes || reply->bytesAvailable() > maxAnswerBytes)
+            cutShort();
+    });
+}
+
+// Waits for the reply, cutting it short at the deadline or once the answer
+// is known to be too large; says which, if either, happened.
+Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, qint64 maxAnswerBytes) {
+    Cut cut = Cut::None;
+    auto cutShort = [reply, &cut](Cut why) {
+        if (cut != Cut::None || reply->isFinished())
+            return;
+        cut = why;
+        reply->abort();
+    };
+    // The connections end with this function, which owns what they refer to.
+    const QObject scope;
+    watchAnswerSize(reply, maxAnswerBytes, scope, [&] { cutShort(Cut::TooLarge); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] { cutShort(Cut::Deadline); });
+    deadline.start(int(std::min<qint64>(deadlineMs, std::numeric_limits<int>::max())));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return cut;
+}
+
+// The header check is ours; Qt would send a NUL as it stands.
+void refuseNulInHeaders(const HttpRequest &request) {
+    for (const auto &[name, value] : request.headers)
+        if (name.contains('\0') || value.contains('\0'))
+            throw ZentrelError(
+                QStringLiteral("The header %1 holds a NUL character; nothing was sent.")
+                    .arg(QString::fromLatin1(name).remove(QChar(0))));
 }
 
 void logOutcome(AccessLog *log, QNetworkReply *reply, const HttpResult &result) {
@@ -123,6 +177,7 @@ QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request,
 }
 
 HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, AccessLog *log) {
+    refuseNulInHeaders(request);
     const QNetworkRequest networkReq = networkRequest(request, settings);
     if (log)
         log->logRequest(request.method, request.url.toString(), request.headers,
@@ -133,8 +188,9 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, Ac
     // A time-out before the TLS handshake is done is one while connecting.
     bool connected = false;
     QObject::connect(reply, &QNetworkReply::encrypted, [&connected] { connected = true; });
-    waitUntilFinished(reply);
-    const HttpResult result = outcome(reply, connected);
+    const Cut cut = waitUntilFinished(reply, HttpDeadlineMs(settings, request.body.size()),
+                                      settings.maxAnswerBytes);
+    const HttpResult result = outcome(reply, connected, cut, settings.maxAnswerBytes);
     logOutcome(log, reply, result);
     delete reply;
     manager.clearConnectionCache();
@@ -149,6 +205,11 @@ QByteArray HttpResult::header(const QByteArray &name) const {
             return value;
     }
     return {};
+}
+
+qint64 HttpDeadlineMs(const HttpSettings &settings, qint64 bodyBytes) {
+    const qint64 rate = std::max<qint64>(settings.uploadFloorBytesPerSecond, 1);
+    return settings.timeoutMs + bodyBytes * 1000 / rate;
 }
 
 void PrepareTlsConfiguration(const QString &caFile) {

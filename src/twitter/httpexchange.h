@@ -8,7 +8,8 @@
 
 // One HTTPS request and its response, waited for in a nested event loop so
 // that timers, socket messages and painting go on. Every exchange uses a
-// connection of its own and closes it before it returns.
+// connection of its own and closes it before it returns. Safe to run on
+// several threads at once, each with its own event loop.
 struct HttpRequest {
     QByteArray method; // "GET" or "POST"
     QUrl url;
@@ -19,7 +20,13 @@ struct HttpRequest {
 
 struct HttpSettings {
     QString caFile; // extra trusted certificates; empty for the system's alone
+    // Connecting, and silence while the answer comes, may each take this
+    // long; so may the whole exchange, plus the time to send the body at
+    // uploadFloorBytesPerSecond. A server that drips its answer ends there.
     int timeoutMs = 20000;
+    qint64 uploadFloorBytesPerSecond = 100 * 1000;
+    // A larger answer is a failure; reading stops once it is known.
+    qint64 maxAnswerBytes = 4 * 1024 * 1024;
 };
 
 struct HttpResult {
@@ -28,7 +35,9 @@ struct HttpResult {
     QByteArray body; // the answer's body, an error status's too
     HeaderList headers;
     // For an error status the status line ("HTTP/1.1 401 Unauthorized"),
-    // otherwise the failure's message.
+    // otherwise the failure's message. A redirect is never followed (the
+    // request's headers would go to wherever it points): it is an error
+    // status like any other.
     QString error;
 
     // The value of a response header, its name compared without regard to case.
@@ -40,6 +49,10 @@ struct HttpResult {
 // Never throws: a file that cannot be read is reported by the request.
 void PrepareTlsConfiguration(const QString &caFile);
 
-// Never throws; log may be null.
+// The whole exchange may take this long before it is given up.
+qint64 HttpDeadlineMs(const HttpSettings &settings, qint64 bodyBytes);
+
+// Never throws; log may be null. A request with a NUL in a header is refused
+// unsent.
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
                            AccessLog *log);

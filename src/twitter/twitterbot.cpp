@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "platform/ownfile.h"
 #include "twitter/multipartbody.h"
 #include "twitter/responsetext.h"
 #include "twitter/xanswers.h"
@@ -40,11 +41,17 @@ private:
     bool &m_flag;
 };
 
-QByteArray readPicture(const QString &filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ZentrelError(filename + QStringLiteral(": ") + file.errorString());
-    return file.readAll();
+// Whoever can write to UpImages could leave a FIFO, a device or a link to a
+// file elsewhere under a picture's name: only a regular file of ours that
+// not everybody may change is read, and none larger than Twitter takes.
+QByteArray readPicture(const QString &filename, qint64 maxBytes) {
+    const OwnFileRead picture =
+        ReadOwnFile(filename, {.forbiddenModeBits = 002, .maxBytes = maxBytes});
+    if (picture.status == OwnFileStatus::Missing)
+        throw ZentrelError(filename + QStringLiteral(": no such file"));
+    if (picture.status == OwnFileStatus::Refused)
+        throw ZentrelError(picture.error);
+    return picture.bytes;
 }
 
 // {"text": ..., "media": {"media_ids": [...]}}, the body of a v2 post.
@@ -250,6 +257,10 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
     FVerifier.clear();
     // Only a form body is signed; a JSON or multipart one is not.
     FStatus = call.body == BodyKind::Form ? call.text : QString();
+    if (call.text.contains(QChar(0))) {
+        error = LogMessage::NulInText;
+        return false;
+    }
 
     HttpRequest request =
         signedRequest(call.method, call.path, {.withCallback = false, .withToken = true});
@@ -276,6 +287,10 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
     const QString reportName =
         withPicture ? TwitterReport::PostTweetMedia
                     : (Text.size() >= 140 ? TwitterReport::PostTweetBig : TwitterReport::PostTweet);
+    if (Text.contains(QChar(0))) {
+        report(TwitterReport::ErrorPrefix + reportName, LogMessage::NulInText);
+        return {};
+    }
     HttpResult result;
     QString error;
     QString mediaId;
@@ -322,7 +337,7 @@ QString TTwitterBot::GetConfigurationV2() {
     return V2UserLine(result.body);
 }
 
-// Throws when the picture cannot be read; nothing has been sent then.
+// Throws when the picture cannot be read or is refused; nothing has been sent then.
 void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
     if (call.body == BodyKind::Form) {
         // FStatus holds the encoded text that was signed; it is sent as it stands.
@@ -339,13 +354,13 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         return;
     MultipartBody multipart;
     if (call.body == BodyKind::V2Media) {
-        multipart.addFile("media", QFileInfo(call.filename).fileName(), readPicture(call.filename));
+        multipart.addFile("media", QFileInfo(call.filename).fileName(), readPicture(call.filename, m_config.maxPictureBytes));
         multipart.addText("media_category", QStringLiteral("tweet_image"));
     } else {
         multipart.addText("status", call.text);
         if (!call.filename.isEmpty())
             multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
-                              readPicture(call.filename));
+                              readPicture(call.filename, m_config.maxPictureBytes));
     }
     request.headers.append({"Content-Type", multipart.contentType()});
     request.body = multipart.finish();

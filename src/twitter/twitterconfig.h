@@ -20,7 +20,9 @@ struct TwitterConfig {
     TwitterApi api = TwitterApi::V1_1;
     QString webHost; // host of the authorize page, likewise
     QString caFile;  // extra trusted certificates (PEM); empty for the system's alone
-    int timeoutMs = DefaultTimeoutMs; // connect, and no data while reading
+    int timeoutMs = DefaultTimeoutMs; // connect, no data while reading, the whole exchange
+    // The largest picture Twitter takes; a larger one is refused unsent.
+    qint64 maxPictureBytes = 5 * 1024 * 1024;
     UrlOpener urlOpener;
 
     // Build settings, overridden by ZENTREL_API_HOST (both API hosts),

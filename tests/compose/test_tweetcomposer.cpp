@@ -129,4 +129,39 @@ TEST_F(TweetComposer, ARecordThatSaysNothingIsRefusedWithItsShortfall) {
     EXPECT_TRUE(dir.errorLogLines().isEmpty());
 }
 
+// A record with control characters in its fields (a NUL became "%00" in the
+// post, a line break a line the template never made) is composed as if they
+// were not there.
+TEST_F(TweetComposer, ControlCharactersOfARecordNeverReachThePost) {
+    const ComposedTweet cleanEEW = *eew(EEWSampleRecord());
+    const QStringList kmmEntries = TemplateFromStored(DefaultKMMTemplateStored());
+    const ComposedTweet cleanKMM = ComposeKMMTweet(KMMSampleRecord(), kmmEntries, context());
+    const char16_t controls[] = {u'\0',   u'\t',   u'\n',   u'\r',  u'\a',
+                                 u'\x1b', u'\x7f', u'\x85', u'\x9f'};
+    for (const char16_t c : controls) {
+        SCOPED_TRACE(int(c));
+        const QString control(1, QChar(c));
+        QString record = EEWSampleRecord();
+        record.replace(QStringLiteral("福島県沖"),
+                       QStringLiteral("福島") + control + QStringLiteral("県沖"));
+        record.replace(QStringLiteral(",5.1,"),
+                       QStringLiteral(",5") + control + QStringLiteral(".1,"));
+        record.replace(QStringLiteral(",0001,"),
+                       QStringLiteral(",00") + control + QStringLiteral("01,"));
+        record += control;
+        ASSERT_NE(record, EEWSampleRecord());
+        const std::optional<ComposedTweet> tweet = eew(record);
+        ASSERT_TRUE(tweet);
+        EXPECT_EQ(tweet->text, cleanEEW.text);
+        EXPECT_EQ(tweet->picture, cleanEEW.picture);
+
+        QString kmm = KMMSampleRecord();
+        kmm.insert(kmm.indexOf(QStringLiteral(",2.5,")) + 2, control);
+        kmm.prepend(control);
+        const ComposedTweet kmmTweet = ComposeKMMTweet(kmm, kmmEntries, context());
+        EXPECT_EQ(kmmTweet.text, cleanKMM.text);
+    }
+    EXPECT_TRUE(dir.errorLogLines().isEmpty()) << dir.errorLogLines().join('\n').toStdString();
+}
+
 } // namespace

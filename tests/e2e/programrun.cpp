@@ -2,6 +2,7 @@
 
 #include "common/cipher.h"
 #include "support/apistandin.h"
+#include "support/otheruser.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +11,11 @@
 #include <QImage>
 #include <QThread>
 
+#include <QDirIterator>
+
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 QString BinaryPath(const char *relative) {
     return QStringLiteral(ZENTREL_BINARY_DIR "/") + QString::fromLatin1(relative);
@@ -58,23 +63,62 @@ void ProgramRun::writeAuthorizedSettings(const QStringList &contentsLines) {
     for (const QString &line : contentsLines)
         text += line + QLatin1Char('\n');
     f.write(text.toUtf8());
+    f.close();
+    giveAway(settingsPath());
 }
 
 void ProgramRun::writePictures(int count) {
     for (int n = 1; n <= count; ++n) {
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(QColor(200, 20 * n, 40));
-        image.save(appDir() +
-                   QStringLiteral("/UpImages/Img%1.png").arg(n, 4, 10, QLatin1Char('0')));
+        const QString path =
+            appDir() + QStringLiteral("/UpImages/Img%1.png").arg(n, 4, 10, QLatin1Char('0'));
+        image.save(path);
+        giveAway(path);
     }
+}
+
+void ProgramRun::runAsOtherUser() {
+    m_otherUser = true;
+    chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    OtherUser::Give(m_dir.path());
+    QDirIterator all(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        OtherUser::Give(all.next());
+}
+
+void ProgramRun::giveAway(const QString &path) const {
+    if (m_otherUser)
+        OtherUser::Give(path);
+}
+
+QString ProgramRun::standardError(QProcess *process) {
+    return QString::fromUtf8(process->readAllStandardError());
+}
+
+QPair<QString, QStringList> ProgramRun::command(const QString &program,
+                                                const QStringList &arguments) const {
+    if (!m_otherUser)
+        return {program, arguments};
+    return {QStringLiteral("setpriv"), OtherUser::Command(program, arguments)};
 }
 
 QProcess *ProgramRun::start(const QStringList &arguments) {
     auto *p = new QProcess;
     p->setProcessEnvironment(environment());
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(m_captureStderr ? QProcess::SeparateChannels
+                                             : QProcess::ForwardedErrorChannel);
     p->setStandardOutputFile(QProcess::nullDevice());
-    p->start(BinaryPath("src/app/zentrel"), arguments);
+    if (m_descriptorLimit > 0) {
+        const rlim_t limit = rlim_t(m_descriptorLimit);
+        p->setChildProcessModifier([limit] {
+            const rlimit low{limit, limit};
+            setrlimit(RLIMIT_NOFILE, &low);
+        });
+    }
+    const auto [program, args] = command(BinaryPath("src/app/zentrel"), arguments);
+    p->start(program, args);
     p->waitForStarted();
     m_processes << p;
     return p;
@@ -95,8 +139,10 @@ int ProgramRun::sim(const QStringList &commands, int timeoutMs) const {
     QProcess p;
     p.setProcessEnvironment(environment());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(BinaryPath("tools/vorlane-sim/vorlane-sim"),
-            QStringList{QStringLiteral("--socket"), socketPath()} + commands);
+    const auto [program, args] =
+        command(BinaryPath("tools/vorlane-sim/vorlane-sim"),
+                QStringList{QStringLiteral("--socket"), socketPath()} + commands);
+    p.start(program, args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();

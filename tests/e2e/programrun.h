@@ -23,6 +23,18 @@ public:
     // Pictures Img0001.png .. Img000n.png in UpImages.
     void writePictures(int count);
 
+    // Runs zentrel and vorlane-sim as the other user of support/otheruser.h,
+    // the owner of the folders from now on (only when OtherUser::Available()).
+    void runAsOtherUser();
+    bool runsAsOtherUser() const { return m_otherUser; }
+    // Gives a file made by the test to that user, when zentrel runs as it.
+    void giveAway(const QString &path) const;
+    // The descriptor limit zentrel starts with (0: as inherited).
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
+    // Keeps zentrel's standard error for standardError() instead of showing it.
+    void captureStandardError() { m_captureStderr = true; }
+    static QString standardError(QProcess *process);
+
     // Starts zentrel (more than one may run); the first waits for its socket.
     QProcess *start(const QStringList &arguments = {});
     bool waitForSocket(int timeoutMs = 10000) const;
@@ -36,9 +48,15 @@ public:
     QProcessEnvironment environment() const;
 
 private:
+    // The program and arguments that run program as the chosen user.
+    QPair<QString, QStringList> command(const QString &program, const QStringList &arguments) const;
+
     QTemporaryDir m_dir;
     const ApiStandin *m_standin;
     QList<QProcess *> m_processes;
+    bool m_otherUser = false;
+    int m_descriptorLimit = 0;
+    bool m_captureStderr = false;
 };
 
 QString BinaryPath(const char *relative);

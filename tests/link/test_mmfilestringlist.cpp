@@ -7,8 +7,13 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +274,52 @@ TEST_F(StringList, AShortObjectIsNeverReadPastItsEnd) {
         EXPECT_EQ(reader.Count(), length >= 260 ? 1 : 0);
         EXPECT_EQ(reader.GetString(0), QString());
     }
+}
+
+// The writer's process may shrink the object while Zentrel reads it: with
+// a mapping, the pages past the new end fault (SIGBUS) and end the program.
+// A writer here truncates and refills the object without pause while the
+// reader reads on.
+TEST_F(StringList, AWriterShrinkingTheObjectCannotCrashTheReader) {
+    QString error;
+    auto object = SharedMemoryObject::create(names.normal, TMMFileStringList::MappingSize, error);
+    ASSERT_TRUE(object) << error.toStdString();
+    const QString text = QStringLiteral("record");
+    QByteArray entry;
+    for (QChar c : text)
+        entry += char(c.unicode()) + QByteArray(1, '\0');
+    QByteArray table(TMMFileStringList::TableSize, '\0');
+    qToLittleEndian<qint32>(1, table.data());
+    qToLittleEndian<qint32>(TMMFileStringList::TableSize, table.data() + 4);
+    qToLittleEndian<qint32>(qint32(entry.size()), table.data() + 132);
+
+    std::atomic<bool> stop = false;
+    std::atomic<long> rounds = 0;
+    std::thread writer([&] {
+        const int fd = shm_open(names.normal.toLatin1().constData(), O_RDWR, 0);
+        while (!stop) {
+            const bool refilled =
+                ftruncate(fd, 0) == 0 && ftruncate(fd, TMMFileStringList::MappingSize) == 0 &&
+                pwrite(fd, entry.constData(), size_t(entry.size()), TMMFileStringList::TableSize) ==
+                    entry.size() &&
+                pwrite(fd, table.constData(), size_t(table.size()), 0) == table.size();
+            rounds += refilled ? 1 : 0;
+        }
+        close(fd);
+    });
+    TMMFileStringList reader(false, false, names);
+    bool onlyWhatWasWritten = true;
+    for (int i = 0; i < 20000; ++i) {
+        reader.Count();
+        const QString read = reader.GetString(0);
+        // Empty, the text, or the text's place before its bytes arrive.
+        onlyWhatWasWritten =
+            onlyWhatWasWritten && (read.isEmpty() || read == text || read == QString(6, QChar(0)));
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(onlyWhatWasWritten);
+    EXPECT_GT(rounds.load(), 0);
 }
 
 TEST_F(StringList, RefusesAMappingOfAnotherUser) {

@@ -6,6 +6,7 @@
 #include "compose/defaults.h"
 #include "compose/itemtables.h"
 #include "newsettingsfile.h"
+#include "options/logpage.h"
 #include "support/controlnames.h"
 
 #include <QDir>
@@ -126,6 +127,21 @@ TEST_F(OptionsWindowTest, ClientReportsGoToThePanelOrTheErrorLog) {
               (QStringList{"2014/04/13 22:55:00 - Received", "Popup Conditions Received"}));
     click(Control::PanelClear);
     EXPECT_TRUE(panelLines().isEmpty());
+}
+
+// Vorlane may send messages without end (100,000 area codes took 70 MB
+// before); the panel keeps the last lines only.
+TEST_F(OptionsWindowTest, ThePanelKeepsItsLastLinesOnly) {
+    create();
+    const int sent = 3 * LogPage::MaxLines;
+    for (int i = 1; i <= sent; ++i)
+        form->OutputMemo(QStringLiteral("AreaCode: %1").arg(i));
+    const QStringList lines = panelLines();
+    ASSERT_EQ(lines.size(), LogPage::MaxLines);
+    EXPECT_EQ(
+        lines.first(),
+        QStringLiteral("2014/04/13 22:55:00 - AreaCode: %1").arg(sent - LogPage::MaxLines + 1));
+    EXPECT_EQ(lines.last(), QStringLiteral("2014/04/13 22:55:00 - AreaCode: %1").arg(sent));
 }
 
 TEST_F(OptionsWindowTest, TheManualPostCounterCountsCodeUnitsWithLineBreaksAsTwo) {

@@ -1,12 +1,16 @@
 #include "common/error.h"
 #include "platform/inifile.h"
+#include "support/otheruser.h"
 #include "support/tempappdir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +104,112 @@ TEST(IniFile, FileRoundTripIsAtomicAndPrivate) {
 
     IniFile unwritable(dir.file("missing-folder/Zentrel.ini"));
     EXPECT_THROW(unwritable.updateFile(), ZentrelError);
+}
+
+// A settings file that cannot be taken as it stands must survive: it may
+// hold the only copy of the access token. It is read as empty, and what
+// Zentrel writes goes beside it, to Zentrel.ini.new. A FIFO is refused
+// without waiting for a writer.
+TEST(IniFile, AFileItCannotTakeIsNeverOverwritten) {
+    TempAppDir dir;
+    const QString path = dir.file("Zentrel.ini");
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray stored = "[MainForm]\nAccessToken=stored\n";
+    auto writeFile = [&](const QByteArray &bytes, mode_t mode) {
+        return [&, bytes, mode] {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+            chmod(native.constData(), mode);
+        };
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { mkfifo(native.constData(), 0600); },
+         QStringLiteral("is a FIFO, not a regular file")},
+        {"link to the real file elsewhere",
+         [&] {
+             writeFile(stored, 0600)();
+             QFile::rename(path, dir.file("real.ini"));
+             QFile::link(dir.file("real.ini"), path);
+         },
+         QStringLiteral("is a symbolic link")},
+        {"folder", [&] { QDir().mkdir(path); }, QStringLiteral("is a folder, not a regular file")},
+        {"others may change it", writeFile(stored, 0666),
+         QStringLiteral("has mode 0666, more open than 0755")},
+        {"group may change it", writeFile(stored, 0620),
+         QStringLiteral("has mode 0620, more open than 0755")},
+        {"over 1 MB",
+         [&] {
+             writeFile(stored, 0600)();
+             QFile(path).resize(100 * 1000 * 1000);
+         },
+         QStringLiteral("is 100000000 bytes, more than the 1048576 allowed")},
+        {"Shift JIS, not UTF-8", writeFile("[Contents]\nBody=\x92\x6E\x90\x6B\n", 0600),
+         QStringLiteral("is not text (no valid UTF-8)")},
+        {"binary with a NUL", writeFile(stored + QByteArray(3, '\0'), 0600),
+         QStringLiteral("is not text (it holds a NUL character)")},
+        {"UTF-16 cut in the middle of a unit", writeFile(QByteArray("\xFF\xFE[\x00M", 5), 0600),
+         QStringLiteral("is not text (no valid UTF-16)")},
+    };
+    // Reading the FIFO to compare would block: only regular files are compared.
+    auto contents = [&] {
+        return QFileInfo(path).isFile() ? dir.read("Zentrel.ini") : QByteArray("(none)");
+    };
+    for (const Case &c : cases) {
+        c.plant();
+        const QByteArray before = contents();
+        IniFile ini(path);
+        EXPECT_EQ(ini.loadProblem(), path + QStringLiteral(": ") + c.problem) << c.what;
+        EXPECT_EQ(ini.readString("MainForm", "AccessToken", "none"), QStringLiteral("none"))
+            << c.what;
+        EXPECT_EQ(ini.writeFileName(), path + QStringLiteral(".new")) << c.what;
+        ini.writeString("MainForm", "AccessToken", "new");
+        ini.updateFile();
+        EXPECT_EQ(contents(), before) << c.what;
+        EXPECT_EQ(dir.read("Zentrel.ini.new"), "[MainForm]\nAccessToken=new\n\n") << c.what;
+        QDir().rmdir(path);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".new"));
+        QFile::remove(dir.file("real.ini"));
+    }
+}
+
+TEST(IniFile, ReadsAFileOthersMayReadAndOneUpToTheLimit) {
+    TempAppDir dir;
+    const QString path = dir.file("Zentrel.ini");
+    QByteArray text = "[MainForm]\nAccessToken=stored\n;";
+    text += QByteArray(IniFile::MaxFileBytes - text.size(), 'x');
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const IniFile ini(path);
+    EXPECT_TRUE(ini.loadProblem().isEmpty()) << ini.loadProblem().toStdString();
+    EXPECT_EQ(ini.readString("MainForm", "AccessToken", {}), QStringLiteral("stored"));
+    EXPECT_EQ(ini.writeFileName(), path);
+}
+
+TEST(IniFile, RefusesASettingsFileOfAnotherUser) {
+    if (!OtherUser::Available())
+        GTEST_SKIP() << OtherUser::SkipReason;
+    TempAppDir dir;
+    const QString path = dir.file("Zentrel.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[MainForm]\nAccessToken=planted\n");
+    f.close();
+    ASSERT_TRUE(OtherUser::Give(path));
+    const IniFile ini(path);
+    EXPECT_EQ(ini.loadProblem(),
+              path + QStringLiteral(": belongs to user id 65534, not to user id 0"));
+    EXPECT_EQ(ini.readString("MainForm", "AccessToken", "none"), QStringLiteral("none"));
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "platform/sharedmemory.h"
 #include "platform/testnames.h"
+#include "support/otheruser.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <functional>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +101,66 @@ TEST_F(SharedMemory, RefusesAnObjectOfAnotherUser) {
     EXPECT_FALSE(SharedMemoryObject::openReadOnly(name, error));
     EXPECT_TRUE(error.contains(QStringLiteral("user id 65534"))) << error.toStdString();
     EXPECT_FALSE(SharedMemoryObject::create(name, 4096, error));
+}
+
+// /dev/shm is open to every local user. Whatever one of them leaves under
+// our name is refused at once by the reader and the writer alike; a FIFO
+// used to block the open, and with it Zentrel's start, for ever.
+TEST_F(SharedMemory, RefusesWhatAnotherUserLeavesUnderTheNameWithoutBlocking) {
+    const QByteArray shmPath = QFile::encodeName(devShmPath());
+    const bool given = OtherUser::Available();
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { mkfifo(shmPath.constData(), 0666); },
+         QStringLiteral("is a FIFO, not a regular file")},
+        {"link to /dev/zero", [&] { symlink("/dev/zero", shmPath.constData()); },
+         QStringLiteral("is a symbolic link")},
+        {"folder", [&] { mkdir(shmPath.constData(), 0777); },
+         QStringLiteral("is a folder, not a regular file")},
+        {"object others may read",
+         [&] {
+             QString ignored;
+             SharedMemoryObject::create(name, 4096, ignored);
+             chmod(shmPath.constData(), 0644);
+         },
+         given ? QStringLiteral("belongs to user id 65534, not to user id 0")
+               : QStringLiteral("has mode 0644, more open than 0700")},
+    };
+    for (const Case &c : cases) {
+        c.plant();
+        if (given)
+            OtherUser::Give(devShmPath());
+        QString readerError, writerError;
+        EXPECT_FALSE(SharedMemoryObject::openReadOnly(name, readerError)) << c.what;
+        EXPECT_FALSE(SharedMemoryObject::create(name, 4096, writerError)) << c.what;
+        EXPECT_EQ(readerError, devShmPath() + QStringLiteral(": ") + c.reason) << c.what;
+        EXPECT_FALSE(writerError.isEmpty()) << c.what;
+        QDir().rmdir(devShmPath());
+        QFile::remove(devShmPath());
+    }
+}
+
+// A writer may shrink the object at any time; a copy never reaches past its end.
+TEST_F(SharedMemory, ACopyIsBoundedByThePresentSize) {
+    QString error;
+    auto writer = SharedMemoryObject::create(name, 8192, error);
+    auto reader = SharedMemoryObject::openReadOnly(name, error);
+    ASSERT_TRUE(writer && reader);
+    memcpy(writer->map(4000, 5, true).writableData(), "hello", 5);
+    EXPECT_EQ(reader->read(4000, 5), "hello");
+    EXPECT_EQ(reader->read(8190, 10).size(), 2);
+    EXPECT_TRUE(reader->read(9000, 10).isEmpty());
+    EXPECT_TRUE(reader->read(-1, 10).isEmpty());
+
+    const int fd = shm_open(name.toLatin1().constData(), O_RDWR, 0);
+    ASSERT_EQ(ftruncate(fd, 4002), 0);
+    close(fd);
+    EXPECT_EQ(reader->read(4000, 5), "he");
+    EXPECT_FALSE(reader->map(4000, 5, false).isValid());
 }
 
 } // namespace

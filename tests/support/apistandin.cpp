@@ -65,7 +65,11 @@ void ApiStandin::start(const Options &options) {
                      QStringLiteral("--cert-dir"),
                      m_dir.filePath(QStringLiteral("certs")),
                      QStringLiteral("--stall-seconds"),
-                     QString::number(options.stallSeconds)};
+                     QString::number(options.stallSeconds),
+                     QStringLiteral("--drip-seconds"),
+                     QString::number(options.dripSeconds),
+                     QStringLiteral("--huge-bytes"),
+                     QString::number(options.hugeBytes)};
     if (!options.faults.isEmpty())
         args << QStringLiteral("--faults") << options.faults.join(QLatin1Char(','));
     if (!options.pin.isEmpty())

@@ -23,10 +23,12 @@ public:
     static QString authorizedMainFormSection();
 
     struct Options {
-        QStringList faults;       // queued at start
-        double stallSeconds = 60; // how long a stall waits for the client to give up
-        QString pin;              // empty: a random PIN per request token
-        bool onlyV2 = false;      // refuse 1.1 posts with code 453, as X does for new apps
+        QStringList faults;                 // queued at start
+        double stallSeconds = 60;           // how long a stall waits for the client to give up
+        double dripSeconds = 5;             // between two bytes of a drip's answer
+        qint64 hugeBytes = qint64(1) << 30; // the length of the huge answer
+        QString pin;                        // empty: a random PIN per request token
+        bool onlyV2 = false;                // refuse 1.1 posts with code 453, as X does for new apps
     };
 
     ApiStandin();
@@ -41,7 +43,7 @@ public:
     QString recordFile() const;
 
     // Faults for the next connections or requests, in order: "status:503",
-    // "stall", "stall-connect", "drop", "untrusted".
+    // "stall", "stall-connect", "drop", "untrusted", "drip", "redirect", "huge".
     void queueFaults(const QStringList &faults);
     void clearFaults();
     QStringList pendingFaults();

@@ -2,15 +2,21 @@
 #include "twitter/twitterbot.h"
 #include "twitter/xanswers.h"
 
+#include "common/logplaces.h"
 #include "support/apistandin.h"
+#include "support/otheruser.h"
 #include "support/tempappdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -367,6 +373,85 @@ TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
     EXPECT_TRUE(standin.requests().isEmpty());
 }
 
+// UpImages is a folder others may be able to write to. Whatever stands
+// under a picture's name is read only when it is a regular file of ours that
+// not everybody may change, and no larger than Twitter takes: a FIFO used to
+// block the program, a link to /dev/zero to fill the memory, a link to a
+// file elsewhere to upload it, and a 50 MB picture went out unchecked.
+TEST_F(TwitterBotTest, APictureThatIsNotAnOwnSmallRegularFileIsRefusedUnsent) {
+    auto bot = authorizedBot();
+    QDir().mkpath(appDir.file(QStringLiteral("UpImages")));
+    QFile secret(appDir.file(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("not for the public");
+    secret.close();
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> plant;
+        QString reason;
+    };
+    auto plainFile = [](qint64 size, mode_t mode) {
+        return [size, mode](const QString &p) {
+            QFile f(p);
+            f.open(QIODevice::WriteOnly);
+            f.resize(size);
+            f.close();
+            chmod(QFile::encodeName(p).constData(), mode);
+        };
+    };
+    std::vector<Case> cases = {
+        {"FIFO", [](const QString &p) { mkfifo(QFile::encodeName(p).constData(), 0600); },
+         QStringLiteral("is a FIFO, not a regular file")},
+        {"link to /dev/zero", [](const QString &p) { QFile::link(QStringLiteral("/dev/zero"), p); },
+         QStringLiteral("is a symbolic link")},
+        {"link to a file outside UpImages",
+         [&](const QString &p) { QFile::link(secret.fileName(), p); },
+         QStringLiteral("is a symbolic link")},
+        {"folder", [](const QString &p) { QDir().mkdir(p); },
+         QStringLiteral("is a folder, not a regular file")},
+        {"50 MB", plainFile(50 * 1024 * 1024, 0644),
+         QStringLiteral("is 52428800 bytes, more than the 5242880 allowed")},
+        {"anybody may change it", plainFile(100, 0666),
+         QStringLiteral("has mode 0666, more open than 0775")},
+    };
+    if (OtherUser::Available())
+        cases.push_back({"another user's",
+                         [&](const QString &p) {
+                             plainFile(100, 0644)(p);
+                             OtherUser::Give(p);
+                         },
+                         QStringLiteral("belongs to user id 65534, not to user id 0")});
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString picture = appDir.file(QStringLiteral("UpImages/Img%1.png").arg(++n));
+        c.plant(picture);
+        reports.clear();
+        EXPECT_TRUE(bot->PostTweet(QStringLiteral("text"), picture).isEmpty()) << c.what;
+        EXPECT_EQ(reports, QStringList{QStringLiteral("Error: PostTweet/Media|") + picture +
+                                       QStringLiteral(": ") + c.reason})
+            << c.what;
+    }
+    EXPECT_TRUE(standin.requests().isEmpty());
+    // A group-writable picture (a umask of 002 makes them) goes out.
+    plainFile(100, 0664)(appDir.file(QStringLiteral("UpImages/Img0.png")));
+    reports.clear();
+    EXPECT_FALSE(
+        bot->PostTweet(QStringLiteral("text"), appDir.file(QStringLiteral("UpImages/Img0.png")))
+            .isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet/Media", Ok)});
+}
+
+// A NUL would go out as "%00" in a form and as it is in a multipart body.
+TEST_F(TwitterBotTest, ATextWithANulIsRefusedUnsent) {
+    auto bot = authorizedBot();
+    const QString withNul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    EXPECT_TRUE(bot->PostTweet(withNul).isEmpty());
+    EXPECT_TRUE(bot->PostTweetBig(withNul).isEmpty());
+    EXPECT_EQ(reports, (QStringList{report("Error: PostTweet", LogMessage::NulInText),
+                                    report("Error: PostTweetBig", LogMessage::NulInText)}));
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
 // The JSON answers come back as the server sent them: a "%" inside one, in a
 // URL or a text, is not an escape and stays as it is.
 TEST_F(TwitterBotTest, ConfigurationAndTimelineComeBackAsSent) {
@@ -446,6 +531,101 @@ TEST_F(TwitterBotTest, WithoutTheExtraCaTheStandinIsNotTrusted) {
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet|SSL handshake failed")));
     EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+// ---- Hostile servers -------------------------------------------------------------
+
+// A server that sends its answer a byte at a time, never silent for as long
+// as the time-out, used to hold a post (and the program's end) for ever.
+// The whole exchange now has a deadline. A redirect used to be followed,
+// with the Authorization header, to wherever it pointed; a gigabyte answer
+// was read whole into memory. Both are failures now.
+class HostileServerTest : public TwitterBotTest {
+protected:
+    HostileServerTest() : TwitterBotTest(options()) {}
+    static ApiStandin::Options options() {
+        ApiStandin::Options o;
+        o.dripSeconds = 0.3; // well inside the time-out: only the deadline ends it
+        return o;
+    }
+};
+
+qint64 peakMemoryKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+TEST_F(HostileServerTest, DripRedirectAndHugeAnswerAreFailuresAndNothingFollowsARedirect) {
+    const struct {
+        const char *fault;
+        int call; // 0 post, 1 read, 2 request token
+        const char *report;
+    } cases[] = {
+        {"drip", 0, "Error: PostTweet|Read timed out."},
+        {"drip", 1, "Error: GetConfiguration|Read timed out."},
+        {"redirect", 0, "Error: PostTweet|HTTP/1.1 302 Found"},
+        {"redirect", 1, "Error: GetConfiguration|HTTP/1.1 302 Found"},
+        {"redirect", 2, "Error: GetRequestToken|HTTP/1.1 302 Found"},
+        {"huge", 0, "Error: PostTweet|The answer is larger than 4194304 bytes."},
+        {"huge", 1, "Error: GetConfiguration|The answer is larger than 4194304 bytes."},
+    };
+    const qint64 peakBefore = peakMemoryKb();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault + std::to_string(c.call));
+        auto bot = authorizedBot(ShortTimeoutMs);
+        reports.clear();
+        standin.queueFaults({QString::fromLatin1(c.fault)});
+        if (c.call == 0)
+            EXPECT_TRUE(bot->PostTweet(QStringLiteral("hostile")).isEmpty());
+        else if (c.call == 1)
+            EXPECT_TRUE(bot->GetConfiguration().isEmpty());
+        else
+            bot->GetRequestToken();
+        EXPECT_EQ(reports, QStringList{QString::fromLatin1(c.report)});
+        EXPECT_TRUE(standin.pendingFaults().isEmpty());
+    }
+    for (const QJsonObject &r : standin.requests())
+        EXPECT_FALSE(r[QStringLiteral("elsewhere")].toBool())
+            << "followed a redirect with "
+            << RecordHeader(r, QStringLiteral("Authorization")).size()
+            << " characters of Authorization";
+    // Two gigabyte answers went by; little of them was kept.
+    EXPECT_LT(peakMemoryKb() - peakBefore, 256 * 1024);
+    reports.clear();
+    EXPECT_FALSE(authorizedBot(ShortTimeoutMs)->PostTweet(QStringLiteral("after")).isEmpty());
+    EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
+}
+
+// The posting engine runs one client per destination, each on a thread of
+// its own: exchanges on several threads at once keep to themselves.
+TEST_F(TwitterBotTest, ClientsOnTwoThreadsAtOnceEachGetTheirAnswers) {
+    QStringList reportsOf[2];
+    auto work = [this, &reportsOf](int which) {
+        return [this, &reportsOf, which] {
+            TTwitterBot bot(
+                ApiStandin::ConsumerKey, ApiStandin::ConsumerSecret,
+                [&reportsOf, which](const QString &t1, const QString &t2) {
+                    reportsOf[which] << t1 + QLatin1Char('|') + t2;
+                },
+                standinConfig());
+            bot.SetAccessToken(ApiStandin::AccessToken, ApiStandin::AccessTokenSecret);
+            for (int i = 0; i < 5; ++i)
+                bot.GetConfiguration();
+        };
+    };
+    std::unique_ptr<QThread> threads[] = {std::unique_ptr<QThread>(QThread::create(work(0))),
+                                          std::unique_ptr<QThread>(QThread::create(work(1)))};
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        ASSERT_TRUE(t->wait(60000));
+    for (const QStringList &r : reportsOf)
+        EXPECT_EQ(r, QStringList(5, report("Info: GetConfiguration", Ok)));
+    expectAllVerified();
 }
 
 // ---- Waiting ------------------------------------------------------------------

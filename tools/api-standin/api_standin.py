@@ -49,7 +49,10 @@ NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
 # "pass" answers as usual: it holds a request's place in the queue, so that a
 # whole sequence of faults can be queued before the requests arrive.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
-REQUEST_FAULTS = ("stall", "drop", "pass")
+REQUEST_FAULTS = ("stall", "drop", "pass", "drip", "redirect", "huge")
+# Where the redirect fault sends the client: this server under another host
+# name. A client that follows it shows up in the records with this prefix.
+ELSEWHERE = "/elsewhere"
 STATUS_FAULT = re.compile(r"^status:([1-5][0-9][0-9])$")
 
 
@@ -435,7 +438,9 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
                 record["json"] = json.loads(body.decode("utf-8"))
             except (ValueError, UnicodeDecodeError) as error:
                 record["body_error"] = "not JSON: %s" % error
-        fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
+        elsewhere = path.startswith(ELSEWHERE + "/")
+        record["elsewhere"] = elsewhere
+        fault = None if elsewhere else self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
         record["fault"] = fault
         if fault and fault != "pass":
             self.server.records.write(record)
@@ -447,6 +452,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         self.send(*answer)
 
     def answer(self, route, check, record):
+        if record["elsewhere"]:
+            return 200, {"redirect_followed": True}
         v2 = is_v2(record["path"])
         if route is None:
             if v2:
@@ -468,9 +475,63 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         elif fault == "stall":
             self.close_connection = True
             self.wait_for_client(self.request)
+        elif fault == "drip":
+            self.close_connection = True
+            self.drip()
+        elif fault == "redirect":
+            self.send_response(302)
+            self.send_header("Location", "https://localhost:%d%s%s"
+                             % (self.server.server_address[1], ELSEWHERE, self.path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif fault == "huge":
+            self.close_connection = True
+            self.huge()
         else:
             code = int(STATUS_FAULT.match(fault).group(1))
             self.send_fault_status(code)
+
+    def client_gone(self, seconds):
+        """Waits up to seconds; True when the client closed the connection meanwhile."""
+        readable, _, _ = select.select([self.request], [], [], seconds)
+        if not readable:
+            return False
+        try:
+            return not self.request.recv(4096)
+        except (ssl.SSLError, OSError):
+            return True
+
+    def drip(self):
+        """A 200 answer whose announced body comes one byte per drip interval."""
+        body = json.dumps({"id": 0, "text": "drip"}).encode("utf-8").ljust(1000)
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                if self.client_gone(self.server.drip_seconds):
+                    return
+        except OSError:
+            return
+
+    def huge(self):
+        """A 200 answer without a length, huge_bytes long, until the client closes."""
+        chunk = b" " * 65536
+        sent = 0
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json; charset=utf-8")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"[")
+            while sent < self.server.huge_bytes:
+                self.wfile.write(chunk)
+                sent += len(chunk)
+            self.wfile.write(b"]")
+        except OSError:
+            return
 
     def send_fault_status(self, code):
         path = urllib.parse.urlsplit(self.path).path
@@ -647,6 +708,8 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.faults = faults
         self.records = records
         self.stall_seconds = options.stall_seconds
+        self.drip_seconds = options.drip_seconds
+        self.huge_bytes = options.huge_bytes
         self.verbose = options.verbose
         self.only_v2 = options.only_v2
         self.trusted = Certificates.context(certificates.server)
@@ -725,6 +788,10 @@ def parse_options(argv):
     parser.add_argument("--pin", default="", help="PIN for every request token (default: random)")
     parser.add_argument("--stall-seconds", type=float, default=60.0,
                         help="how long a stall waits for the client to give up")
+    parser.add_argument("--drip-seconds", type=float, default=5.0,
+                        help="how long a drip waits between two bytes of its answer")
+    parser.add_argument("--huge-bytes", type=int, default=1 << 30,
+                        help="how long the answer of the huge fault is")
     parser.add_argument("--faults", default="", help="comma-separated faults queued at start")
     parser.add_argument("--only-v2", action="store_true",
                         help="refuse the 1.1 posting calls with code 453, as X does for new apps")

@@ -3,16 +3,16 @@
 A running Zentrel is fed by vorlane-sim with numbered records (EEW reports
 with and without a picture, strong-motion detections, training reports and
 cancels) while the API stand-in, in turn, answers 200, 401, 500, stalls past
-the client's time-out, drops the connection and presents an untrusted
-certificate. Kinds and faults are cycled against each other: with the six
-default faults, 30 records meet every kind with every fault.
+the client's time-out, drops the connection, presents an untrusted
+certificate, drips its answer a byte at a time, redirects to another host and
+sends an answer of a gigabyte. Kinds and faults are cycled against each other.
 
 Afterwards each record must be accounted for: posted once, or reported once in
 the error log with its place ("PostTweet", "PostTweet/Media") and the error's
 message, never retried. Posts keep the order of the records, every request is
 signed correctly, and Zentrel still posts the next record normally and ends
-with status 0 on Vorlane's close message. The script prints a summary and
-exits non-zero when a check fails.
+with status 0 on Vorlane's close message. No request follows a redirect.
+The script prints a summary and exits non-zero when a check fails.
 """
 
 import argparse
@@ -28,12 +28,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zentrel_harness import ACCESS_TOKEN, Rig, wait_until  # noqa: E402
 
 KINDS = ("eew-picture", "eew", "kmm", "training", "cancel")
-DEFAULT_FAULTS = ("200", "401", "500", "stall", "drop", "untrusted")
-SHORT_RECORDS = 8
+DEFAULT_FAULTS = ("200", "401", "500", "stall", "drop", "untrusted", "drip", "redirect", "huge")
+SHORT_RECORDS = len(DEFAULT_FAULTS)
 
-# The client gives up on a silent server after 20 s; a stall costs that much.
+# The client gives up on a silent server after 20 s, and on one whose answer
+# has not come whole after 20 s; a stall or a drip costs that much.
 CLIENT_TIMEOUT_S = 20
-STALLS = ("stall", "stall-connect")
+STALLS = ("stall", "stall-connect", "drip")
+# The largest answer the client takes.
+MAX_ANSWER_BYTES = 4 * 1024 * 1024
 # Faults after which no request reaches the stand-in.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
 
@@ -115,10 +118,10 @@ def standin_fault(name):
         return "pass"
     if re.fullmatch(r"[45][0-9][0-9]", name) and int(name) in set(http.HTTPStatus):
         return "status:" + name
-    if name in ("stall", "stall-connect", "drop", "untrusted"):
+    if name in ("stall", "stall-connect", "drop", "untrusted", "drip", "redirect", "huge"):
         return name
     raise argparse.ArgumentTypeError("unknown fault %r (200, a known 4xx or 5xx code, stall, "
-                                     "stall-connect, drop, untrusted)" % name)
+                                     "stall-connect, drop, untrusted, drip, redirect, huge)" % name)
 
 
 def shown_fault(fault):
@@ -137,6 +140,9 @@ def expected_message(fault):
         "stall-connect": re.escape("Connect timed out."),
         "drop": re.escape("Connection closed before the answer arrived."),
         "untrusted": r"SSL handshake failed: .*certificate.*",
+        "drip": re.escape("Read timed out."),
+        "redirect": re.escape("HTTP/1.1 302 Found"),
+        "huge": re.escape("The answer is larger than %d bytes." % MAX_ANSWER_BYTES),
     }[fault]
 
 
@@ -356,6 +362,10 @@ class Soak:
         self.check(not unverified, "every request's signature verified (%d requests)"
                    % len(observed.requests),
                    "; ".join("%s: %s" % (r["path"], r["reason"]) for r in unverified[:3]))
+        followed = [r for r in observed.requests if r.get("elsewhere")]
+        self.check(not followed, "no request followed a redirect to another host",
+                   "; ".join("%s with headers %s" % (r["path"], [h[0] for h in r["headers"]])
+                             for r in followed[:2]))
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
         self.check_descriptors()
@@ -388,10 +398,10 @@ class Soak:
         self.check(not reports, "no sanitizer report from Zentrel", "; ".join(reports[:3]))
 
     def stall_gaps(self, observed):
-        """Seconds from each stalled request to the request after it."""
+        """Seconds from each stalled or dripped request to the request after it."""
         updates = observed.updates
         return [updates[i + 1]["received"] - r["received"] for i, r in enumerate(updates[:-1])
-                if r.get("fault") == "stall"]
+                if r.get("fault") in ("stall", "drip")]
 
     def queue_depth(self, observed):
         """About how many records waited in Zentrel's queue at most (the stalls fill it)."""
@@ -423,8 +433,8 @@ def print_summary(soak, rows, observed, elapsed):
     print("== about %d records waited in Zentrel's queue at most" % soak.queue_depth(observed))
     gaps = soak.stall_gaps(observed)
     if gaps:
-        print("== after a stall the next request came %.1f to %.1f s later (client time-out %d s)"
-              % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
+        print("== after a stall or a drip the next request came %.1f to %.1f s later "
+              "(client time-out and deadline %d s)" % (min(gaps), max(gaps), CLIENT_TIMEOUT_S))
     stderr = soak.zentrel_stderr()
     if stderr:
         print("== Zentrel's standard error (%d lines)" % len(stderr))
@@ -459,9 +469,10 @@ def parse_options(argv):
                         help="how many records to feed (default 31, at most 31: one shared list)")
     parser.add_argument("--faults", default=",".join(DEFAULT_FAULTS),
                         help="the stand-in's answers, cycled over the records: 200, a 4xx or 5xx "
-                             "code, stall, stall-connect, drop, untrusted (default %(default)s)")
+                             "code, stall, stall-connect, drop, untrusted, drip, redirect, huge "
+                             "(default %(default)s)")
     parser.add_argument("--short", action="store_true",
-                        help="%d records (one stall with the default faults): the form the test "
+                        help="%d records (each default fault once): the form the test "
                              "suite runs" % SHORT_RECORDS)
     parser.add_argument("--pace", type=int, default=300,
                         help="milliseconds between two records (default %(default)s)")
