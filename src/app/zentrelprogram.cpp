@@ -63,6 +63,7 @@ bool ZentrelProgram::start(const QStringList &arguments) {
         mainEnv.socketPath = runtimeDir + QLatin1Char('/') + MessageServer::socketName();
     mainEnv.mappingNames = m_env.mappingNames;
     mainEnv.splashMs = m_env.splashMs;
+    mainEnv.trayAvailable = m_env.trayAvailable;
     m_mainForm = std::make_unique<TMainForm>(mainEnv);
     m_optionsForm = std::make_unique<TOptionsForm>(m_mainForm->SettingsIni(),
                                                    optionsEnvironment(m_env, *m_mainForm));

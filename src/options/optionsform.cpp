@@ -1,9 +1,9 @@
 #include "options/optionsform.h"
 
-#include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "compose/defaults.h"
 #include "intake/recordqueue.h"
 #include "options/authpage.h"
@@ -78,6 +78,8 @@ void TOptionsForm::buildPages() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_pages);
+    m_logPage->showFolders(CurrentUserFolders());
+    m_logPage->setAutostart(m_env.autostartFile, m_env.programFile);
 
     m_dispatchTimer = Named<QTimer>("Timer1", this);
     m_dispatchTimer->setInterval(m_env.dispatchIntervalMs);
@@ -123,7 +125,8 @@ void TOptionsForm::createTwitterBot() {
             [this](const QString &Text1, const QString &Text2) { MessageCallBack(Text1, Text2); },
             m_env.twitter);
         m_twitterBot->SetUserAgent(QStringLiteral("Zentrel for Vorlane v1.0"));
-        m_twitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
+        m_twitterBot->SetLogFilename(CurrentUserFolders().logs +
+                                     QStringLiteral("/ZentrelAccess.log"));
         const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
         m_authPage->setTwitterBot(m_twitterBot.get(),
                                   missing ? LogMessage::MissingCredentials : QString());
@@ -221,6 +224,7 @@ void TOptionsForm::addMemoLine(const QString &text) {
 }
 
 void TOptionsForm::showOptions() {
+    m_logPage->showAutostart();
     if (isMinimized())
         showNormal();
     else
@@ -328,7 +332,7 @@ void TOptionsForm::outputExample(TemplatePage *page) {
 
 ComposeContext TOptionsForm::currentComposeContext() const {
     const int area = m_env.currentAreaCode ? m_env.currentAreaCode() : DefaultAreaCode;
-    return ComposeContext{*m_env.clock, area, GoogleMapsURL, AppDir()};
+    return ComposeContext{*m_env.clock, area, GoogleMapsURL, CurrentUserFolders().data};
 }
 
 EEWPostSettings TOptionsForm::currentEEWSettings() const {
