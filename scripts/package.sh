@@ -34,7 +34,7 @@ output=${output:-$build_dir/package}
 mkdir -p "$output"
 
 # CPack runs dpkg-shlibdeps on the programs and strips them.
-(cd "$build_dir" && cpack -G DEB -B "$output" >"$output/cpack.log") || {
+(cd "$build_dir" && cpack -G DEB -B "$output" >"$output/cpack.log" 2>&1) || {
   cat "$output/cpack.log" >&2
   exit 1
 }

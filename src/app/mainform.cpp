@@ -182,7 +182,7 @@ void TMainForm::stayAsWindow() {
     // Hidden in a tray nobody shows, the program could never be reached again:
     // a normal window instead, which the user can move, minimise and close.
     setWindowFlags(Qt::Window);
-    setFixedSize(width(), WindowModeHeight);
+    setFixedSize(qMax(width(), m_hintLabel->geometry().right() + 9), WindowModeHeight);
     m_hintLabel->show();
     show();
     m_trayIcon->show();

@@ -70,7 +70,8 @@ TEST(MainForm, WithoutATrayTheWindowStaysWithItsMenu) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint); // a normal window
     EXPECT_EQ(hint->text(), QStringLiteral("ダブルクリック: 設定　右クリック: メニュー"));
-    EXPECT_GE(form.height(), hint->geometry().bottom());
+    EXPECT_GT(form.height(), hint->geometry().bottom());
+    EXPECT_GT(form.width(), hint->geometry().right());
     EXPECT_EQ(form.contextMenuPolicy(), Qt::CustomContextMenu);
     // The icon object exists and is shown, so a tray that appears later gets it.
     ASSERT_TRUE(form.trayIcon());

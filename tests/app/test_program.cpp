@@ -101,7 +101,8 @@ TEST_F(ProgramFixture, WithoutATrayTheWindowLeadsToTheOptionsAndTheExit) {
     options->close(); // hides it
 
     // The right button brings up the tray's menu on the window.
-    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(100, 30));
+    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(100, 30),
+                                  mainForm->mapToGlobal(QPoint(100, 30)));
     QApplication::sendEvent(mainForm, &rightButton);
     auto *menu = mainForm->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
     ASSERT_TRUE(menu);

@@ -4,7 +4,9 @@ Checks what it holds and where, its control fields and desktop entry, and runs
 the installed programs: the command line without a display, and an installed
 Zentrel whose program folder it may not write, against the API stand-in, which
 must keep its settings, logs and pictures in the user's folders, owner-only.
-As root the programs run as the user "nobody", since root may write any folder.
+As root the programs run as the user "nobody", since root may write any folder,
+and the whole test in a mount namespace with a /dev/shm of its own, so that
+nobody's shared list cannot meet one that root's tests hold.
 
     test_package.py --build-dir BUILD [unittest options]
 """
@@ -162,7 +164,11 @@ class Package(unittest.TestCase):
             self.assertIn("pictures  %s/.local/share/zentrel/UpImages\n" % run.home, help_text)
 
             # A first start on an empty home: the folders appear, owner-only.
+            # Offscreen there is no tray: after the splash the window stays.
             run.start_zentrel()
+            info_log = ".local/state/zentrel/ZentrelInfo.log"
+            self.assertTrue(wait_until(lambda: os.path.exists(run.user_path(info_log))
+                                       and "TMainForm.NoTray" in run.read(info_log), 20))
             run.run("vorlane-sim", "--socket", run.socket, "close")
             self.assertEqual(run.wait_zentrel_end(), 0, run.zentrel_errors())
             folders = [".config/zentrel", ".local/state/zentrel", ".local/share/zentrel",
@@ -175,7 +181,7 @@ class Package(unittest.TestCase):
                 self.assertEqual(mode(run.user_path(name)), 0o600, name)
             for path in folders + files:
                 self.assertEqual(os.stat(run.user_path(path)).st_uid, run.uid, path)
-            info = run.read(".local/state/zentrel/ZentrelInfo.log")
+            info = run.read(info_log)
             self.assertIn("-TMainForm.NoTray:no system tray", info)  # offscreen has none
             self.assertIn("-From Vorlane:Close", info)
             self.assertEqual(sorted(os.listdir(self.installed("usr/bin"))), sorted(PROGRAMS))
@@ -187,8 +193,10 @@ class Package(unittest.TestCase):
                           % (ACCESS_TOKEN, run.encrypt(ACCESS_SECRET)))
             write_png(run.user_path(".local/share/zentrel/UpImages/Img0001.png"), (200, 40, 40))
             run.start_zentrel()
-            run.run("vorlane-sim", "--socket", run.socket, "record", EEW_WITH_PICTURE)
-            self.assertTrue(wait_until(lambda: run.posts(), 30), run.zentrel_errors())
+            # The simulator keeps the shared list a while after its message.
+            run.run("vorlane-sim", "--socket", run.socket, "record", EEW_WITH_PICTURE, "wait",
+                    "1500")
+            self.assertTrue(wait_until(lambda: run.posts(), 30), run.diagnosis())
             run.run("vorlane-sim", "--socket", run.socket, "close")
             self.assertEqual(run.wait_zentrel_end(), 0, run.zentrel_errors())
             post = run.posts()[0]
@@ -198,9 +206,9 @@ class Package(unittest.TestCase):
             self.assertEqual(mode(run.user_path(".config/zentrel/Zentrel.ini")), 0o600)
             self.assertIn("AccessToken=%s" % ACCESS_TOKEN,
                           run.read(".config/zentrel/Zentrel.ini"))
-            self.assertIn("Info: PostTweet", run.read(".local/state/zentrel/ZentrelInfo.log"))
+            self.assertIn("Info: PostTweet", run.read(info_log))
             self.assertFalse(os.path.exists(run.user_path(".local/state/zentrel/ZentrelError.log")),
-                             run.read(".local/state/zentrel/ZentrelError.log"))
+                             run.diagnosis())
             self.assertEqual(sorted(os.listdir(self.installed("usr/bin"))), sorted(PROGRAMS))
         finally:
             run.close()
@@ -230,6 +238,7 @@ class InstalledRun:
         os.chmod(os.path.join(root, "usr", "bin"), 0o555)
         self.zentrel = None
         self.zentrel_err = os.path.join(self.standin_dir, "zentrel.err")
+        self.zentrel_err_file = None
         self.standin = None
         self.state = None
         self.records = None
@@ -259,8 +268,12 @@ class InstalledRun:
         return self.prefix + [os.path.join(self.root, "usr", "bin", program), *args]
 
     def run(self, program, *args):
-        return subprocess.run(self.command(program, *args), env=self.environment(), check=True,
+        done = subprocess.run(self.command(program, *args), env=self.environment(),
                               capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError("%s %s ended with %d:\n%s" % (program, " ".join(args),
+                                                              done.returncode, done.stderr))
+        return done
 
     def encrypt(self, text):
         return subprocess.run(self.command("zentrel-cli", "encrypt", text), check=True,
@@ -294,9 +307,10 @@ class InstalledRun:
         return [r for r in requests if r["path"].startswith("/1.1/statuses/update")]
 
     def start_zentrel(self):
+        if self.zentrel_err_file is None:
+            self.zentrel_err_file = open(self.zentrel_err, "a")
         self.zentrel = subprocess.Popen(self.command("zentrel"), env=self.environment(),
-                                        stdout=subprocess.DEVNULL,
-                                        stderr=open(self.zentrel_err, "a"))
+                                        stdout=subprocess.DEVNULL, stderr=self.zentrel_err_file)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
             raise RuntimeError("Zentrel did not open its message socket: " + self.zentrel_errors())
 
@@ -305,6 +319,16 @@ class InstalledRun:
             return self.zentrel.wait(20)
         except subprocess.TimeoutExpired:
             return None
+
+    def diagnosis(self):
+        """Zentrel's standard error and its logs, for a failure message."""
+        text = self.zentrel_errors()
+        for log in ("ZentrelInfo.log", "ZentrelError.log"):
+            path = self.user_path(".local/state/zentrel/" + log)
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text += "\n== %s\n%s" % (log, f.read())
+        return text
 
     def zentrel_errors(self):
         with open(self.zentrel_err, errors="replace") as f:
@@ -318,9 +342,24 @@ class InstalledRun:
                     proc.wait(10)
                 except subprocess.TimeoutExpired:
                     proc.kill()
+        if self.zentrel_err_file is not None:
+            self.zentrel_err_file.close()
+
+
+def with_own_shared_memory():
+    """As root, runs this script again with an empty /dev/shm of its own."""
+    if os.geteuid() != 0 or os.environ.get("ZENTREL_OWN_SHM"):
+        return
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+        return  # not allowed here: the shared /dev/shm it is
+    env = dict(os.environ, ZENTREL_OWN_SHM="1")
+    os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                           'mount -t tmpfs -o mode=1777 zentrel-shm /dev/shm && exec "$@"', "sh",
+                           sys.executable, *sys.argv], env)
 
 
 if __name__ == "__main__":
+    with_own_shared_memory()
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     options, rest = parser.parse_known_args()
