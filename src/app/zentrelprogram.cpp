@@ -3,11 +3,13 @@
 #include "app/appicon.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -85,6 +87,10 @@ bool ZentrelProgram::start(const QStringList &arguments) {
 
 int RunZentrel(int argc, char **argv) {
     QApplication app(argc, argv);
+    QString folderError;
+    // No log can take this: the log folder may be the one that failed.
+    if (!SettleUserFolders(folderError))
+        std::fprintf(stderr, "zentrel: %s\n", folderError.toLocal8Bit().constData());
     QApplication::setApplicationName(QStringLiteral("Zentrel"));
     QApplication::setWindowIcon(AppIcon());
     QApplication::setQuitOnLastWindowClosed(false);
