@@ -34,7 +34,9 @@ QByteArray AutostartEntry(const QString &executable) {
                                   "Comment=Posts Vorlane's earthquake reports\n"
                                   "Comment[ja]=Vorlaneの地震情報を投稿します\n");
     text += QStringLiteral("Exec=%1\n").arg(exec);
-    text += QStringLiteral("TryExec=%1\n").arg(executable);
+    // A plain string: only its backslashes are escaped.
+    text += QStringLiteral("TryExec=%1\n")
+                .arg(QString(executable).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
     text += QStringLiteral("Icon=zentrel\n"
                            "Terminal=false\n"
                            "X-GNOME-Autostart-enabled=true\n"

@@ -70,8 +70,10 @@ TEST(Autostart, TheFileAppearsWithItsKeysAndGoes) {
         EXPECT_TRUE(check.readAll().isEmpty());
     }
 
-    ASSERT_TRUE(EnableAutostart(file, QStringLiteral("/usr/bin/zentrel"), error)); // rewritten
-    EXPECT_TRUE(linesOf(file).contains(QStringLiteral("Exec=\"/usr/bin/zentrel\"")));
+    // Rewritten; a backslash is escaped in both keys, each by its own rules.
+    ASSERT_TRUE(EnableAutostart(file, QStringLiteral("/opt/a\\b/zentrel"), error));
+    EXPECT_TRUE(linesOf(file).contains(QStringLiteral(R"(Exec="/opt/a\\\\b/zentrel")")));
+    EXPECT_TRUE(linesOf(file).contains(QStringLiteral(R"(TryExec=/opt/a\\b/zentrel)")));
 
     ASSERT_TRUE(DisableAutostart(file, error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
