@@ -26,8 +26,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "harness"))
-from zentrel_harness import (ACCESS_SECRET, ACCESS_TOKEN, CONSUMER_KEY,  # noqa: E402
-                             CONSUMER_SECRET, PYTHON, wait_until, write_png)
+from zentrel_harness import (ACCESS_SECRET, ACCESS_TOKEN, CONSUMER_SECRET,  # noqa: E402
+                             standin_arguments, standin_environment, wait_until, write_png)
 
 BUILD = None
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -258,10 +258,7 @@ class InstalledRun:
         env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
                "QT_QPA_PLATFORM": "offscreen", "LANG": "C.UTF-8"}
         if self.state:
-            host = "127.0.0.1:%d" % self.state["port"]
-            env.update(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host,
-                       ZENTREL_CA_FILE=self.state["ca_file"], ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
-                       ZENTREL_CONSUMER_SECRET=self.encrypt(CONSUMER_SECRET))
+            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
         return env
 
     def command(self, program, *args):
@@ -287,12 +284,10 @@ class InstalledRun:
     def start_standin(self):
         state_file = os.path.join(self.standin_dir, "state.json")
         self.records = os.path.join(self.standin_dir, "requests.jsonl")
+        # As the same user, so that its certificate is readable and its files removable.
         self.standin = subprocess.Popen(
-            self.prefix + [PYTHON, os.path.join(ROOT, "tools", "api-standin", "api_standin.py"),
-                           "--state-file", state_file, "--record-file", self.records,
-                           "--cert-dir", self.standin_dir, "--consumer-key", CONSUMER_KEY,
-                           "--consumer-secret", CONSUMER_SECRET, "--access-token", ACCESS_TOKEN,
-                           "--access-token-secret", ACCESS_SECRET],
+            self.prefix + standin_arguments(state_file, self.records)
+            + ["--cert-dir", self.standin_dir],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_until(lambda: os.path.exists(state_file), 20):
             raise RuntimeError("the API stand-in did not start")
