@@ -43,7 +43,8 @@ TEST(CommandLine, HelpVersionAndWrongOptionsNeedNoDisplay) {
 
     const Answer version = runWithoutDisplay(run, {QStringLiteral("-v")});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith(QStringLiteral("zentrel 1.")));
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("zentrel "))) << version.out.toStdString();
+    EXPECT_EQ(version.out.count(QLatin1Char('\n')), 1);
     EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
 
     const Answer wrong = runWithoutDisplay(run, {QStringLiteral("--bogus")});
