@@ -20,10 +20,10 @@ struct UserFolders {
 
 // What the choice depends on.
 struct FolderFacts {
-    QString programDir;             // AppDir
-    bool programDirFromEnvironment; // ZENTREL_APPDIR names it
-    bool programDirWritable;
-    bool portableMarker; // the program folder holds a file "portable"
+    QString programDir;                     // AppDir
+    bool programDirFromEnvironment = false; // ZENTREL_APPDIR names it
+    bool programDirWritable = false;
+    bool portableMarker = false; // the program folder holds a file "portable"
     // The user's base folders ($XDG_CONFIG_HOME, $XDG_STATE_HOME, $XDG_DATA_HOME
     // or their defaults under the home folder).
     QString configHome, stateHome, dataHome;
