@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when missing.
+# Installs the Debian packages the build, the tests, the demo and the Debian
+# package need, when missing (librsvg2-bin draws the icons; dpkg-dev, file,
+# lintian and desktop-file-utils make and check the package).
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   python3 python3-oauthlib
   xvfb xauth fonts-noto-cjk
   clang libclang-rt-14-dev clang-format
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
-// The program's icon, drawn rather than shipped as a file: a seismograph trace
-// on a round badge.
+// The program's icon: a seismograph trace on a round badge, at every size the
+// build drew from data/icons/zentrel.svg (the same files the desktop's icon
+// theme gets from the package).
 QIcon AppIcon();

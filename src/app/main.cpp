@@ -1,6 +1,9 @@
 // Zentrel: turns Vorlane's earthquake reports into tweets.
+#include "app/commandline.h"
 #include "app/zentrelprogram.h"
 
 int main(int argc, char **argv) {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
     return RunZentrel(argc, argv);
 }

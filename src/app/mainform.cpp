@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "options/optionsform.h"
 
 #include <QCloseEvent>
@@ -17,13 +18,17 @@
 
 namespace {
 constexpr int CloseRetryMs = 50;
-}
+constexpr int WindowModeHeight = 86; // the splash and a line of help beneath
+} // namespace
 
-TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent) : QWidget(parent) {
+TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent)
+    : QWidget(parent), m_trayAvailable(std::move(env.trayAvailable)) {
+    if (!m_trayAvailable)
+        m_trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     // FormCreate: the process-wide values first, so that the options window
     // finds them when it loads its settings.
     SetAppDir(AppDir());
-    m_settingsIni = std::make_unique<IniFile>(AppFilePath(QStringLiteral("Zentrel.ini")));
+    m_settingsIni = std::make_unique<IniFile>(CurrentUserFolders().settingsFile());
     if (!m_settingsIni->loadProblem().isEmpty())
         ReportToUser(LogPlace::MainFormCreate,
                      LogMessage::SettingsNotRead.arg(m_settingsIni->loadProblem(),
@@ -117,6 +122,13 @@ void TMainForm::buildSplash() {
     m_taglineLabel->move(62, 22);
     m_taglineLabel->adjustSize();
 
+    // Shown only when the window stays because there is no tray.
+    m_hintLabel = new QLabel(QStringLiteral("ダブルクリック: 設定　右クリック: メニュー"), this);
+    m_hintLabel->setObjectName(QStringLiteral("HintLabel"));
+    m_hintLabel->move(8, 64);
+    m_hintLabel->adjustSize();
+    m_hintLabel->hide();
+
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -132,10 +144,14 @@ void TMainForm::buildTray() {
     connect(settingsItem, &QAction::triggered, this, &TMainForm::onSettingsItem);
     connect(exitItem, &QAction::triggered, this, &TMainForm::onExitItem);
 
-    // Without a tray (a bare X server, the offscreen platform) the program
-    // still runs and answers Vorlane's messages.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
+    // The same menu on the window itself, for desktops without a tray.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_trayMenu->popup(mapToGlobal(pos)); });
+
+    // Created even without a tray (a bare X server, GNOME without an
+    // extension, the offscreen platform): Qt puts a shown icon into a tray
+    // that appears later.
     m_trayIcon = new QSystemTrayIcon(AppIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     m_trayIcon->setToolTip(QStringLiteral("Zentrel for Vorlane"));
@@ -164,28 +180,59 @@ void TMainForm::setOptionsForm(TOptionsForm *options) {
 }
 
 void TMainForm::onSplashTimer() {
-    goToTray();
+    if (m_trayAvailable())
+        goToTray();
+    else
+        stayAsWindow();
 }
 
 void TMainForm::goToTray() {
     m_splashTimer.stop();
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
-    if (m_trayIcon)
-        m_trayIcon->show();
+    m_trayIcon->show();
     if (TheFirst) {
         TheFirst = false;
         emit balloonRequested();
-        if (m_trayIcon)
-            m_trayIcon->showMessage(QStringLiteral("Zentrel"), QStringLiteral("for Vorlane"),
-                                    QSystemTrayIcon::Information);
+        m_trayIcon->showMessage(QStringLiteral("Zentrel"), QStringLiteral("for Vorlane"),
+                                QSystemTrayIcon::Information);
+    }
+}
+
+void TMainForm::stayAsWindow() {
+    m_splashTimer.stop();
+    if (m_windowMode)
+        return;
+    m_windowMode = true;
+    // Hidden in a tray nobody shows, the program could never be reached again:
+    // a normal window instead, which the user can move, minimise and close.
+    setWindowFlags(Qt::Window);
+    setFixedSize(qMax(width(), m_hintLabel->geometry().right() + 9), WindowModeHeight);
+    m_hintLabel->show();
+    show();
+    m_trayIcon->show();
+    writeNoTrayInfo();
+}
+
+void TMainForm::writeNoTrayInfo() {
+    try {
+        WriteInfoLog(LogPlace::MainFormNoTray, LogMessage::NoTray);
+    } catch (const std::exception &e) {
+        WriteErrorLogQuietly(LogPlace::MainFormNoTray, ExceptionMessage(e));
     }
 }
 
 void TMainForm::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+    // Minimised without a tray, the window stays in the task bar.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
+        m_trayAvailable())
         goToTray();
+}
+
+void TMainForm::mouseDoubleClickEvent(QMouseEvent *event) {
+    QWidget::mouseDoubleClickEvent(event);
+    showOptionsWindow();
 }
 
 void TMainForm::onSettingsItem() {

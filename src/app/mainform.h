@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -15,16 +16,19 @@ class QSystemTrayIcon;
 class TOptionsForm;
 
 // What the main window takes from outside: where it listens, which mapping it
-// reads, how long the splash stays.
+// reads, how long the splash stays, whether the desktop has a system tray.
 struct MainFormEnvironment {
     QString socketPath;        // empty: do not listen (tests that feed messages directly)
     MappingNames mappingNames; // the names of the shared list
     int splashMs = 3000;
+    std::function<bool()> trayAvailable; // empty: ask the desktop
 };
 
 // The main window: a small borderless splash for three seconds, then a tray
-// icon. It owns the settings object and the link to Vorlane: it listens for
-// Vorlane's messages and reads new records from the shared list.
+// icon. Without a system tray it stays open as a small normal window instead,
+// whose menu and double-click lead to the options window and the exit. It
+// owns the settings object and the link to Vorlane: it listens for Vorlane's
+// messages and reads new records from the shared list.
 class TMainForm : public QWidget, public VorlaneLinkHost {
     Q_OBJECT
 public:
@@ -51,6 +55,9 @@ public:
     // under way the end waits for it, so nothing is destroyed beneath it.
     void requestClose();
     bool closePending() const { return m_closeRetry.isActive(); }
+    // The tray icon exists from the start, also without a tray: shown, it
+    // appears as soon as a tray does.
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
 
     // VorlaneLinkHost
     void OutputMemo(const QString &text) override;
@@ -71,12 +78,15 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void buildSplash();
     void buildTray();
     void listen(const QString &socketPath);
     void goToTray();
+    void stayAsWindow();
+    void writeNoTrayInfo();
     void onSplashTimer();
     void onSettingsItem();
     void onExitItem();
@@ -91,9 +101,12 @@ private:
     QLabel *m_icon = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_taglineLabel = nullptr;
+    QLabel *m_hintLabel = nullptr;
     QTimer m_splashTimer;
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_trayMenu = nullptr;
+    std::function<bool()> m_trayAvailable;
+    bool m_windowMode = false;
 
     bool m_closing = false;
     QTimer m_closeRetry;

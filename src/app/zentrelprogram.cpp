@@ -2,11 +2,15 @@
 
 #include "app/appicon.h"
 #include "app/userreport.h"
+#include "common/logfile.h"
+#include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -72,6 +76,7 @@ bool ZentrelProgram::start(const QStringList &arguments) {
     mainEnv.socketPath = socketPath;
     mainEnv.mappingNames = m_env.mappingNames;
     mainEnv.splashMs = m_env.splashMs;
+    mainEnv.trayAvailable = m_env.trayAvailable;
     m_mainForm = std::make_unique<TMainForm>(mainEnv);
     m_optionsForm = std::make_unique<TOptionsForm>(m_mainForm->SettingsIni(),
                                                    optionsEnvironment(m_env, *m_mainForm));
@@ -93,6 +98,10 @@ bool ZentrelProgram::start(const QStringList &arguments) {
 
 int RunZentrel(int argc, char **argv) {
     QApplication app(argc, argv);
+    QString folderError;
+    // No log can take this: the log folder may be the one that failed.
+    if (!SettleUserFolders(folderError))
+        std::fprintf(stderr, "zentrel: %s\n", folderError.toLocal8Bit().constData());
     QApplication::setApplicationName(QStringLiteral("Zentrel"));
     QApplication::setWindowIcon(AppIcon());
     QApplication::setQuitOnLastWindowClosed(false);

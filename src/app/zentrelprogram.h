@@ -18,6 +18,7 @@ class TDisplayForm;
 struct ProgramEnvironment {
     MappingNames mappingNames;
     int splashMs = 3000;
+    std::function<bool()> trayAvailable; // empty: ask the desktop
     bool handleSignals = true;
     // Tests adjust what the options window gets (clock, hosts, time-outs).
     std::function<void(OptionsEnvironment &)> adjustOptions;
@@ -64,5 +65,6 @@ private:
     std::unique_ptr<TDisplayForm> m_displayForm;
 };
 
-// main(): the application object, the program, the message loop.
+// main(): the command line (--help and --version need no display), the
+// folders, the application object, the program, the message loop.
 int RunZentrel(int argc, char **argv);

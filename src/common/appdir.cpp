@@ -16,9 +16,9 @@ QString withoutTrailingSeparator(QString dir) {
     return dir;
 }
 
-QString executableDir() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+// Before the application object exists (a command line answered at once)
+// only Linux can tell, through /proc; that answer is not kept.
+QString executableDirWithoutApplication() {
     return QFileInfo(QStringLiteral("/proc/self/exe"))
         .symLinkTarget()
         .section(QLatin1Char('/'), 0, -2);
@@ -32,7 +32,9 @@ QString AppDir() {
     const QString fromEnv = qEnvironmentVariable("ZENTREL_APPDIR");
     if (!fromEnv.isEmpty())
         return withoutTrailingSeparator(fromEnv);
-    static const QString exeDir = withoutTrailingSeparator(executableDir());
+    if (!QCoreApplication::instance())
+        return withoutTrailingSeparator(executableDirWithoutApplication());
+    static const QString exeDir = withoutTrailingSeparator(QCoreApplication::applicationDirPath());
     return exeDir;
 }
 

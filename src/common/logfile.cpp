@@ -1,8 +1,8 @@
 #include "common/logfile.h"
 
-#include "common/appdir.h"
 #include "common/datetime.h"
 #include "common/error.h"
+#include "common/userfolders.h"
 
 #include <QFile>
 #include <cstdio>
@@ -13,11 +13,11 @@ bool infoLogFailureReported = false;
 } // namespace
 
 QString ErrorLogPath() {
-    return AppFilePath(QStringLiteral("ZentrelError.log"));
+    return CurrentUserFolders().logs + QStringLiteral("/ZentrelError.log");
 }
 
 QString InfoLogPath() {
-    return AppFilePath(QStringLiteral("ZentrelInfo.log"));
+    return CurrentUserFolders().logs + QStringLiteral("/ZentrelInfo.log");
 }
 
 QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message) {
@@ -26,7 +26,8 @@ QString FormatLogLine(const QDateTime &when, const QString &place, const QString
 
 void AppendLogLine(const QString &path, const QString &line) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // A new log is for its owner only: it tells when and what the user posted.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         throw ZentrelError(path + QStringLiteral(": ") + file.errorString());
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (file.write(bytes) != bytes.size())

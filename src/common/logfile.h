@@ -3,14 +3,15 @@
 #include <QDateTime>
 #include <QString>
 
-// The two append-only logs beside the executable. Each call opens, writes one
-// line (UTF-8, CR LF) and closes the file. A file that cannot be written raises
-// ZentrelError to the caller.
+// The two append-only logs in the log folder (beside the executable, or the
+// user's state folder; see userfolders.h). Each call opens, writes one line
+// (UTF-8, CR LF) and closes the file; a new file is made owner-only. A file that cannot be written
+// raises ZentrelError to the caller.
 void WriteErrorLog(const QString &place, const QString &message);
 void WriteInfoLog(const QString &place, const QString &message);
 
-QString ErrorLogPath(); // AppDir + "/ZentrelError.log"
-QString InfoLogPath();  // AppDir + "/ZentrelInfo.log"
+QString ErrorLogPath(); // the log folder + "/ZentrelError.log"
+QString InfoLogPath();  // the log folder + "/ZentrelInfo.log"
 
 // "yyyy/mm/dd hh:nn:ss-" + place + ":" + message
 QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message);

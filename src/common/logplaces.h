@@ -74,6 +74,7 @@ inline const QString ManualTextChanged = QStringLiteral("TOptionsForm.Memo2Chang
 // The page "ログ".
 inline const QString PanelClear = QStringLiteral("TOptionsForm.Button2Click");
 inline const QString ShowConfiguration = QStringLiteral("TOptionsForm.Button22Click");
+inline const QString AutostartToggled = QStringLiteral("TOptionsForm.AutostartBoxClick");
 
 // The output-example window.
 inline const QString ExampleClose = QStringLiteral("TDisplayForm.Button1Click");
@@ -81,6 +82,7 @@ inline const QString ExampleClose = QStringLiteral("TDisplayForm.Button1Click");
 // The main window and Vorlane's messages (app/, link/).
 inline const QString MainFormCreate = QStringLiteral("TMainForm.FormCreate");
 inline const QString MainFormDestroy = QStringLiteral("TMainForm.FormDestroy");
+inline const QString MainFormNoTray = QStringLiteral("TMainForm.NoTray");
 inline const QString PopFromMMF = QStringLiteral("TMainForm.PopFromMMF");
 inline const QString WMLinkShow = QStringLiteral("TMainForm.WMLinkShow");
 inline const QString WMLinkData = QStringLiteral("TMainForm.WMLinkData");
@@ -141,6 +143,10 @@ inline const QString MissingCredentials =
                    "(ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET)");
 // A report held back past the age limit: %1 its label, %2 its age in seconds.
 inline const QString StaleReport = QStringLiteral("古くなったため送信しません: %1 (到着から%2秒)");
+// The main window stays open because the desktop has no system tray.
+inline const QString NoTray =
+    QStringLiteral("no system tray: the main window stays open; its menu (right button) and a "
+                   "double-click open the settings (設定) or end Zentrel (終了)");
 inline const QString PeerCredentialsUnreadable =
     QStringLiteral("cannot read the peer's credentials");
 // %1 the peer's user id, %2 its process id.

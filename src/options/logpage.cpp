@@ -1,13 +1,20 @@
 #include "options/logpage.h"
 
+#include "common/error.h"
 #include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
+#include "platform/autostart.h"
 #include "twitter/twitterbot.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -18,6 +25,10 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent) {
     m_panel->setMaximumBlockCount(MaxLines);
     m_clearButton = Named<QPushButton>("Button2", QStringLiteral("クリア"));
     m_configurationButton = Named<QPushButton>("Button22", QStringLiteral("Configuration"));
+    m_folders = Named<QLabel>("FolderLabel");
+    m_folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_autostartBox = Named<QCheckBox>("AutostartBox", QStringLiteral("ログイン時に起動"));
+    m_autostartBox->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_configurationButton);
@@ -26,9 +37,12 @@ LogPage::LogPage(QWidget *parent) : QWidget(parent) {
     auto *page = new QVBoxLayout(this);
     page->addWidget(m_panel, 1);
     page->addLayout(buttons);
+    page->addWidget(m_folders);
+    page->addWidget(m_autostartBox);
 
     connect(m_clearButton, &QPushButton::clicked, this, &LogPage::onClear);
     connect(m_configurationButton, &QPushButton::clicked, this, &LogPage::onShowConfiguration);
+    connect(m_autostartBox, &QCheckBox::toggled, this, &LogPage::onAutostartToggled);
 }
 
 void LogPage::addLine(const QString &text) {
@@ -66,5 +80,41 @@ void LogPage::onShowConfiguration() {
         const QString configuration = m_bot->GetConfiguration();
         addLine(configuration);
         addLine(QString());
+    });
+}
+
+void LogPage::showFolders(const UserFolders &folders) {
+    const QString where = folders.portable
+                              ? QStringLiteral("ファイルの場所（プログラムのフォルダ）")
+                              : QStringLiteral("ファイルの場所（ユーザのフォルダ）");
+    const QStringList lines = {
+        where, QStringLiteral("設定: ") + QDir::toNativeSeparators(folders.settingsFile()),
+        QStringLiteral("ログ: ") + QDir::toNativeSeparators(folders.logs),
+        QStringLiteral("画像: ") + QDir::toNativeSeparators(folders.pictureFolder())};
+    m_folders->setText(lines.join(QLatin1Char('\n')));
+    m_folders->setToolTip(m_folders->text());
+}
+
+void LogPage::setAutostart(const QString &file, const QString &program) {
+    m_autostartFile = file;
+    m_program = program;
+    m_autostartBox->setVisible(!file.isEmpty());
+    showAutostart();
+}
+
+void LogPage::showAutostart() {
+    const QSignalBlocker quiet(m_autostartBox);
+    m_autostartBox->setChecked(AutostartEnabled(m_autostartFile));
+}
+
+void LogPage::onAutostartToggled(bool on) {
+    RunHandler(LogPlace::AutostartToggled, [this, on] {
+        // Whatever happens, the box ends up showing whether the entry exists.
+        const auto showState = qScopeGuard([this] { showAutostart(); });
+        QString error;
+        const bool done = on ? EnableAutostart(m_autostartFile, m_program, error)
+                             : DisableAutostart(m_autostartFile, error);
+        if (!done)
+            throw ZentrelError(error);
     });
 }

@@ -3,7 +3,10 @@
 #include "buildsettings.h"
 #include "common/environment.h"
 #include "options/passworddialog.h"
+#include "platform/autostart.h"
 #include "platform/urlopener.h"
+
+#include <QCoreApplication>
 
 OptionsEnvironment OptionsEnvironment::production() {
     OptionsEnvironment env;
@@ -17,5 +20,7 @@ OptionsEnvironment OptionsEnvironment::production() {
     env.unlockPassword =
         EnvironmentOr("ZENTREL_UNLOCK_PASSWORD", QString::fromUtf8(BuildSettings::UnlockPassword));
     env.askPassword = AskUnlockPassword;
+    env.autostartFile = AutostartFilePath();
+    env.programFile = QCoreApplication::applicationFilePath();
     return env;
 }

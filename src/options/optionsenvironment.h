@@ -19,10 +19,14 @@ struct OptionsEnvironment {
     // The modal "Password" / "input password" dialog; ok is false when cancelled.
     std::function<QString(QWidget *parent, bool *ok)> askPassword;
     int startupCheckDelayMs = 10000; // Timer2
+    // The session's autostart entry that "ログイン時に起動" writes (empty: no
+    // box), and the program it starts.
+    QString autostartFile, programFile;
 
     // What the program runs with: the system clock, the build settings with
     // ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET and ZENTREL_UNLOCK_PASSWORD
     // over them, TwitterConfig::defaults() opening the desktop's browser, and
-    // the masked password dialog. The area code is left to the caller.
+    // the masked password dialog, the user's autostart entry for this very
+    // executable. The area code is left to the caller.
     static OptionsEnvironment production();
 };

@@ -1,9 +1,9 @@
 #include "options/optionsform.h"
 
-#include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "common/userfolders.h"
 #include "compose/defaults.h"
 #include "options/authpage.h"
 #include "options/displayform.h"
@@ -81,6 +81,8 @@ void TOptionsForm::buildPages() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_pages);
+    m_logPage->showFolders(CurrentUserFolders());
+    m_logPage->setAutostart(m_env.autostartFile, m_env.programFile);
 
     m_startupCheckTimer = Named<QTimer>("Timer2", this);
     m_startupCheckTimer->setInterval(m_env.startupCheckDelayMs);
@@ -132,7 +134,8 @@ void TOptionsForm::createTwitterBot() {
             m_env.twitter);
         m_twitterBot->setApi(m_twitterApi);
         m_twitterBot->SetUserAgent(UserAgent);
-        m_twitterBot->SetLogFilename(AppFilePath(QStringLiteral("ZentrelAccess.log")));
+        m_twitterBot->SetLogFilename(CurrentUserFolders().logs +
+                                     QStringLiteral("/ZentrelAccess.log"));
         const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
         m_authPage->setTwitterBot(m_twitterBot.get(),
                                   missing ? LogMessage::MissingCredentials : QString());
@@ -154,6 +157,7 @@ void TOptionsForm::createEngine(bool automaticPosts) {
     PostingEnvironment env;
     env.clock = m_env.clock;
     env.currentAreaCode = m_env.currentAreaCode;
+    env.appDir = CurrentUserFolders().data;
     m_engine = new PostingEngine(std::move(env), this);
     m_engine->setSettings(currentPostingSettings());
     m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
@@ -259,6 +263,7 @@ void TOptionsForm::addMemoLine(const QString &text) {
 }
 
 void TOptionsForm::showOptions() {
+    m_logPage->showAutostart();
     if (isMinimized())
         showNormal();
     else
@@ -384,7 +389,7 @@ TwitterAccount TOptionsForm::currentTwitterAccount() const {
     account.accessTokenSecret = m_userInfoPage->accessTokenSecret();
     account.config = m_env.twitter;
     account.config.api = m_twitterApi;
-    account.accessLogFile = AppFilePath(QStringLiteral("ZentrelAccess.log"));
+    account.accessLogFile = CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
     account.userAgent = UserAgent;
     return account;
 }

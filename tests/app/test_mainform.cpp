@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ TEST(MainForm, SplashLooksAsDesignedAndGoesToTheTrayOnce) {
     MainFormEnvironment env;
     env.mappingNames = uniqueNames();
     env.splashMs = 100;
+    env.trayAvailable = [] { return true; };
     TMainForm form(env);
     QSignalSpy balloons(&form, &TMainForm::balloonRequested);
     form.show();
@@ -45,6 +47,50 @@ TEST(MainForm, SplashLooksAsDesignedAndGoesToTheTrayOnce) {
     EXPECT_EQ(balloons.count(), 1);
 
     // A later minimise hides the window again, without a balloon.
+    form.showNormal();
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    EXPECT_EQ(balloons.count(), 1);
+}
+
+TEST(MainForm, WithoutATrayTheWindowStaysWithItsMenu) {
+    TempAppDir dir;
+    MainFormEnvironment env;
+    env.mappingNames = uniqueNames();
+    env.splashMs = 100;
+    bool tray = false;
+    env.trayAvailable = [&tray] { return tray; };
+    TMainForm form(env);
+    QSignalSpy balloons(&form, &TMainForm::balloonRequested);
+    form.show();
+    auto *hint = form.findChild<QLabel *>(Control::NoTrayHint);
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isHidden()); // the splash is as it always was
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hint->isHidden(); }, 3000));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint); // a normal window
+    EXPECT_EQ(hint->text(), QStringLiteral("ダブルクリック: 設定　右クリック: メニュー"));
+    EXPECT_GT(form.height(), hint->geometry().bottom());
+    EXPECT_GT(form.width(), hint->geometry().right());
+    EXPECT_EQ(form.contextMenuPolicy(), Qt::CustomContextMenu);
+    // The icon object exists and is shown, so a tray that appears later gets it.
+    ASSERT_TRUE(form.trayIcon());
+    EXPECT_TRUE(form.trayIcon()->isVisible());
+    EXPECT_EQ(balloons.count(), 0);
+    const QStringList info = dir.infoLogLines();
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0].contains(QStringLiteral("-TMainForm.NoTray:no system tray")))
+        << info[0].toStdString();
+
+    // Minimised without a tray, it stays in the task bar; the splash timer is done.
+    form.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(300);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(dir.infoLogLines().size(), 1);
+
+    // Once a tray is there, minimising puts it there.
+    tray = true;
     form.showNormal();
     form.setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));

@@ -6,7 +6,10 @@
 #include "support/tempappdir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +80,40 @@ TEST_F(ProgramFixture, TerminationSignalClosesLikeTheExitItem) {
     ::raise(SIGTERM);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closes.count() == 1; }, 3000));
     EXPECT_TRUE(endAndReadSettings().contains(QStringLiteral("KMMEnabled=1\n")));
+}
+
+TEST_F(ProgramFixture, WithoutATrayTheWindowLeadsToTheOptionsAndTheExit) {
+    ProgramEnvironment env;
+    env.splashMs = 50;
+    env.trayAvailable = [] { return false; };
+    env.handleSignals = false;
+    ZentrelProgram &program = start(env);
+    TMainForm *mainForm = program.mainForm();
+    QWidget *options = program.optionsForm();
+    QSignalSpy closes(mainForm, &TMainForm::closeAccepted);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(mainForm->windowFlags() & Qt::FramelessWindowHint); }, 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainForm));
+    EXPECT_FALSE(options->isVisible());
+
+    QTest::mouseDClick(mainForm, Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_TRUE(options->isVisible());
+    options->close(); // hides it
+
+    // The right button brings up the tray's menu on the window.
+    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(100, 30),
+                                  mainForm->mapToGlobal(QPoint(100, 30)));
+    QApplication::sendEvent(mainForm, &rightButton);
+    auto *menu = mainForm->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    mainForm->findChild<QAction *>(Control::TrayMenuSettings)->trigger();
+    EXPECT_TRUE(options->isVisible());
+    mainForm->findChild<QAction *>(Control::TrayMenuExit)->trigger();
+    EXPECT_EQ(closes.count(), 1);
+    EXPECT_TRUE(m_appDir.infoLogLines()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("TMainForm.NoTray")));
 }
 
 TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {

@@ -12,6 +12,7 @@ inline constexpr char SplashTitle[] = "Label1";
 inline constexpr char TrayMenuSettings[] = "N1";
 inline constexpr char TrayMenuSeparator[] = "N2";
 inline constexpr char TrayMenuExit[] = "N3";
+inline constexpr char NoTrayHint[] = "HintLabel"; // shown when the window stays
 
 // The options window as a whole.
 inline constexpr char Pages[] = "PageControl1";
@@ -94,6 +95,8 @@ inline constexpr char ManualClear[] = "Button4";
 inline constexpr char Panel[] = "Memo1";
 inline constexpr char PanelClear[] = "Button2";
 inline constexpr char ShowConfiguration[] = "Button22";
+inline constexpr char Folders[] = "FolderLabel";
+inline constexpr char Autostart[] = "AutostartBox"; // "ログイン時に起動"
 
 // The output-example window.
 inline constexpr char ExampleOk[] = "Button1";

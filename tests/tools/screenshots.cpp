@@ -2,6 +2,7 @@
 // to PNG files, for the README and for review: screenshots <folder>.
 #include "common/appdir.h"
 #include "common/clock.h"
+#include "common/userfolders.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "options/panellines.h"
@@ -48,9 +49,13 @@ int main(int argc, char **argv) {
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    // Where an installed copy lives; nothing is written there, so the pictures
-    // show a stable path.
-    SetAppDir(QStringLiteral("/opt/zentrel"));
+    // The folders of an installed copy, in a home that does not exist here:
+    // nothing is written there, so the page "ログ" and the pictures show
+    // stable paths.
+    SetAppDir(QStringLiteral("/usr/bin"));
+    FixUserFolders(UserFolders{false, QStringLiteral("/home/user/.config/zentrel"),
+                               QStringLiteral("/home/user/.local/state/zentrel"),
+                               QStringLiteral("/home/user/.local/share/zentrel")});
     QTemporaryDir settingsDir;
 
     // After the waves of the sample report have arrived, as the example shows it.
@@ -58,6 +63,7 @@ int main(int argc, char **argv) {
     IniFile settings(settingsDir.filePath(QStringLiteral("Zentrel.ini")));
     OptionsEnvironment env;
     env.clock = &clock;
+    env.autostartFile = QStringLiteral("/home/user/.config/autostart/zentrel.desktop");
     TOptionsForm form(&settings, env);
     TDisplayForm display(&form);
     form.setDisplayForm(&display);

@@ -41,6 +41,22 @@ def write_png(path, rgb):
         out.write(data)
 
 
+def standin_arguments(state_file, records_file):
+    """The API stand-in's command line, with the test credentials."""
+    return [PYTHON, os.path.join(ROOT, "tools", "api-standin", "api_standin.py"),
+            "--state-file", state_file, "--record-file", records_file,
+            "--consumer-key", CONSUMER_KEY, "--consumer-secret", CONSUMER_SECRET,
+            "--access-token", ACCESS_TOKEN, "--access-token-secret", ACCESS_SECRET]
+
+
+def standin_environment(state, enciphered_consumer_secret):
+    """What points Zentrel at a running stand-in (state: its state file's content)."""
+    host = "127.0.0.1:%d" % state["port"]
+    return dict(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host, ZENTREL_CA_FILE=state["ca_file"],
+                ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
+                ZENTREL_CONSUMER_SECRET=enciphered_consumer_secret)
+
+
 def wait_until(predicate, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -81,10 +97,7 @@ class Rig:
     # -- the API stand-in ----------------------------------------------------
     def start_standin(self, faults=(), stall_seconds=None, only_v2=False):
         state_file = os.path.join(self.work, "standin.json")
-        args = [PYTHON, os.path.join(ROOT, "tools", "api-standin", "api_standin.py"),
-                "--state-file", state_file, "--record-file", self.records_file,
-                "--consumer-key", CONSUMER_KEY, "--consumer-secret", CONSUMER_SECRET,
-                "--access-token", ACCESS_TOKEN, "--access-token-secret", ACCESS_SECRET]
+        args = standin_arguments(state_file, self.records_file)
         if faults:
             args += ["--faults", ",".join(faults)]
         if stall_seconds is not None:
@@ -139,10 +152,7 @@ class Rig:
         if self.offscreen:
             env["QT_QPA_PLATFORM"] = "offscreen"
         if self.state:
-            host = "127.0.0.1:%d" % self.state["port"]
-            env.update(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host,
-                       ZENTREL_CA_FILE=self.state["ca_file"], ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
-                       ZENTREL_CONSUMER_SECRET=self.encrypt(CONSUMER_SECRET))
+            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
         return env
 
     def start_zentrel(self):

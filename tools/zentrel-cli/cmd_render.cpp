@@ -2,9 +2,9 @@
 // exactly as the options window's output example and caption would.
 #include "cliargs.h"
 
-#include "common/appdir.h"
 #include "common/clock.h"
 #include "common/numbers.h"
+#include "common/userfolders.h"
 #include "compose/defaults.h"
 #include "compose/eewbuilder.h"
 #include "compose/itemtables.h"
@@ -133,7 +133,8 @@ int runRender(const QStringList &arguments) {
     const FixedClock fixedClock(fixedNow.value_or(QDateTime()));
     const ComposeContext context{
         fixedNow ? static_cast<const Clock &>(fixedClock) : Clock::system(), areaArgument(args),
-        args.value(QStringLiteral("--maps-url"), DefaultGoogleMapsURL()), AppDir()};
+        args.value(QStringLiteral("--maps-url"), DefaultGoogleMapsURL()),
+        CurrentUserFolders().data};
 
     // Zentrel posts nothing for such a record, so neither view shows anything.
     const QString missing = shortfall(kind, record);

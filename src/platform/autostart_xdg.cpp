@@ -1,0 +1,8 @@
+#include "platform/autostart.h"
+
+#include <QStandardPaths>
+
+QString AutostartFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/zentrel.desktop");
+}
