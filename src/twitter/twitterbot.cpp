@@ -354,7 +354,8 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         return;
     MultipartBody multipart;
     if (call.body == BodyKind::V2Media) {
-        multipart.addFile("media", QFileInfo(call.filename).fileName(), readPicture(call.filename, m_config.maxPictureBytes));
+        multipart.addFile("media", QFileInfo(call.filename).fileName(),
+                          readPicture(call.filename, m_config.maxPictureBytes));
         multipart.addText("media_category", QStringLiteral("tweet_image"));
     } else {
         multipart.addText("status", call.text);
