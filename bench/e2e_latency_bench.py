@@ -45,6 +45,9 @@ def latencies(api, records=20):
         rig.start_standin(only_v2=api == "2")
         rig.prepare_appdir(pictures=1, api=api)
         rig.start_zentrel()
+        # Once the program is up: a record that arrives while it still builds
+        # its windows waits for that (about 200 ms here), whatever the posting.
+        time.sleep(4)
         sim = rig.open_sim()
         sent = []
         for n in range(1, records + 1):
@@ -120,11 +123,12 @@ def main(argv):
     print("data message -> post received (ms), 20 records each   before       now")
     row("1.1: median", BEFORE["median"], statistics.median(v11), "ms")
     row("1.1: worst", BEFORE["worst"], max(v11), "ms")
-    row("1.1: first record after start", None, v11[0], "ms")
+    row("1.1: first record, 4 s after start", None, v11[0], "ms")
     row("1.1: median of the picture posts", None, statistics.median(v11[0::2]), "ms")
     row("v2: median", None, statistics.median(v2), "ms")
     row("v2: worst", None, max(v2), "ms")
-    row("v2: first record after start", None, v2[0], "ms")
+    row("v2: first record, 4 s after start", None, v2[0], "ms")
+    row("v2: median of the text posts", None, statistics.median(v2[1::2]), "ms")
     row("v2: median of the picture posts (2 requests)", None, statistics.median(v2[0::2]), "ms")
     print("idle, authorized")
     row("wake-ups per second over 30 s", BEFORE["wakeups"], wakeups, "/s")

@@ -6,6 +6,8 @@
 #include "platform/ownfilecheck_posix.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -94,6 +96,10 @@ struct MessageServer::Endpoint {
     Endpoint(MessageServer &owner, uid_t uid) : server(owner), allowedUid(uid) {
         watch.setInterval(WatchIntervalMs);
         QObject::connect(&watch, &QTimer::timeout, &server, [this] { checkStillListening(); });
+        // While listening, the folder is watched (inotify), so an idle Zentrel
+        // never wakes; the timer only retries while the place is taken.
+        QObject::connect(&folderWatch, &QFileSystemWatcher::directoryChanged, &server,
+                         [this] { checkStillListening(); });
     }
     ~Endpoint() { stop(); }
 
@@ -120,6 +126,7 @@ struct MessageServer::Endpoint {
     QSocketNotifier *acceptNotifier = nullptr;
     std::list<Connection> connections; // in the order they were taken
     QTimer watch;
+    QFileSystemWatcher folderWatch;
     bool capLogged = false;
     bool exhaustionLogged = false;
     bool restartFailureLogged = false;
@@ -150,7 +157,11 @@ bool MessageServer::Endpoint::start(const QString &socketPath, QString &error) {
     acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, &server);
     QObject::connect(acceptNotifier, &QSocketNotifier::activated, &server,
                      [this] { acceptPending(); });
-    watch.start();
+    // Anew each time: a folder made again is a new one to watch.
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    if (!folderWatch.directories().isEmpty())
+        folderWatch.removePaths(folderWatch.directories());
+    folderWatch.addPath(folder);
     return true;
 }
 
@@ -360,6 +371,7 @@ void MessageServer::Endpoint::checkStillListening() {
     QString error;
     if (MessageServer::checkPlace(socketPath, error) && removeStaleSocket(socketPath, error) &&
         start(socketPath, error)) {
+        watch.stop();
         restartFailureLogged = false;
         return;
     }

@@ -25,11 +25,10 @@ TwitterDestination::TwitterDestination(const TwitterAccount &account, bool autom
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
-    // Reads the trusted certificates now, off the main thread, so that the
-    // first post pays nothing for them.
+    // Starts the TLS layer and the signing now, off the main thread, so that
+    // the first post pays nothing for them.
     QMetaObject::invokeMethod(
-        m_worker, [this] { PrepareTlsConfiguration(m_workerAccount.config.caFile); },
-        Qt::QueuedConnection);
+        m_worker, [this] { WarmUpTwitterClient(m_workerAccount.config); }, Qt::QueuedConnection);
 }
 
 TwitterDestination::~TwitterDestination() {

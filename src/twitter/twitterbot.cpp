@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSslSocket>
 
 namespace {
 
@@ -70,6 +72,21 @@ void setFormBody(HttpRequest &request, const QByteArray &body) {
 }
 
 } // namespace
+
+void WarmUpTwitterClient(const TwitterConfig &config) {
+    PrepareTlsConfiguration(config.caFile);
+    try {
+        QSslSocket::supportsSsl();
+        QNetworkAccessManager manager;
+        OAuthSigner signer;
+        OAuthFields fields;
+        fields.consumerKey = fields.consumerSecret = fields.token = fields.tokenSecret =
+            QStringLiteral("warm-up");
+        signer.createSignature(HttpPost, QStringLiteral("https://localhost/"), fields);
+    } catch (const std::exception &) {
+        // The first real request reports whatever fails here.
+    }
+}
 
 TTwitterBot::TTwitterBot(const QString &consumerKey, const QString &consumerSecret,
                          TMessageCallBack messageCallBack, TwitterConfig config)

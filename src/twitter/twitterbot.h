@@ -10,6 +10,11 @@
 #include <functional>
 #include <memory>
 
+// Loads what the first request would otherwise load on its way (the TLS
+// backend, the trusted certificates, the HTTP machinery, the HMAC), on the
+// calling thread. Never throws.
+void WarmUpTwitterClient(const TwitterConfig &config);
+
 // The authorization step of the PIN flow.
 enum TOAuthStep : quint8 { osStart, osRequestTokenReceived, osRequestVerifier, osAuthorized };
 
