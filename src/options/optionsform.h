@@ -63,7 +63,6 @@ public:
 
     qsizetype queuedRecordCount() const;
     TTwitterBot *TwitterBot() const { return m_twitterBot.get(); }
-    PostingEngine *engine() const { return m_engine; }
     // Records from Vorlane are posted: a token pair was stored at start.
     bool automaticPostingOn() const;
 

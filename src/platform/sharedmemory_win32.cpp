@@ -23,26 +23,6 @@ void *handleOf(int fd) {
 
 } // namespace
 
-SharedMemoryView::SharedMemoryView(SharedMemoryView &&other) noexcept {
-    *this = std::move(other);
-}
-
-SharedMemoryView &SharedMemoryView::operator=(SharedMemoryView &&other) noexcept {
-    if (this != &other) {
-        release();
-        m_base = std::exchange(other.m_base, nullptr);
-        m_mapLength = std::exchange(other.m_mapLength, 0);
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-        m_writable = std::exchange(other.m_writable, false);
-    }
-    return *this;
-}
-
-SharedMemoryView::~SharedMemoryView() {
-    release();
-}
-
 void SharedMemoryView::release() {
     UnmapWin32View(m_base);
     m_base = nullptr;

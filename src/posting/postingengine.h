@@ -28,7 +28,6 @@ public:
 
     // The options as they are now; the next record reads them.
     void setSettings(const PostingSettings &settings);
-    const PostingSettings &settings() const { return m_settings; }
 
     // The engine owns the destination from here on.
     void addDestination(Destination *destination);

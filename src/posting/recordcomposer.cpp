@@ -5,50 +5,48 @@
 #include "common/logplaces.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
 // Field 1 is the earthquake id, field 2 the report number, in both kinds.
-void takeIdentity(const QString &line, ComposedRecord &record) {
+// compose runs only when posting is on for the kind; its failure is logged
+// and leaves the record without a tweet.
+ComposedRecord composeRecord(ReportKind kind, const QString &line, bool enabled,
+                             const std::function<void(ComposedRecord &)> &compose) {
+    ComposedRecord record;
+    record.kind = kind;
     const QStringList fields = line.split(QLatin1Char(','));
     record.eventId = fields.value(1);
     record.reportNumber = fields.value(2);
+    if (!enabled)
+        return record;
+    try {
+        compose(record);
+    } catch (const std::exception &e) {
+        WriteErrorLog(LogPlace::PostTweet, ExceptionMessage(e));
+    }
+    return record;
 }
 
 } // namespace
 
 ComposedRecord ComposeEEWRecord(const QString &line, const EEWPostSettings &settings,
                                 const ComposeContext &context) {
-    ComposedRecord record;
-    record.kind = ReportKind::Eew;
-    takeIdentity(line, record);
-    if (!settings.enabled)
-        return record;
-    try {
+    return composeRecord(ReportKind::Eew, line, settings.enabled, [&](ComposedRecord &record) {
         std::optional<SendConditions> conditions;
         if (settings.conditionsOn)
             conditions = settings.conditions;
         record.tweet = ComposeEEWTweet(line, settings.entries, context, conditions);
-    } catch (const std::exception &e) {
-        WriteErrorLog(LogPlace::PostTweet, ExceptionMessage(e));
-    }
-    return record;
+    });
 }
 
 ComposedRecord ComposeKMMRecord(const QString &line, const KMMPostSettings &settings,
                                 const ComposeContext &context) {
-    ComposedRecord record;
-    record.kind = ReportKind::Kmm;
-    takeIdentity(line, record);
-    if (!settings.enabled)
-        return record;
-    try {
+    return composeRecord(ReportKind::Kmm, line, settings.enabled, [&](ComposedRecord &record) {
         record.tweet = ComposeKMMTweet(line, settings.entries, context);
         record.panelOnly = settings.logOnly;
-    } catch (const std::exception &e) {
-        WriteErrorLog(LogPlace::PostTweet, ExceptionMessage(e));
-    }
-    return record;
+    });
 }
 
 std::optional<QString> OutputExample(const ComposedRecord &record) {
