@@ -18,14 +18,6 @@ QString errnoText(const QString &path, int error) {
 
 } // namespace
 
-QString InstanceLock::fileName() {
-    return QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203");
-}
-
-InstanceLock::~InstanceLock() {
-    release();
-}
-
 InstanceLock::Outcome InstanceLock::acquire(const QString &lockPath, bool onlyInstance,
                                             QString &error) {
     release();

@@ -10,14 +10,6 @@
 
 #include <windows.h>
 
-QString InstanceLock::fileName() {
-    return QStringLiteral("3F8B82CD-8068-44BA-AF5E-7C98EC504203");
-}
-
-InstanceLock::~InstanceLock() {
-    release();
-}
-
 // The mutex is named after the lock path's file name; its folder means
 // nothing to an object of the session.
 InstanceLock::Outcome InstanceLock::acquire(const QString &lockPath, bool onlyInstance,
