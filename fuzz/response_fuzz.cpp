@@ -3,7 +3,7 @@
 
 #include "fuzzsupport.h"
 
-#include "twitter/responsetext.h"
+#include "http/responsetext.h"
 
 #include <QRegularExpression>
 #include <QStringList>

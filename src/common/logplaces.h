@@ -143,6 +143,12 @@ inline const QString MissingCredentials =
                    "(ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET)");
 // A report held back past the age limit: %1 its label, %2 its age in seconds.
 inline const QString StaleReport = QStringLiteral("古くなったため送信しません: %1 (到着から%2秒)");
+// The service asked to wait longer than the report may still wait: %1 its
+// label, %2 the seconds left to wait.
+inline const QString RateLimitedReport =
+    QStringLiteral("待機の指示が明ける前に古くなるため送信しません: %1 (あと%2秒)");
+// Zentrel ended while the report waited for the service's wait to pass.
+inline const QString EndedBeforePosting = QStringLiteral("終了したため送信しません: %1");
 // The main window stays open because the desktop has no system tray.
 inline const QString NoTray =
     QStringLiteral("no system tray: the main window stays open; its menu (right button) and a "

@@ -28,11 +28,13 @@ void DestinationQueue::close() {
 
 void DestinationQueue::startNext() {
     while (m_underWay == 0 && !m_waiting.isEmpty() && !m_closed) {
-        const Report report = m_waiting.dequeue();
+        Report report = m_waiting.dequeue();
         if (isStale(report)) {
             dropStale(report);
             continue;
         }
+        if (report.kind != ReportKind::Manual)
+            report.msUntilStale = m_staleAfterMs - (m_monotonicMs() - report.arrivedMs);
         m_underWay = report.sequence;
         m_destination->post(report);
     }

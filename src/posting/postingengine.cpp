@@ -4,31 +4,17 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "common/monotonic.h"
 #include "compose/defaults.h"
 #include "posting/destination.h"
 #include "posting/destinationqueue.h"
-
-#include <QElapsedTimer>
-
-namespace {
-
-qint64 processMonotonicMs() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-} // namespace
 
 PostingEngine::PostingEngine(PostingEnvironment env, QObject *parent)
     : QObject(parent), m_env(std::move(env)) {
     if (!m_env.clock)
         m_env.clock = &Clock::system();
     if (!m_env.monotonicMs)
-        m_env.monotonicMs = processMonotonicMs;
+        m_env.monotonicMs = ProcessMonotonicMs;
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_paceTimer, &QTimer::timeout, this, &PostingEngine::dispatchOne);

@@ -16,6 +16,14 @@ struct Report {
     QString eventId;      // the record's earthquake id; empty for a manual post
     QString reportNumber; // as the record gives it
     qint64 arrivedMs = 0; // monotonic time the record arrived at
+    // How long the report may still wait before it is too old to post, as
+    // the destination's queue hands it over; -1 for never (manual posts).
+    qint64 msUntilStale = -1;
+    // Set per destination when the report is to be posted as a reply: the
+    // post to answer and the first post of its thread, as that destination's
+    // PostOutcome::postId gave them. Empty for a post on its own.
+    QString replyTo;
+    QString threadRoot;
 
     // "EEW 20240101171500 第3報" and the like, for log lines.
     QString label() const;
@@ -26,6 +34,8 @@ struct PostOutcome {
     bool ok = false;
     QString postId;  // the id of the created post, when the service gave one
     QString message; // why it failed
+    // The service asked to wait this long before the next request (429).
+    qint64 retryAfterMs = 0;
 };
 
 Q_DECLARE_METATYPE(Report)

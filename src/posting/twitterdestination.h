@@ -1,11 +1,7 @@
 #pragma once
 
-#include "posting/destination.h"
+#include "posting/threadeddestination.h"
 #include "twitter/twitterconfig.h"
-
-#include <QThread>
-
-class TTwitterBot;
 
 // Everything the Twitter destination's client needs.
 struct TwitterAccount {
@@ -20,22 +16,14 @@ struct TwitterAccount {
     bool authorized() const { return !accessToken.isEmpty() && !accessTokenSecret.isEmpty(); }
 };
 
-// Posts to one Twitter/X account. The client's calls block until the answer
-// or the time-out, so they run on a thread of this destination's own: a
-// stalled server holds back only this destination's reports.
-class TwitterDestination : public Destination {
+// Posts to one Twitter/X account through TTwitterBot, on a thread of its own.
+class TwitterDestination : public ThreadedDestination {
     Q_OBJECT
 public:
     // automaticPosts: whether reports from Vorlane go here; manual posts
     // always do while the account is authorized.
     TwitterDestination(const TwitterAccount &account, bool automaticPosts,
                        QObject *parent = nullptr);
-    ~TwitterDestination() override;
-
-    QString name() const override;
-    bool takes(const Report &report) const override;
-    void post(const Report &report) override;
-    void shutDown() override;
 
     // Whether reports from Vorlane go here.
     bool postsAutomatically() const { return m_automaticPosts && m_account.authorized(); }
@@ -43,14 +31,8 @@ public:
     void setAccount(const TwitterAccount &account);
 
 private:
-    void postOnWorker(const Report &report);
-    QString postWith(TTwitterBot &bot, const Report &report) const;
+    void updateTakes();
 
-    TwitterAccount m_account; // as the owner set it
+    TwitterAccount m_account;
     bool m_automaticPosts;
-    QThread m_thread;
-    QObject *m_worker; // lives on m_thread; runs the client there
-    // Touched only on m_thread.
-    TwitterAccount m_workerAccount;
-    bool m_stopped = false;
 };

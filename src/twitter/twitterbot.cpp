@@ -3,9 +3,9 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "http/multipartbody.h"
+#include "http/responsetext.h"
 #include "platform/ownfile.h"
-#include "twitter/multipartbody.h"
-#include "twitter/responsetext.h"
 #include "twitter/xanswers.h"
 
 #include <QDateTime>

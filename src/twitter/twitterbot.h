@@ -1,7 +1,7 @@
 #pragma once
 
-#include "twitter/accesslog.h"
-#include "twitter/httpexchange.h"
+#include "http/accesslog.h"
+#include "http/httpexchange.h"
 #include "twitter/oauthsign.h"
 #include "twitter/oauthsigner.h"
 #include "twitter/twitterconfig.h"

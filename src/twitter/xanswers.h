@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twitter/httpexchange.h"
+#include "http/httpexchange.h"
 
 #include <QByteArray>
 #include <QString>

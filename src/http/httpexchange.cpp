@@ -1,7 +1,7 @@
-#include "twitter/httpexchange.h"
+#include "http/httpexchange.h"
 
 #include "common/error.h"
-#include "twitter/oneshotbody.h"
+#include "http/oneshotbody.h"
 
 #include <QEventLoop>
 #include <QHash>

@@ -1,8 +1,9 @@
-#include "twitter/multipartbody.h"
+#include "http/multipartbody.h"
 
-#include "twitter/oauthsign.h"
+#include <QUuid>
 
-MultipartBody::MultipartBody() : m_boundary("zentrel-" + CreateNonce().toLatin1()) {}
+MultipartBody::MultipartBody()
+    : m_boundary("zentrel-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1()) {}
 
 void MultipartBody::addText(const QByteArray &name, const QString &value) {
     addPart("Content-Disposition: form-data; name=\"" + name +

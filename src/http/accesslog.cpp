@@ -1,4 +1,4 @@
-#include "twitter/accesslog.h"
+#include "http/accesslog.h"
 
 #include "common/datetime.h"
 #include "common/error.h"

@@ -1,4 +1,4 @@
-#include "twitter/httpexchange.h"
+#include "http/httpexchange.h"
 
 #include <gtest/gtest.h>
 

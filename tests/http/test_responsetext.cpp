@@ -1,5 +1,5 @@
 // Reading token responses and percent-decoding their values.
-#include "twitter/responsetext.h"
+#include "http/responsetext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The access log: written only while switched on, secrets masked.
-#include "twitter/accesslog.h"
+#include "http/accesslog.h"
 
 #include "support/tempappdir.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twitter/accesslog.h"
+#include "http/accesslog.h"
 
 #include <QByteArray>
 #include <QString>

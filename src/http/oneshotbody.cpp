@@ -1,4 +1,4 @@
-#include "twitter/oneshotbody.h"
+#include "http/oneshotbody.h"
 
 #include <cstring>
 

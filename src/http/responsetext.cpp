@@ -1,4 +1,4 @@
-#include "twitter/responsetext.h"
+#include "http/responsetext.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "posting/report.h"
+
+#include <functional>
+
+// A client report in the "Info: name" / "OK" or "Error: name" / why form.
+using ClientReportSink = std::function<void(const QString &text1, const QString &text2)>;
+
+// The service side of a destination: posts one report and returns when the
+// service has answered or the time-out has passed. Runs on the destination's
+// own thread, never on the main one, so it may block.
+class DestinationClient {
+public:
+    virtual ~DestinationClient() = default;
+
+    // Starts what the first post would otherwise wait for (TLS, signing).
+    virtual void warmUp() {}
+    // Posts the report. Every failure is reported once through reports
+    // ("Error: <place>", why); a success once ("Info: <place>", "OK").
+    virtual PostOutcome post(const Report &report, const ClientReportSink &reports) = 0;
+};
