@@ -76,6 +76,9 @@ void ApiStandin::start(const Options &options) {
         args << QStringLiteral("--pin") << options.pin;
     if (options.onlyV2)
         args << QStringLiteral("--only-v2");
+    args << QStringLiteral("--service") << options.service;
+    for (const QString &option : options.serviceOptions)
+        args << QStringLiteral("--service-option") << option;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(StartTimeoutMs))

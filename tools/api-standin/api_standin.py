@@ -395,13 +395,18 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = urllib.parse.urlsplit(self.path).path
-        if path == "/oauth/authorize":
+        if self.server.service is not None:
+            self.service_request()
+        elif path == "/oauth/authorize":
             self.authorize_page()
         else:
             self.api_request()
 
     def do_POST(self):
-        self.api_request()
+        if self.server.service is not None:
+            self.service_request()
+        else:
+            self.api_request()
 
     def read_body(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -450,6 +455,32 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         record["answer"] = answer[0]
         self.server.records.write(record)
         self.send(*answer)
+
+    def service_request(self):
+        """A request to another service's stand-in (see services/): same faults, same records."""
+        body = self.read_body()
+        split = urllib.parse.urlsplit(self.path)
+        record = {
+            "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
+            "received": time.time(),
+            "connection": self.connection_id,
+            "method": self.command,
+            "path": split.path,
+            "query": urllib.parse.parse_qs(split.query),
+            "headers": [[k, v] for k, v in self.headers.items()],
+        }
+        fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
+        record["fault"] = fault
+        if fault and fault != "pass":
+            self.server.records.write(record)
+            self.apply_fault(fault)
+            return
+        request = ServiceRequest(self.command, split.path, record["query"], self.headers, body,
+                                 record)
+        status, content, headers = self.server.service.answer(request)
+        record["answer"] = status
+        self.server.records.write(record)
+        self.send(status, content, headers)
 
     def answer(self, route, check, record):
         if record["elsewhere"]:
@@ -534,6 +565,9 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             return
 
     def send_fault_status(self, code):
+        if self.server.service is not None:
+            self.send(code, *self.server.service.fault_answer(code))
+            return
         path = urllib.parse.urlsplit(self.path).path
         headers = rate_limit_headers() if code == 429 else []
         if code == 429:
@@ -699,6 +733,36 @@ ROUTES = {
 }
 
 
+class ServiceRequest:
+    """What a service's stand-in sees of one request. It may add to record,
+    the JSON line written for the request."""
+
+    def __init__(self, method, path, query, headers, body, record):
+        self.method = method
+        self.path = path
+        self.query = query
+        self.headers = headers
+        self.body = body
+        self.record = record
+
+    def content_type(self):
+        return self.headers.get("Content-Type", "")
+
+    def bearer(self):
+        """The token of an "Authorization: Bearer" header; None without one."""
+        value = self.headers.get("Authorization", "")
+        return value[len("Bearer "):] if value.startswith("Bearer ") else None
+
+
+def load_service(name, options):
+    """The stand-in of another service, from services/<name>.py: a class
+    Service(options) with answer(request) -> (status, content, headers) and
+    fault_answer(code) -> (content, headers)."""
+    import importlib
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "services"))
+    return importlib.import_module(name).Service(options)
+
+
 class ApiServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
@@ -712,6 +776,7 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.huge_bytes = options.huge_bytes
         self.verbose = options.verbose
         self.only_v2 = options.only_v2
+        self.service = None if options.service == "twitter" else load_service(options.service, options)
         self.trusted = Certificates.context(certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self._next_connection = 0
@@ -795,8 +860,15 @@ def parse_options(argv):
     parser.add_argument("--faults", default="", help="comma-separated faults queued at start")
     parser.add_argument("--only-v2", action="store_true",
                         help="refuse the 1.1 posting calls with code 453, as X does for new apps")
+    parser.add_argument("--service", default="twitter",
+                        choices=("twitter", "mastodon", "misskey", "bluesky"),
+                        help="which service to stand in for (default: Twitter/X)")
+    parser.add_argument("--service-option", action="append", default=[], metavar="NAME=VALUE",
+                        help="a setting of the service's stand-in (see services/)")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
+    options.service_options = dict(item.split("=", 1) for item in options.service_option
+                                   if "=" in item)
     options.initial_faults = [f for f in options.faults.split(",") if f]
     bad = [f for f in options.initial_faults if not valid_fault(f)]
     if bad:

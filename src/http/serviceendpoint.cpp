@@ -1,0 +1,85 @@
+#include "http/serviceendpoint.h"
+
+#include "common/monotonic.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+constexpr int MaxRetries = 2;
+constexpr qint64 RetryPauseMs = 500;
+
+bool worthRetrying(const HttpResult &result) {
+    return result.status == 0 || result.status >= 500;
+}
+
+} // namespace
+
+std::optional<QUrl> ServiceBaseUrl(const QString &host) {
+    QString text = host.trimmed();
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    // A name or an IPv4 address, or an IPv6 one in brackets, and a port.
+    static const QRegularExpression plainHost(QStringLiteral(
+        "^([A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"));
+    if (!plainHost.match(text).hasMatch())
+        return std::nullopt;
+    QUrl url(QStringLiteral("https://") + text + QLatin1Char('/'), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() > 65535 || url.port() == 0)
+        return std::nullopt;
+    return url;
+}
+
+QUrl ServiceEndpoint::url(const QString &path, const QUrlQuery &query) const {
+    const std::optional<QUrl> base = ServiceBaseUrl(host);
+    if (!base)
+        return {};
+    QUrl url = *base;
+    url.setPath(path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    return url;
+}
+
+HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,
+                                 AccessLog *log, qint64 msUntilStale) {
+    const qint64 staleAt = msUntilStale < 0 ? -1 : ProcessMonotonicMs() + msUntilStale;
+    HttpResult result = SendHttpRequest(request, settings, log);
+    for (int retry = 1; retry <= MaxRetries && worthRetrying(result); ++retry) {
+        if (staleAt >= 0 && ProcessMonotonicMs() + RetryPauseMs * retry >= staleAt)
+            break;
+        QThread::msleep(RetryPauseMs * retry);
+        result = SendHttpRequest(request, settings, log);
+    }
+    return result;
+}
+
+qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
+    const QByteArray retryAfter = result.header("Retry-After").trimmed();
+    bool isNumber = false;
+    const qint64 seconds = retryAfter.toLongLong(&isNumber);
+    if (isNumber && seconds >= 0)
+        return seconds * 1000;
+    QDateTime when;
+    if (!retryAfter.isEmpty())
+        when = QDateTime::fromString(QString::fromLatin1(retryAfter), Qt::RFC2822Date);
+    const QByteArray reset = result.header("x-ratelimit-reset").trimmed();
+    if (!when.isValid() && !reset.isEmpty()) {
+        const qint64 epoch = reset.toLongLong(&isNumber);
+        when = isNumber ? QDateTime::fromSecsSinceEpoch(epoch)
+                        : QDateTime::fromString(QString::fromLatin1(reset), Qt::ISODateWithMs);
+    }
+    if (!when.isValid())
+        return 0;
+    return std::max<qint64>(0, now.msecsTo(when));
+}
+
+QJsonObject JsonObjectOf(const QByteArray &body) {
+    return QJsonDocument::fromJson(body).object();
+}
+
+HeaderList BearerJsonHeaders(const QString &token) {
+    return {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}};
+}

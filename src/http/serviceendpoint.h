@@ -1,0 +1,46 @@
+#pragma once
+
+#include "http/httpexchange.h"
+
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <optional>
+
+// Where an account on a service lives (Mastodon, Misskey, Bluesky) and how
+// to reach it: always HTTPS, the certificate always verified.
+struct ServiceEndpoint {
+    QString host;          // "mastodon.example" or "127.0.0.1:8443"
+    HttpSettings http;     // extra trusted certificates, time-outs
+    QString accessLogFile; // empty for none
+    QString userAgent;
+
+    // https://<host><path>?<query>; an empty URL when the host is not a
+    // plain host name with an optional port (see ServiceBaseUrl).
+    QUrl url(const QString &path, const QUrlQuery &query = {}) const;
+};
+
+// https://<host>/ for a host name or address with an optional port, as the
+// user typed it (surrounding spaces and a trailing "/" ignored). Anything
+// else (a scheme, a path, a user name, a query) is refused, so that a
+// setting can never send a token somewhere the user did not name.
+std::optional<QUrl> ServiceBaseUrl(const QString &host);
+
+// Sends a request that the service can tell apart from a repeat (it carries
+// an idempotency key or a record key). When no answer comes or the server
+// fails (5xx), it is sent again, at most twice, while msUntilStale (counted
+// from the call; -1 for no limit) has not run out. Anything else is
+// returned at once.
+HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,
+                                 AccessLog *log, qint64 msUntilStale);
+
+// How long the service asked to wait: Retry-After in seconds or as an HTTP
+// date, else a rate-limit reset time (x-ratelimit-reset, epoch seconds or
+// an ISO date); 0 when it said nothing.
+qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now);
+
+// The answer's body as a JSON object; an empty one for anything else.
+QJsonObject JsonObjectOf(const QByteArray &body);
+
+// "Bearer <token>" and the JSON content type, the headers most calls carry.
+HeaderList BearerJsonHeaders(const QString &token);
