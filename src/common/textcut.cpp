@@ -1,5 +1,6 @@
 #include "common/textcut.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 namespace {
