@@ -14,11 +14,13 @@ void DestinationQueue::add(const Report &report) {
     startNext();
 }
 
-void DestinationQueue::takeFinished(quint64 sequence) {
-    if (sequence != m_underWay)
-        return;
-    m_underWay = 0;
+std::optional<Report> DestinationQueue::takeFinished(quint64 sequence) {
+    if (!m_underWay || m_underWay->sequence != sequence)
+        return std::nullopt;
+    std::optional<Report> finished = std::move(m_underWay);
+    m_underWay.reset();
     startNext();
+    return finished;
 }
 
 void DestinationQueue::close() {
@@ -27,7 +29,7 @@ void DestinationQueue::close() {
 }
 
 void DestinationQueue::startNext() {
-    while (m_underWay == 0 && !m_waiting.isEmpty() && !m_closed) {
+    while (!m_underWay && !m_waiting.isEmpty() && !m_closed) {
         Report report = m_waiting.dequeue();
         if (isStale(report)) {
             dropStale(report);
@@ -35,7 +37,7 @@ void DestinationQueue::startNext() {
         }
         if (report.kind != ReportKind::Manual)
             report.msUntilStale = m_staleAfterMs - (m_monotonicMs() - report.arrivedMs);
-        m_underWay = report.sequence;
+        m_underWay = report;
         m_destination->post(report);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QQueue>
 #include <functional>
+#include <optional>
 
 class Destination;
 
@@ -19,11 +20,12 @@ public:
 
     void add(const Report &report);
     // The destination answered the report under way; the next one starts.
-    void takeFinished(quint64 sequence);
+    // Returns that report; nothing for a sequence not under way.
+    std::optional<Report> takeFinished(quint64 sequence);
     // Reports still waiting are dropped; the one under way is left to end.
     void close();
 
-    bool postUnderWay() const { return m_underWay != 0; }
+    bool postUnderWay() const { return m_underWay.has_value(); }
     qsizetype waiting() const { return m_waiting.size(); }
 
 private:
@@ -34,7 +36,7 @@ private:
     Destination *m_destination;
     std::function<qint64()> m_monotonicMs;
     QQueue<Report> m_waiting;
-    quint64 m_underWay = 0; // sequence of the report under way; 0 for none
+    std::optional<Report> m_underWay;
     qint64 m_staleAfterMs = 60000;
     bool m_closed = false;
 };

@@ -36,7 +36,10 @@ void PostingEngine::addDestination(Destination *destination) {
     queue->setStaleAfterMs(qint64(m_settings.staleAfterSeconds) * 1000);
     DestinationQueue *raw = queue.get();
     connect(destination, &Destination::finished, this,
-            [raw](quint64 sequence, const PostOutcome &) { raw->takeFinished(sequence); });
+            [this, raw](quint64 sequence, const PostOutcome &outcome) {
+                if (const std::optional<Report> report = raw->takeFinished(sequence))
+                    emit postFinished(raw->destination()->name(), *report, outcome);
+            });
     connect(destination, &Destination::clientReport, this, &PostingEngine::clientReport);
     m_queues.push_back(std::move(queue));
 }
@@ -109,11 +112,24 @@ void PostingEngine::postManual(const QString &text) {
     handOut(report);
 }
 
-void PostingEngine::handOut(const Report &report) {
+void PostingEngine::postManualTo(const QString &destinationName, const QString &text) {
+    if (m_shutDown)
+        return;
+    Report report;
+    report.kind = ReportKind::Manual;
+    report.text = text;
+    report.arrivedMs = nowMs();
+    handOut(report, destinationName);
+}
+
+void PostingEngine::handOut(const Report &report, const QString &onlyTo) {
     Report numbered = report;
     numbered.sequence = m_nextSequence++;
     for (const auto &queue : m_queues) {
-        if (queue->destination()->takes(numbered))
+        Destination *destination = queue->destination();
+        if (!onlyTo.isEmpty() && destination->name() != onlyTo)
+            continue;
+        if (destination->takes(numbered))
             queue->add(numbered);
     }
 }

@@ -36,6 +36,8 @@ public:
     void enqueue(const QString &line);
     // The manual post box's text, to every destination that takes it.
     void postManual(const QString &text);
+    // A manual post to the one destination of that name (a test post).
+    void postManualTo(const QString &destinationName, const QString &text);
     // The sample record of the kind through its path, as the example window shows it.
     std::optional<QString> outputExample(ReportKind kind) const;
 
@@ -50,6 +52,9 @@ signals:
     void panelText(const QString &text);
     // A destination client's report, "Info: name" / "OK" or "Error: name" / why.
     void clientReport(const QString &text1, const QString &text2);
+    // A destination answered a report: posted (outcome.ok) or failed.
+    void postFinished(const QString &destinationName, const Report &report,
+                      const PostOutcome &outcome);
 
 private:
     struct QueuedLine {
@@ -62,7 +67,8 @@ private:
     void scheduleDispatch();
     void dispatchOne();
     void deliver(const ComposedRecord &record);
-    void handOut(const Report &report);
+    // To every destination that takes the report, or only to the one named.
+    void handOut(const Report &report, const QString &onlyTo = QString());
     ComposeContext composeContext() const;
     qint64 nowMs() const;
 
