@@ -63,8 +63,13 @@ qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
     if (isNumber && seconds >= 0)
         return seconds * 1000;
     QDateTime when;
-    if (!retryAfter.isEmpty())
-        when = QDateTime::fromString(QString::fromLatin1(retryAfter), Qt::RFC2822Date);
+    if (!retryAfter.isEmpty()) {
+        // An HTTP date ends in "GMT", which the RFC 2822 reader does not know.
+        QString date = QString::fromLatin1(retryAfter);
+        if (date.endsWith(QLatin1String(" GMT")))
+            date = date.chopped(4) + QStringLiteral(" +0000");
+        when = QDateTime::fromString(date, Qt::RFC2822Date);
+    }
     const QByteArray reset = result.header("x-ratelimit-reset").trimmed();
     if (!when.isValid() && !reset.isEmpty()) {
         const qint64 epoch = reset.toLongLong(&isNumber);
