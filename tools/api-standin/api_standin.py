@@ -95,7 +95,10 @@ class Certificates:
         self.ca_file = os.path.join(folder, "ca.pem")
         self.server = (os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
         self.untrusted = (os.path.join(folder, "untrusted.pem"), os.path.join(folder, "untrusted.key"))
-        self._make()
+        # Stand-ins started one after the other on one folder share one CA,
+        # so that a client trusting that CA reaches all of them.
+        if not all(os.path.exists(f) for f in (self.ca_file, *self.server, *self.untrusted)):
+            self._make()
 
     def _openssl(self, *args):
         subprocess.run(["openssl", *args], cwd=self.folder, check=True,
