@@ -55,7 +55,8 @@ PostOutcome BlueskyClient::post(const Report &report, const ClientReportSink &re
         parts.replyParent = BlueskyPostRefOf(report.replyTo);
         parts.replyRoot = BlueskyPostRefOf(report.threadRoot);
         if (!parts.replyParent)
-            reports(errorPlace(BlueskyPlace::Reply), BlueskyPlace::ReplyUnknown.arg(report.label()));
+            reports(errorPlace(BlueskyPlace::Reply),
+                    BlueskyPlace::ReplyUnknown.arg(report.label()));
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString rkey = BlueskyRecordKey(report, m_account.session.did, now);
@@ -114,8 +115,8 @@ std::optional<QJsonObject> BlueskyClient::existingRecord(const QString &rkey) {
     const QUrlQuery query{{QStringLiteral("repo"), m_account.session.did},
                           {QStringLiteral("collection"), PostCollection},
                           {QStringLiteral("rkey"), rkey}};
-    const HttpRequest request = XrpcRequest(m_account.endpoint, "GET",
-                                            QStringLiteral("com.atproto.repo.getRecord"), {}, query);
+    const HttpRequest request = XrpcRequest(
+        m_account.endpoint, "GET", QStringLiteral("com.atproto.repo.getRecord"), {}, query);
     const HttpResult result = SendXrpc(request, m_account.endpoint, m_log.get());
     const QJsonObject answer = JsonObjectOf(result.body);
     if (!result.ok || answer.value(QStringLiteral("cid")).toString().isEmpty())
@@ -149,7 +150,7 @@ bool BlueskyClient::uploadPicture(const Report &report, const ClientReportSink &
     const auto request = [&](const QString &accessJwt) {
         HttpRequest r = XrpcRequest(m_account.endpoint, "POST",
                                     QStringLiteral("com.atproto.repo.uploadBlob"), accessJwt);
-        r.headers.append({"Content-Type", "image/png"});
+        r.headers.append({QByteArray("Content-Type"), QByteArray("image/png")});
         r.body = data;
         r.bodyForLog = QStringLiteral("(%1 bytes of image/png)").arg(data.size());
         return r;
@@ -218,8 +219,8 @@ bool BlueskyClient::logIn(const ClientReportSink &reports, PostOutcome &outcome)
         failWith(outcome, BlueskyPlace::CreateSession, BlueskyPlace::NotConnected, reports);
         return false;
     }
-    const BlueskySessionAnswer answer = CreateBlueskySession(
-        m_account.endpoint, m_account.handle, m_account.appPassword, m_log.get());
+    const BlueskySessionAnswer answer = CreateBlueskySession(m_account.endpoint, m_account.handle,
+                                                             m_account.appPassword, m_log.get());
     if (!answer.ok()) {
         if (answer.result.ok) // an answer without a session
             failWith(outcome, BlueskyPlace::CreateSession, answer.failure, reports);

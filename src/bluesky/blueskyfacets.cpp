@@ -10,8 +10,9 @@ const QString Ellipsis = QStringLiteral("…");
 QJsonObject linkFacet(qsizetype byteStart, qsizetype byteEnd, const QString &uri) {
     const QJsonObject index{{QStringLiteral("byteStart"), byteStart},
                             {QStringLiteral("byteEnd"), byteEnd}};
-    const QJsonObject feature{{QStringLiteral("$type"), QStringLiteral("app.bsky.richtext.facet#link")},
-                              {QStringLiteral("uri"), uri}};
+    const QJsonObject feature{
+        {QStringLiteral("$type"), QStringLiteral("app.bsky.richtext.facet#link")},
+        {QStringLiteral("uri"), uri}};
     return {{QStringLiteral("index"), index}, {QStringLiteral("features"), QJsonArray{feature}}};
 }
 

@@ -30,9 +30,9 @@ std::optional<BlueskyPostRef> BlueskyPostRefOf(const QString &postId);
 
 // What a post holds besides its text.
 struct BlueskyPostParts {
-    QJsonObject blob;    // the uploaded picture's blob; empty for none
-    QString alt;         // the picture's alt text
-    QSize pictureSize;   // its pixels when known, for the aspect ratio
+    QJsonObject blob;  // the uploaded picture's blob; empty for none
+    QString alt;       // the picture's alt text
+    QSize pictureSize; // its pixels when known, for the aspect ratio
     std::optional<BlueskyPostRef> replyRoot, replyParent;
 };
 

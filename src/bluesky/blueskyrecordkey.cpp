@@ -36,8 +36,8 @@ std::optional<qint64> eventMicros(const QString &eventId, const QDateTime &now) 
 
 QString BlueskyTid(qint64 microseconds, int clockId) {
     static const char alphabet[] = "234567abcdefghijklmnopqrstuvwxyz";
-    const quint64 value = (quint64(microseconds) & ((quint64(1) << 53) - 1)) << 10 |
-                          quint64(clockId & 0x3ff);
+    const quint64 value =
+        (quint64(microseconds) & ((quint64(1) << 53) - 1)) << 10 | quint64(clockId & 0x3ff);
     QString tid;
     for (int i = 0; i < TidLength; ++i)
         tid += QLatin1Char(alphabet[(value >> (60 - 5 * i)) & 31]);
@@ -58,6 +58,5 @@ QString BlueskyRecordKey(const Report &report, const QString &did, const QDateTi
     // cancels still gets a key of its own.
     const quint64 hash = hashOf({did, kind, report.eventId, report.reportNumber, report.text});
     const qint64 number = qAbs(report.reportNumber.toLongLong()) % 1000;
-    return BlueskyTid(*event + number * MicrosPerMs + qint64(hash % MicrosPerMs),
-                      int(hash >> 54));
+    return BlueskyTid(*event + number * MicrosPerMs + qint64(hash % MicrosPerMs), int(hash >> 54));
 }

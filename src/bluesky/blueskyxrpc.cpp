@@ -13,8 +13,7 @@ HeaderList maskedHeaders(const HeaderList &headers) {
 }
 
 QString statusLineOf(const HttpResult &result) {
-    return result.error.isEmpty() ? QStringLiteral("HTTP/1.1 %1").arg(result.status)
-                                  : result.error;
+    return result.error.isEmpty() ? QStringLiteral("HTTP/1.1 %1").arg(result.status) : result.error;
 }
 
 } // namespace
@@ -34,7 +33,7 @@ HttpRequest XrpcRequest(const ServiceEndpoint &endpoint, const QByteArray &metho
 HttpRequest XrpcJsonRequest(const ServiceEndpoint &endpoint, const QString &nsid,
                             const QString &bearer, const QJsonObject &body) {
     HttpRequest request = XrpcRequest(endpoint, "POST", nsid, bearer);
-    request.headers.append({"Content-Type", "application/json"});
+    request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.bodyForLog = QString::fromUtf8(request.body);
     return request;

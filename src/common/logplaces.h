@@ -211,8 +211,7 @@ inline const QString PictureUnreadable =
 inline const QString ReplyRefused =
     QStringLiteral("返信として投稿できなかったため単独で投稿します: %1 (%2)");
 // %1 the report's label: the post named an earlier post Bluesky did not give.
-inline const QString ReplyUnknown =
-    QStringLiteral("返信先が分からないため単独で投稿します: %1");
+inline const QString ReplyUnknown = QStringLiteral("返信先が分からないため単独で投稿します: %1");
 // %1 the server's answer, %2 the seconds to wait.
 inline const QString RateLimited = QStringLiteral("%1 (%2秒後まで待機)");
 } // namespace BlueskyPlace

@@ -45,8 +45,10 @@ TEST(BlueskyAuthorization, ReportsAHostThatIsNoHostAndAServerThatIsDown) {
     standin.queueFaults({QStringLiteral("status:503"), QStringLiteral("status:429")});
     ServiceEndpoint endpoint = endpointOf(standin);
     BlueskyAuthorization down(endpoint);
-    EXPECT_TRUE(down.login(StandinHandle, StandinAppPassword).error.contains(QStringLiteral("503")));
-    EXPECT_TRUE(down.login(StandinHandle, StandinAppPassword).error.contains(QStringLiteral("429")));
+    EXPECT_TRUE(
+        down.login(StandinHandle, StandinAppPassword).error.contains(QStringLiteral("503")));
+    EXPECT_TRUE(
+        down.login(StandinHandle, StandinAppPassword).error.contains(QStringLiteral("429")));
     endpoint.host = QStringLiteral("https://evil.example/path");
     BlueskyAuthorization wrongHost(endpoint);
     const AuthStep step = wrongHost.login(StandinHandle, StandinAppPassword);

@@ -104,7 +104,8 @@ TEST(BlueskyDestination, LogsInAndPostsWithPictureAndLinks) {
                                   .toArray()[0]
                                   .toObject();
     EXPECT_FALSE(image[QStringLiteral("alt")].toString().isEmpty());
-    EXPECT_EQ(image[QStringLiteral("aspectRatio")].toObject()[QStringLiteral("height")].toInt(), 480);
+    EXPECT_EQ(image[QStringLiteral("aspectRatio")].toObject()[QStringLiteral("height")].toInt(),
+              480);
     const QString rkey = body[QStringLiteral("rkey")].toString();
     EXPECT_TRUE(outcome.postId.startsWith(
         QStringLiteral("at://%1/app.bsky.feed.post/%2 bafy").arg(StandinDid, rkey)))
@@ -129,7 +130,8 @@ TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
         bool embedded;
         int graphemes;
     };
-    const QString longText = QString(290, QChar(0x3042)) + QStringLiteral(" https://example.jp/abcdefghij");
+    const QString longText =
+        QString(290, QChar(0x3042)) + QStringLiteral(" https://example.jp/abcdefghij");
     const Case cases[] = {
         {eew(1, QStringLiteral("大きすぎる画像"), big), QStringLiteral("Error: Bluesky.UploadBlob"),
          false, 7},
@@ -144,8 +146,9 @@ TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
         EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
         const QStringList told = posting.told().mid(before);
         ASSERT_EQ(told.size(), c.errorPlace.isEmpty() ? 1 : 2) << told.join("\n").toStdString();
-        if (!c.errorPlace.isEmpty())
+        if (!c.errorPlace.isEmpty()) {
             EXPECT_TRUE(told[0].startsWith(c.errorPlace + " | ")) << told[0].toStdString();
+        }
         const QJsonObject record = postedRecord(callsOf(standin, CreateRecord).last());
         EXPECT_EQ(record.contains(QStringLiteral("embed")), c.embedded);
         const QString text = record[QStringLiteral("text")].toString();
@@ -231,9 +234,20 @@ TEST(BlueskyDestination, FaultsAreReportedAndOnlyKeyedCreatesAreRetried) {
         {"429", {"status:429"}, -1, false, "Error: Bluesky.CreateRecord | HTTP/1.1 429", 1, 0},
         {"503 twice", {"status:503", "status:502"}, -1, true, "", 3, 1},
         {"dropped", {"drop"}, -1, true, "", 2, 1},
-        {"503 three times", {"status:503", "status:503", "status:503"}, -1, false,
-         "Error: Bluesky.CreateRecord | HTTP/1.1 503", 3, 0},
-        {"stall, too old to try again", {"stall"}, 1200, false, "Error: Bluesky.CreateRecord", 1, 0},
+        {"503 three times",
+         {"status:503", "status:503", "status:503"},
+         -1,
+         false,
+         "Error: Bluesky.CreateRecord | HTTP/1.1 503",
+         3,
+         0},
+        {"stall, too old to try again",
+         {"stall"},
+         1200,
+         false,
+         "Error: Bluesky.CreateRecord",
+         1,
+         0},
     };
     for (const Case &c : cases) {
         ApiStandin standin(blueskyOptions({}, 5));
@@ -287,7 +301,8 @@ TEST(BlueskyDestination, ACreateWhoseAnswerWasLostIsPostedOnce) {
         const QList<QJsonObject> creates = callsOf(standin, CreateRecord);
         ASSERT_GE(creates.size(), 2) << status;
         EXPECT_TRUE(creates[1][QStringLiteral("duplicate")].toBool()) << status;
-        EXPECT_TRUE(outcome.postId.startsWith(creates[0][QStringLiteral("created")].toString() + " "))
+        EXPECT_TRUE(
+            outcome.postId.startsWith(creates[0][QStringLiteral("created")].toString() + " "))
             << status;
         EXPECT_TRUE(posting.errors().isEmpty()) << posting.errors().join("\n").toStdString();
     }
@@ -329,8 +344,9 @@ TEST(BlueskyDestination, RepliesNameRootAndParentAndARefusedReplyGoesOnItsOwn) {
             EXPECT_EQ(refOf("parent"), second.postId);
         }
         EXPECT_EQ(posting.errors().size(), c.errorStart.isEmpty() ? 0 : 1);
-        if (!c.errorStart.isEmpty())
+        if (!c.errorStart.isEmpty()) {
             EXPECT_TRUE(posting.errors()[0].startsWith(c.errorStart));
+        }
     }
 }
 

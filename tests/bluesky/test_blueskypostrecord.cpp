@@ -58,7 +58,7 @@ TEST(BlueskyFacets, ByteOffsetsCountJapaneseAsThreeBytes) {
     ASSERT_EQ(facets.size(), 1);
     const QJsonObject index = facets[0].toObject()[QStringLiteral("index")].toObject();
     EXPECT_EQ(index[QStringLiteral("byteStart")].toInt(), 7); // two characters of 3 bytes, a space
-    EXPECT_EQ(index[QStringLiteral("byteEnd")].toInt(), 7 + 14);
+    EXPECT_EQ(index[QStringLiteral("byteEnd")].toInt(), 7 + 12); // "https://a.jp"
 }
 
 Report eew(const QString &eventId, const QString &number, const QString &text) {
@@ -82,15 +82,16 @@ qint64 tidMicros(const QString &tid) {
 TEST(BlueskyRecordKey, IsATidTheSameForEveryTryAndApartForOtherReports) {
     static const QRegularExpression tidShape(
         QStringLiteral("^[234567abcdefghij][234567abcdefghijklmnopqrstuvwxyz]{12}$"));
-    const QDateTime now(QDate(2024, 1, 1), QTime(8, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
     const QString did = QStringLiteral("did:plc:abc");
-    const Report third = eew(QStringLiteral("20240101161009"), QStringLiteral("3"), QStringLiteral("第3報"));
+    const Report third =
+        eew(QStringLiteral("20240101161009"), QStringLiteral("3"), QStringLiteral("第3報"));
     const QString key = BlueskyRecordKey(third, did, now);
     EXPECT_TRUE(tidShape.match(key).hasMatch()) << key.toStdString();
     EXPECT_EQ(key, BlueskyRecordKey(third, did, now.addSecs(600))) << "a later try";
     // The event's time (16:10:09 in Japan) within its second.
     const qint64 eventMicros =
-        QDateTime(QDate(2024, 1, 1), QTime(7, 10, 9), QTimeZone::UTC).toMSecsSinceEpoch() * 1000;
+        QDateTime(QDate(2024, 1, 1), QTime(7, 10, 9), Qt::UTC).toMSecsSinceEpoch() * 1000;
     EXPECT_GE(tidMicros(key), eventMicros + 3000);
     EXPECT_LT(tidMicros(key), eventMicros + 4000);
 
@@ -150,7 +151,7 @@ TEST(BlueskyPostRecord, HoldsTextLanguageFacetsPictureAndReply) {
     parts.pictureSize = QSize(640, 480);
     parts.replyParent = BlueskyPostRef{QStringLiteral("at://did:plc:a/app.bsky.feed.post/2"),
                                        QStringLiteral("bafy2")};
-    const QDateTime at(QDate(2024, 1, 1), QTime(7, 10, 9, 5), QTimeZone::UTC);
+    const QDateTime at(QDate(2024, 1, 1), QTime(7, 10, 9, 5), Qt::UTC);
     QJsonObject record = BlueskyPostRecord(QStringLiteral("本文 https://a.jp"), at, parts);
 
     EXPECT_EQ(record[QStringLiteral("$type")].toString(), QStringLiteral("app.bsky.feed.post"));
@@ -163,7 +164,8 @@ TEST(BlueskyPostRecord, HoldsTextLanguageFacetsPictureAndReply) {
                                   .toArray()[0]
                                   .toObject();
     EXPECT_EQ(image[QStringLiteral("alt")].toString(), QStringLiteral("代替"));
-    EXPECT_EQ(image[QStringLiteral("aspectRatio")].toObject()[QStringLiteral("width")].toInt(), 640);
+    EXPECT_EQ(image[QStringLiteral("aspectRatio")].toObject()[QStringLiteral("width")].toInt(),
+              640);
     // Without a root the parent is the root too.
     const QJsonObject reply = record[QStringLiteral("reply")].toObject();
     EXPECT_EQ(reply[QStringLiteral("root")], reply[QStringLiteral("parent")]);

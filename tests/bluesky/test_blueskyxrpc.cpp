@@ -10,7 +10,8 @@ TEST(BlueskyXrpc, MasksTokensAndPasswords) {
         const char *text, *masked;
     };
     const Case cases[] = {
-        {R"({"identifier":"a.b","password":"abcd-efgh"})", R"({"identifier":"a.b","password":"****"})"},
+        {R"({"identifier":"a.b","password":"abcd-efgh"})",
+         R"({"identifier":"a.b","password":"****"})"},
         {R"({"accessJwt": "eyJ.a\"b", "refreshJwt":"eyJ.c","did":"did:plc:x"})",
          R"({"accessJwt": "****", "refreshJwt":"****","did":"did:plc:x"})"},
         {"Bearer eyJhbGci.x.y", "Bearer ****"},
