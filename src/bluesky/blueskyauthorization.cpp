@@ -26,6 +26,6 @@ AuthStep BlueskyAuthorization::login(const QString &handle, const QString &appPa
     }
     m_session = answer.session;
     step.ok = true;
-    step.value = QLatin1Char('@') + m_session.handle;
+    step.value = m_session.handle.isEmpty() ? m_session.did : QLatin1Char('@') + m_session.handle;
     return step;
 }
