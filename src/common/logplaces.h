@@ -185,3 +185,33 @@ inline const QString VorlaneClose = QStringLiteral("Close");
 inline const QString VorlaneAreaCodeReceived = QStringLiteral("AreaCode Received");
 inline const QString VorlaneFatInitialized = QStringLiteral("Fat Initialized");
 } // namespace LogMessage
+
+// The Bluesky destination (bluesky/): places after "Error: " or "Info: ",
+// and its messages.
+namespace BlueskyPlace {
+inline const QString CreateSession = QStringLiteral("Bluesky.CreateSession");
+inline const QString RefreshSession = QStringLiteral("Bluesky.RefreshSession");
+inline const QString UploadBlob = QStringLiteral("Bluesky.UploadBlob");
+inline const QString CreateRecord = QStringLiteral("Bluesky.CreateRecord");
+inline const QString Text = QStringLiteral("Bluesky.Text");
+inline const QString Reply = QStringLiteral("Bluesky.Reply");
+
+// Neither a session nor a handle and app password.
+inline const QString NotConnected =
+    QStringLiteral("ログインしていません (ハンドルとアプリパスワードが未設定です)");
+// %1 the report's label, %2 the text's length in graphemes, %3 the limit.
+inline const QString TextCut = QStringLiteral("本文を%3文字に切り詰めて投稿します: %1 (%2文字)");
+// %1 the report's label, %2 the picture's size in bytes, %3 the limit.
+inline const QString PictureTooLarge =
+    QStringLiteral("画像が%3バイトを超えるため画像なしで投稿します: %1 (%2バイト)");
+// %1 the report's label, %2 why.
+inline const QString PictureUnreadable =
+    QStringLiteral("画像を読めないため画像なしで投稿します: %1 (%2)");
+// %1 the report's label, %2 the server's answer.
+inline const QString ReplyRefused =
+    QStringLiteral("返信として投稿できなかったため単独で投稿します: %1 (%2)");
+// %1 the report's label: the post named an earlier post Bluesky did not give.
+inline const QString ReplyUnknown = QStringLiteral("返信先が分からないため単独で投稿します: %1");
+// %1 the server's answer, %2 the seconds to wait.
+inline const QString RateLimited = QStringLiteral("%1 (%2秒後まで待機)");
+} // namespace BlueskyPlace

@@ -1,0 +1,256 @@
+#include "bluesky/blueskyclient.h"
+
+#include "bluesky/blueskyrecordkey.h"
+#include "bluesky/blueskysessioncalls.h"
+#include "bluesky/blueskyxrpc.h"
+#include "common/logplaces.h"
+#include "common/textcut.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+const QString PostCollection = QStringLiteral("app.bsky.feed.post");
+const QString PictureAlt = QStringLiteral("地震情報の画像");
+
+QString errorPlace(const QString &place) {
+    return TwitterReport::ErrorPrefix + place;
+}
+
+bool refusedForGood(const HttpResult &result) {
+    return result.status == 401 || result.status == 403 || result.status == 429;
+}
+
+} // namespace
+
+BlueskyClient::BlueskyClient(BlueskyAccount account, SessionSink sessionChanged)
+    : m_account(std::move(account)), m_sessionChanged(std::move(sessionChanged)) {
+    if (!m_account.endpoint.accessLogFile.isEmpty()) {
+        m_log = std::make_unique<AccessLog>(m_account.endpoint.accessLogFile);
+        m_log->setEnabled(true);
+    }
+}
+
+BlueskyClient::~BlueskyClient() = default;
+
+void BlueskyClient::warmUp() {
+    PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+}
+
+PostOutcome BlueskyClient::post(const Report &report, const ClientReportSink &reports) {
+    PostOutcome outcome;
+    if (!ensureSession(reports, outcome))
+        return outcome;
+    const QString text = FitBlueskyText(report.text);
+    if (text != report.text)
+        reports(errorPlace(BlueskyPlace::Text),
+                BlueskyPlace::TextCut.arg(report.label())
+                    .arg(TextLength(report.text, TextUnit::Graphemes))
+                    .arg(BlueskyTextGraphemes));
+    BlueskyPostParts parts;
+    if (!uploadPicture(report, reports, parts, outcome))
+        return outcome;
+    if (!report.replyTo.isEmpty()) {
+        parts.replyParent = BlueskyPostRefOf(report.replyTo);
+        parts.replyRoot = BlueskyPostRefOf(report.threadRoot);
+        if (!parts.replyParent)
+            reports(errorPlace(BlueskyPlace::Reply),
+                    BlueskyPlace::ReplyUnknown.arg(report.label()));
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString rkey = BlueskyRecordKey(report, m_account.session.did, now);
+    std::optional<HttpResult> result =
+        createRecord(report, rkey, BlueskyPostRecord(text, now, parts), reports, outcome);
+    if (result && !result->ok && parts.replyParent && result->status >= 400 &&
+        result->status < 500 && !refusedForGood(*result)) {
+        reports(errorPlace(BlueskyPlace::Reply),
+                BlueskyPlace::ReplyRefused.arg(report.label(), XrpcFailure(*result)));
+        parts.replyParent.reset();
+        parts.replyRoot.reset();
+        result = createRecord(report, rkey, BlueskyPostRecord(text, now, parts), reports, outcome);
+    }
+    if (!result)
+        return outcome;
+    if (!result->ok) {
+        fail(outcome, BlueskyPlace::CreateRecord, *result, reports);
+        return outcome;
+    }
+    const QJsonObject answer = JsonObjectOf(result->body);
+    outcome.ok = true;
+    outcome.postId = BlueskyPostId({answer.value(QStringLiteral("uri")).toString(),
+                                    answer.value(QStringLiteral("cid")).toString()});
+    reports(TwitterReport::InfoPrefix + BlueskyPlace::CreateRecord, TwitterReport::Ok);
+    return outcome;
+}
+
+// createRecord, sent again on no answer or a 5xx within the report's age
+// limit: the record key makes a repeat harmless. A create that failed may
+// still have been stored (the answer was lost, or the PDS refuses the key
+// as taken); the record under the key then is the post.
+std::optional<HttpResult> BlueskyClient::createRecord(const Report &report, const QString &rkey,
+                                                      const QJsonObject &record,
+                                                      const ClientReportSink &reports,
+                                                      PostOutcome &outcome) {
+    const auto request = [&](const QString &accessJwt) {
+        const QJsonObject body{{QStringLiteral("repo"), m_account.session.did},
+                               {QStringLiteral("collection"), PostCollection},
+                               {QStringLiteral("rkey"), rkey},
+                               {QStringLiteral("record"), record}};
+        return XrpcJsonRequest(m_account.endpoint, QStringLiteral("com.atproto.repo.createRecord"),
+                               accessJwt, body);
+    };
+    std::optional<HttpResult> result =
+        sendWithSession(request, report.msUntilStale, reports, outcome);
+    if (!result || result->ok || refusedForGood(*result))
+        return result;
+    if (const std::optional<QJsonObject> stored = existingRecord(rkey)) {
+        result->ok = true;
+        result->body = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
+    }
+    return result;
+}
+
+std::optional<QJsonObject> BlueskyClient::existingRecord(const QString &rkey) {
+    const QUrlQuery query{{QStringLiteral("repo"), m_account.session.did},
+                          {QStringLiteral("collection"), PostCollection},
+                          {QStringLiteral("rkey"), rkey}};
+    const HttpRequest request = XrpcRequest(
+        m_account.endpoint, "GET", QStringLiteral("com.atproto.repo.getRecord"), {}, query);
+    const HttpResult result = SendXrpc(request, m_account.endpoint, m_log.get());
+    const QJsonObject answer = JsonObjectOf(result.body);
+    if (!result.ok || answer.value(QStringLiteral("cid")).toString().isEmpty())
+        return std::nullopt;
+    return answer;
+}
+
+bool BlueskyClient::uploadPicture(const Report &report, const ClientReportSink &reports,
+                                  BlueskyPostParts &parts, PostOutcome &outcome) {
+    if (report.picture.isEmpty())
+        return true;
+    const QString place = errorPlace(BlueskyPlace::UploadBlob);
+    QFile file(report.picture);
+    if (file.size() > BlueskyPictureBytes) {
+        reports(place, BlueskyPlace::PictureTooLarge.arg(report.label())
+                           .arg(file.size())
+                           .arg(BlueskyPictureBytes));
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        reports(place, BlueskyPlace::PictureUnreadable.arg(report.label(), file.errorString()));
+        return true;
+    }
+    const QByteArray data = file.read(BlueskyPictureBytes + 1);
+    if (data.size() > BlueskyPictureBytes) {
+        reports(place, BlueskyPlace::PictureTooLarge.arg(report.label())
+                           .arg(data.size())
+                           .arg(BlueskyPictureBytes));
+        return true;
+    }
+    const auto request = [&](const QString &accessJwt) {
+        HttpRequest r = XrpcRequest(m_account.endpoint, "POST",
+                                    QStringLiteral("com.atproto.repo.uploadBlob"), accessJwt);
+        r.headers.append({QByteArray("Content-Type"), QByteArray("image/png")});
+        r.body = data;
+        r.bodyForLog = QStringLiteral("(%1 bytes of image/png)").arg(data.size());
+        return r;
+    };
+    const std::optional<HttpResult> sent = sendWithSession(request, std::nullopt, reports, outcome);
+    if (!sent)
+        return false;
+    const HttpResult &result = *sent;
+    const QJsonObject blob = JsonObjectOf(result.body).value(QStringLiteral("blob")).toObject();
+    if (result.ok && !blob.isEmpty()) {
+        parts.blob = blob;
+        parts.alt = PictureAlt;
+        parts.pictureSize = PngSize(data).value_or(QSize());
+        return true;
+    }
+    // Refused for the account's sake: the post would be refused too.
+    if (refusedForGood(result)) {
+        fail(outcome, BlueskyPlace::UploadBlob, result, reports);
+        return false;
+    }
+    reports(place, BlueskyPlace::PictureUnreadable.arg(report.label(), XrpcFailure(result)));
+    return true;
+}
+
+// The answer; nothing when the session ran out and could not be renewed
+// (outcome then says why, reported).
+std::optional<HttpResult> BlueskyClient::sendWithSession(const RequestFor &request,
+                                                         std::optional<qint64> retryWithin,
+                                                         const ClientReportSink &reports,
+                                                         PostOutcome &outcome) {
+    const HttpResult result = SendXrpc(request(m_account.session.accessJwt), m_account.endpoint,
+                                       m_log.get(), retryWithin);
+    if (!IsExpiredToken(result))
+        return result;
+    if (!renewSession(reports, outcome))
+        return std::nullopt;
+    return SendXrpc(request(m_account.session.accessJwt), m_account.endpoint, m_log.get(),
+                    retryWithin);
+}
+
+bool BlueskyClient::ensureSession(const ClientReportSink &reports, PostOutcome &outcome) {
+    if (!m_account.session.did.isEmpty() && !m_account.session.accessJwt.isEmpty())
+        return true;
+    return logIn(reports, outcome);
+}
+
+// A refresh first; a login (of which a PDS allows few) only when it fails.
+bool BlueskyClient::renewSession(const ClientReportSink &reports, PostOutcome &outcome) {
+    if (!m_account.session.refreshJwt.isEmpty()) {
+        const BlueskySessionAnswer answer =
+            RefreshBlueskySession(m_account.endpoint, m_account.session, m_log.get());
+        if (answer.ok()) {
+            takeSession(answer.session);
+            return true;
+        }
+        if (m_account.handle.trimmed().isEmpty() || m_account.appPassword.isEmpty()) {
+            fail(outcome, BlueskyPlace::RefreshSession, answer.result, reports);
+            return false;
+        }
+    }
+    return logIn(reports, outcome);
+}
+
+bool BlueskyClient::logIn(const ClientReportSink &reports, PostOutcome &outcome) {
+    if (m_account.handle.trimmed().isEmpty() || m_account.appPassword.isEmpty()) {
+        failWith(outcome, BlueskyPlace::CreateSession, BlueskyPlace::NotConnected, reports);
+        return false;
+    }
+    const BlueskySessionAnswer answer = CreateBlueskySession(m_account.endpoint, m_account.handle,
+                                                             m_account.appPassword, m_log.get());
+    if (!answer.ok()) {
+        if (answer.result.ok) // an answer without a session
+            failWith(outcome, BlueskyPlace::CreateSession, answer.failure, reports);
+        else
+            fail(outcome, BlueskyPlace::CreateSession, answer.result, reports);
+        return false;
+    }
+    takeSession(answer.session);
+    return true;
+}
+
+void BlueskyClient::takeSession(const BlueskySession &session) {
+    m_account.session = session;
+    if (m_sessionChanged)
+        m_sessionChanged(session);
+}
+
+void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
+                         const ClientReportSink &reports) {
+    QString message = XrpcFailure(result);
+    if (result.status == 429) {
+        outcome.retryAfterMs = XrpcRetryAfterMs(result, QDateTime::currentDateTimeUtc());
+        message = BlueskyPlace::RateLimited.arg(message).arg((outcome.retryAfterMs + 999) / 1000);
+    }
+    failWith(outcome, place, message, reports);
+}
+
+void BlueskyClient::failWith(PostOutcome &outcome, const QString &place, const QString &message,
+                             const ClientReportSink &reports) {
+    outcome.ok = false;
+    outcome.message = message;
+    reports(errorPlace(place), message);
+}
