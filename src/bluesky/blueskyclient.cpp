@@ -242,7 +242,7 @@ void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpR
                          const ClientReportSink &reports) {
     QString message = XrpcFailure(result);
     if (result.status == 429) {
-        outcome.retryAfterMs = XrpcRetryAfterMs(result, QDateTime::currentDateTimeUtc());
+        outcome.retryAfterMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
         message = BlueskyPlace::RateLimited.arg(message).arg((outcome.retryAfterMs + 999) / 1000);
     }
     failWith(outcome, place, message, reports);

@@ -17,15 +17,11 @@ HttpRequest XrpcRequest(const ServiceEndpoint &endpoint, const QByteArray &metho
 HttpRequest XrpcJsonRequest(const ServiceEndpoint &endpoint, const QString &nsid,
                             const QString &bearer, const QJsonObject &body);
 
-// Sends the call and writes it to log (may be null) with every token and
-// password masked. With retryWithin it is sent again on no answer or a 5xx
+// Sends the call and writes it to log (may be null; the log masks tokens
+// and passwords). With retryWithin it is sent again on no answer or a 5xx
 // (see SendIdempotentRequest), only for calls a repeat cannot duplicate.
 HttpResult SendXrpc(const HttpRequest &request, const ServiceEndpoint &endpoint, AccessLog *log,
                     std::optional<qint64> retryWithin = std::nullopt);
-
-// The access token, refresh token and password values in a JSON text, and
-// a bearer token, replaced by "****".
-QString MaskXrpcSecrets(const QString &text);
 
 // The answer's error name ("ExpiredToken", "InvalidRequest"); empty for none.
 QString XrpcErrorName(const HttpResult &result);
@@ -34,6 +30,3 @@ QString XrpcErrorName(const HttpResult &result);
 QString XrpcFailure(const HttpResult &result);
 // The access token has run out: refresh the session and call again.
 bool IsExpiredToken(const HttpResult &result);
-// How long a 429 asked to wait: Retry-After, or the PDS's ratelimit-reset
-// (epoch seconds); 0 when it said nothing.
-qint64 XrpcRetryAfterMs(const HttpResult &result, const QDateTime &now);

@@ -23,9 +23,19 @@ QString headerLines(const HeaderList &headers) {
 QString MaskSecrets(const QString &text) {
     static const QRegularExpression signature(QStringLiteral("(oauth_signature=\")[^\"]*"));
     static const QRegularExpression secret(QStringLiteral("(oauth_token_secret=\"?)[^&\"\\s]*"));
+    // The other services' tokens, passwords and codes, in JSON and in forms.
+    static const QRegularExpression jsonField(
+        QStringLiteral("(\"(accessJwt|refreshJwt|password|access_token|client_secret|token|i)\""
+                       "\\s*:\\s*\")(\\\\.|[^\"\\\\])*"));
+    static const QRegularExpression formField(QStringLiteral(
+        "((?:^|[&?\\s])(access_token|client_secret|code|password|token|i)=)[^&\\s]*"));
+    static const QRegularExpression bearer(QStringLiteral("(Bearer )\\S+"));
     QString masked = text;
     masked.replace(signature, QStringLiteral("\\1****"));
     masked.replace(secret, QStringLiteral("\\1****"));
+    masked.replace(jsonField, QStringLiteral("\\1****"));
+    masked.replace(formField, QStringLiteral("\\1****"));
+    masked.replace(bearer, QStringLiteral("\\1****"));
     return masked;
 }
 

@@ -70,7 +70,9 @@ qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
             date = date.chopped(4) + QStringLiteral(" +0000");
         when = QDateTime::fromString(date, Qt::RFC2822Date);
     }
-    const QByteArray reset = result.header("x-ratelimit-reset").trimmed();
+    QByteArray reset = result.header("x-ratelimit-reset").trimmed();
+    if (reset.isEmpty())
+        reset = result.header("ratelimit-reset").trimmed(); // a PDS's name for it
     if (!when.isValid() && !reset.isEmpty()) {
         const qint64 epoch = reset.toLongLong(&isNumber);
         when = isNumber ? QDateTime::fromSecsSinceEpoch(epoch)

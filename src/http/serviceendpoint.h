@@ -35,8 +35,8 @@ HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings 
                                  AccessLog *log, qint64 msUntilStale);
 
 // How long the service asked to wait: Retry-After in seconds or as an HTTP
-// date, else a rate-limit reset time (x-ratelimit-reset, epoch seconds or
-// an ISO date); 0 when it said nothing.
+// date, else a rate-limit reset time (x-ratelimit-reset or ratelimit-reset,
+// epoch seconds or an ISO date); 0 when it said nothing.
 qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now);
 
 // The answer's body as a JSON object; an empty one for anything else.

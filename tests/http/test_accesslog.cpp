@@ -7,7 +7,36 @@
 
 namespace {
 
-TEST(MaskSecrets, HidesTheSignatureAndTokenSecretsOnly) {
+// The other services' secrets: tokens, passwords, codes and bearer tokens,
+// in JSON, in forms and in headers; what names no secret stays readable.
+TEST(MaskSecrets, HidesEveryServicesTokensPasswordsAndCodes) {
+    struct Case {
+        const char *text, *masked;
+    };
+    const Case cases[] = {
+        {R"({"identifier":"a.b","password":"abcd-efgh"})",
+         R"({"identifier":"a.b","password":"****"})"},
+        {R"({"accessJwt": "eyJ.a\"b", "refreshJwt":"eyJ.c","did":"did:plc:x"})",
+         R"({"accessJwt": "****", "refreshJwt":"****","did":"did:plc:x"})"},
+        {R"({"i":"misskeytoken","text":"地震","visibility":"public"})",
+         R"({"i":"****","text":"地震","visibility":"public"})"},
+        {R"({"ok":true,"token":"t0ken","user":{"username":"zen"}})",
+         R"({"ok":true,"token":"****","user":{"username":"zen"}})"},
+        {R"({"access_token":"abc","token_type":"Bearer","scope":"write"})",
+         R"({"access_token":"****","token_type":"Bearer","scope":"write"})"},
+        {"Authorization: Bearer eyJhbGci.x.y\r\n", "Authorization: Bearer ****\r\n"},
+        {"grant_type=authorization_code&code=XYZ&client_secret=S&client_id=C",
+         "grant_type=authorization_code&code=****&client_secret=****&client_id=C"},
+        {"\r\ntoken=abc&client_id=C", "\r\ntoken=****&client_id=C"},
+        {R"({"error":{"code":"RATE_LIMIT_EXCEEDED","message":"Rate limit exceeded."}})",
+         R"({"error":{"code":"RATE_LIMIT_EXCEEDED","message":"Rate limit exceeded."}})"},
+        {"no secrets here", "no secrets here"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MaskSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked)) << c.text;
+}
+
+TEST(MaskSecrets, HidesTheSignatureAndTokenSecrets) {
     EXPECT_EQ(
         MaskSecrets(QStringLiteral("OAuth oauth_nonce=\"n\", oauth_signature=\"ab%2Bc%3D\", "
                                    "oauth_token=\"t\"")),

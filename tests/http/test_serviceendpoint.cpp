@@ -57,6 +57,7 @@ TEST(ServiceEndpoint, TheWaitAServiceAsksForComesFromRetryAfterOrTheResetTime) {
              Case{{{"Retry-After", "Wed, 16 Dec 2026 00:59:00 GMT"}}, 0},
              Case{{{"x-ratelimit-reset", QByteArray::number(now.toSecsSinceEpoch() + 90)}}, 90000},
              Case{{{"X-RateLimit-Reset", "2026-12-16T01:05:00.000Z"}}, 300000},
+             Case{{{"ratelimit-reset", QByteArray::number(now.toSecsSinceEpoch() + 300)}}, 300000},
              Case{{{"Retry-After", "soon"}}, 0},
          }) {
         HttpResult result;
