@@ -88,7 +88,7 @@ QString oneLine(QString text) {
 HttpRequest MastodonFormRequest(const ServiceEndpoint &endpoint, const QString &path,
                                 const FormFields &fields, const QStringList &secretFields) {
     HttpRequest request = requestTo(endpoint, "POST", path);
-    request.headers.append({"Content-Type", "application/x-www-form-urlencoded"});
+    request.headers.append({"Content-Type", QByteArray("application/x-www-form-urlencoded")});
     QByteArray body;
     QByteArray shown;
     for (const auto &[name, value] : fields) {
@@ -106,7 +106,7 @@ HttpRequest MastodonJsonRequest(const ServiceEndpoint &endpoint, const QString &
                                 const QJsonObject &body, const QString &token) {
     HttpRequest request = requestTo(endpoint, "POST", path);
     addToken(request, token);
-    request.headers.append({"Content-Type", "application/json"});
+    request.headers.append({"Content-Type", QByteArray("application/json")});
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     request.bodyForLog = QString::fromUtf8(request.body);
     return request;

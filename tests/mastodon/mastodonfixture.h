@@ -7,6 +7,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <memory>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A Mastodon stand-in instance and the account on it that its default
 // token opens.

@@ -7,6 +7,7 @@
 #include "support/tempappdir.h"
 
 #include <QUrlQuery>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {

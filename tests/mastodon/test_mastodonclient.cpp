@@ -7,6 +7,7 @@
 #include "support/tempappdir.h"
 
 #include <QJsonArray>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,8 +54,8 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
     EXPECT_EQ(uploaded.value(QStringLiteral("filename")).toString(), "Img0001.png");
     EXPECT_EQ(pathsOf(all), (QStringList{"/api/v2/instance", StatusPath, MediaPath,
                                          "/api/v1/media/" + mediaId, "/api/v1/media/" + mediaId,
-                                         StatusPath}))
-        << "the picture is polled until it is processed, then posted";
+                                         "/api/v1/media/" + mediaId, StatusPath}))
+        << "the picture is polled until it is processed (two answers 206), then posted";
 
     const QList<QJsonObject> statuses = instance.requests(StatusPath);
     EXPECT_EQ(first.postId, statuses[0].value(QStringLiteral("created")).toString());
@@ -126,8 +127,7 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
         EXPECT_EQ(instance.requests(StatusPath).size(), c.statusRequests);
         EXPECT_EQ(instance.statusesMade(), c.statusesMade);
         EXPECT_EQ(reports.places(), c.places);
-        if (c.withPicture)
-            EXPECT_EQ(instance.requests(MediaPath).size(), 1);
+        EXPECT_EQ(instance.requests(MediaPath).size(), c.withPicture ? 1 : 0);
         if (c.ok) {
             EXPECT_FALSE(outcome.postId.isEmpty());
             QString made;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <functional>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {

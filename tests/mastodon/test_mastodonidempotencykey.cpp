@@ -2,6 +2,7 @@
 #include "mastodon/mastodonidempotencykey.h"
 
 #include <functional>
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {

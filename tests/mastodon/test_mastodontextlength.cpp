@@ -3,6 +3,7 @@
 
 #include "common/textcut.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
