@@ -198,7 +198,8 @@ inline const QString UploadMedia = QStringLiteral("Mastodon.UploadMedia");
 inline const QString PostStatus = QStringLiteral("Mastodon.PostStatus");
 inline const QString PostReply = QStringLiteral("Mastodon.PostReply");
 
-inline const QString NotConnected = QStringLiteral("the account is not connected (no access token)");
+inline const QString NotConnected =
+    QStringLiteral("the account is not connected (no access token)");
 inline const QString BadHost =
     QStringLiteral("the host setting is not a host name with an optional port");
 inline const QString EmptyCode = QStringLiteral("no authorization code was entered");

@@ -88,9 +88,9 @@ AuthStep MastodonAuthorization::finish(const QString &code) {
 
 AuthStep MastodonAuthorization::verify() {
     const HttpResult result = SendMastodonRequest(
-        m_endpoint, MastodonGetRequest(m_endpoint,
-                                       QStringLiteral("/api/v1/accounts/verify_credentials"),
-                                       m_accessToken));
+        m_endpoint,
+        MastodonGetRequest(m_endpoint, QStringLiteral("/api/v1/accounts/verify_credentials"),
+                           m_accessToken));
     if (!result.ok)
         return failedStep(MastodonFailure(result));
     const QString name = stringIn(result, QStringLiteral("username"));

@@ -116,7 +116,8 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
     if (!file.open(QIODevice::ReadOnly))
         return leftOut(report.picture + QStringLiteral(": ") + file.errorString());
     if (file.size() > MaxPictureBytes)
-        return leftOut(report.picture + QStringLiteral(": larger than %1 bytes").arg(MaxPictureBytes));
+        return leftOut(report.picture +
+                       QStringLiteral(": larger than %1 bytes").arg(MaxPictureBytes));
     const QByteArray data = file.readAll();
     const QByteArray mimeType =
         QMimeDatabase().mimeTypeForFileNameAndData(report.picture, data).name().toLatin1();
@@ -177,8 +178,8 @@ HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
         body.insert(QStringLiteral("media_ids"), QJsonArray{mediaId});
     if (asReply)
         body.insert(QStringLiteral("in_reply_to_id"), report.replyTo);
-    HttpRequest request = MastodonJsonRequest(m_account.endpoint, QStringLiteral("/api/v1/statuses"),
-                                              body, m_account.accessToken);
+    HttpRequest request = MastodonJsonRequest(
+        m_account.endpoint, QStringLiteral("/api/v1/statuses"), body, m_account.accessToken);
     request.headers.append({"Idempotency-Key", MastodonIdempotencyKey(m_account, report)});
     return SendMastodonRequest(m_account.endpoint, request, report.msUntilStale);
 }
@@ -198,8 +199,8 @@ PostOutcome MastodonClient::outcomeOf(const HttpResult &result, const ClientRepo
     }
     if (result.status == 429) {
         outcome.retryAfterMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
-        outcome.message =
-            MastodonPlace::RateLimited.arg(outcome.message).arg((outcome.retryAfterMs + 999) / 1000);
+        outcome.message = MastodonPlace::RateLimited.arg(outcome.message)
+                              .arg((outcome.retryAfterMs + 999) / 1000);
     }
     reports(ErrorPrefix + MastodonPlace::PostStatus, outcome.message);
     return outcome;

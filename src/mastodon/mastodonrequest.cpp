@@ -122,16 +122,15 @@ HttpRequest MastodonGetRequest(const ServiceEndpoint &endpoint, const QString &p
 HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &path,
                                 const QString &token, const QString &fileName,
                                 const QByteArray &mimeType, const QByteArray &data) {
-    const QByteArray boundary =
-        "zentrel-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    const QByteArray boundary = "zentrel-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     HttpRequest request = requestTo(endpoint, "POST", path);
     addToken(request, token);
     request.headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
     request.body = "--" + boundary +
                    "\r\n"
                    "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-                   safeFileName(fileName) + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" +
-                   data + "\r\n--" + boundary + "--\r\n";
+                   safeFileName(fileName) + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + data +
+                   "\r\n--" + boundary + "--\r\n";
     request.bodyForLog = QStringLiteral("(%1: %2 bytes of %3)")
                              .arg(fileName)
                              .arg(data.size())
@@ -151,10 +150,10 @@ HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpReques
     logRequest(log, request);
     // The log is written here rather than by the exchange, which would show
     // the bearer token.
-    const HttpResult result = msUntilStale == NotIdempotent
-                                  ? SendHttpRequest(request, endpoint.http, nullptr)
-                                  : SendIdempotentRequest(request, endpoint.http, nullptr,
-                                                          msUntilStale);
+    const HttpResult result =
+        msUntilStale == NotIdempotent
+            ? SendHttpRequest(request, endpoint.http, nullptr)
+            : SendIdempotentRequest(request, endpoint.http, nullptr, msUntilStale);
     logOutcome(log, result);
     return result;
 }

@@ -6,8 +6,8 @@
 #include "mastodonfixture.h"
 #include "support/tempappdir.h"
 
-#include <QUrlQuery>
 #include <QList>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,7 +54,8 @@ TEST(MastodonAuthorization, ConnectsPostsAndRevokes) {
     account.clientSecret = authorization.clientSecret();
     account.accessToken = authorization.accessToken();
     CollectedReports reports;
-    EXPECT_TRUE(MastodonClient(account).post(EewReport(1, QStringLiteral("連携後")), reports.sink()).ok);
+    EXPECT_TRUE(
+        MastodonClient(account).post(EewReport(1, QStringLiteral("連携後")), reports.sink()).ok);
 
     const AuthStep revoked = authorization.revoke(account);
     EXPECT_TRUE(revoked.ok) << revoked.error.toStdString();
@@ -103,7 +104,8 @@ TEST(MastodonAuthorization, AFailedStepSaysWhyAndKeepsNoToken) {
         EXPECT_FALSE(step.ok);
         EXPECT_TRUE(step.error.contains(c.errorPart)) << step.error.toStdString();
         EXPECT_TRUE(authorization.accessToken().isEmpty());
-        EXPECT_TRUE(instance.requests(QStringLiteral("/api/v1/accounts/verify_credentials")).isEmpty());
+        EXPECT_TRUE(
+            instance.requests(QStringLiteral("/api/v1/accounts/verify_credentials")).isEmpty());
     }
 }
 

@@ -52,9 +52,9 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
     const QString mediaId = uploaded.value(QStringLiteral("id")).toString();
     EXPECT_EQ(uploaded.value(QStringLiteral("content_type")).toString(), "image/png");
     EXPECT_EQ(uploaded.value(QStringLiteral("filename")).toString(), "Img0001.png");
-    EXPECT_EQ(pathsOf(all), (QStringList{"/api/v2/instance", StatusPath, MediaPath,
-                                         "/api/v1/media/" + mediaId, "/api/v1/media/" + mediaId,
-                                         "/api/v1/media/" + mediaId, StatusPath}))
+    EXPECT_EQ(pathsOf(all),
+              (QStringList{"/api/v2/instance", StatusPath, MediaPath, "/api/v1/media/" + mediaId,
+                           "/api/v1/media/" + mediaId, "/api/v1/media/" + mediaId, StatusPath}))
         << "the picture is polled until it is processed (two answers 206), then posted";
 
     const QList<QJsonObject> statuses = instance.requests(StatusPath);
@@ -66,7 +66,8 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
               QJsonArray{mediaId});
     for (const QJsonObject &r : statuses) {
         EXPECT_EQ(jsonOf(r).value(QStringLiteral("visibility")).toString(), "public");
-        EXPECT_EQ(RecordHeader(r, QStringLiteral("Authorization")), "Bearer " + MastodonStandin::Token);
+        EXPECT_EQ(RecordHeader(r, QStringLiteral("Authorization")),
+                  "Bearer " + MastodonStandin::Token);
         EXPECT_FALSE(RecordHeader(r, QStringLiteral("Idempotency-Key")).isEmpty());
     }
     EXPECT_NE(RecordHeader(statuses[0], QStringLiteral("Idempotency-Key")),
@@ -94,19 +95,66 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
         {"server error, then posted", {}, {"status:503"}, false, 20000, true, 2, 1, {InfoPost}, {}},
         {"dropped, then posted", {}, {"drop"}, false, 20000, true, 2, 1, {InfoPost}, {}},
         {"answer lost after posting: one post",
-         {"lost_answers=1"}, {}, false, 20000, true, 2, 1, {InfoPost}, {}},
+         {"lost_answers=1"},
+         {},
+         false,
+         20000,
+         true,
+         2,
+         1,
+         {InfoPost},
+         {}},
         {"stalled, then posted", {}, {"stall"}, false, 1500, true, 2, 1, {InfoPost}, {}},
         {"server error three times",
-         {}, {"status:503", "status:503", "status:503"}, false, 20000, false, 3, 0, {ErrorPost},
+         {},
+         {"status:503", "status:503", "status:503"},
+         false,
+         20000,
+         false,
+         3,
+         0,
+         {ErrorPost},
          "503"},
         {"stalled every time",
-         {}, {"stall", "stall", "stall"}, false, 1000, false, 3, 0, {ErrorPost}, "Read timed out."},
+         {},
+         {"stall", "stall", "stall"},
+         false,
+         1000,
+         false,
+         3,
+         0,
+         {ErrorPost},
+         "Read timed out."},
         {"picture refused by the server: posted without it",
-         {}, {"status:500"}, true, 20000, true, 1, 1, {ErrorMedia, InfoPost}, {}},
+         {},
+         {"status:500"},
+         true,
+         20000,
+         true,
+         1,
+         1,
+         {ErrorMedia, InfoPost},
+         {}},
         {"picture dropped: not sent again, posted without it",
-         {}, {"drop"}, true, 20000, true, 1, 1, {ErrorMedia, InfoPost}, {}},
+         {},
+         {"drop"},
+         true,
+         20000,
+         true,
+         1,
+         1,
+         {ErrorMedia, InfoPost},
+         {}},
         {"picture with a refused token: nothing posted",
-         {}, {"status:401"}, true, 20000, false, 0, 0, {ErrorMedia}, "401"},
+         {},
+         {"status:401"},
+         true,
+         20000,
+         false,
+         0,
+         0,
+         {ErrorMedia},
+         "401"},
     };
     TempAppDir appDir;
     const QString picture = WritePicture(appDir.path());
@@ -164,8 +212,8 @@ TEST(MastodonClient, CutsATextOverTheInstancesLimitAndSaysSo) {
     MastodonStandin instance({QStringLiteral("max_characters=40")});
     MastodonClient client(instance.account());
     CollectedReports reports;
-    const QString text =
-        QStringLiteral("【緊急地震速報】石川県能登地方で地震 最大震度７ 強い揺れに警戒 https://a.jp/m");
+    const QString text = QStringLiteral(
+        "【緊急地震速報】石川県能登地方で地震 最大震度７ 強い揺れに警戒 https://a.jp/m");
 
     const PostOutcome cut = client.post(EewReport(1, text), reports.sink());
     const PostOutcome fits = client.post(EewReport(2, QStringLiteral("短い"), "2"), reports.sink());
@@ -207,8 +255,9 @@ TEST(MastodonClient, RepliesAndPostsOnItsOwnWhenTheReplyIsRefused) {
     EXPECT_FALSE(jsonOf(statuses[3]).contains(QStringLiteral("in_reply_to_id")));
     EXPECT_EQ(jsonOf(statuses[3]).value(QStringLiteral("status")).toString(), orphan.text);
     EXPECT_EQ(alone.postId, statuses[3].value(QStringLiteral("created")).toString());
-    EXPECT_EQ(reports.places(), (QStringList{InfoPost, InfoPost,
-                                             QStringLiteral("Error: Mastodon.PostReply"), InfoPost}));
+    EXPECT_EQ(
+        reports.places(),
+        (QStringList{InfoPost, InfoPost, QStringLiteral("Error: Mastodon.PostReply"), InfoPost}));
 }
 
 TEST(MastodonClient, OneReportIsOnePostHoweverOftenItIsSent) {

@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QSignalSpy>
 #include <functional>
-#include <QList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,8 +34,8 @@ TEST(MastodonDestination, TakesEveryReportWhileOnAndConnected) {
         {"off", false, QStringLiteral("mastodon.example"), QStringLiteral("t"), false},
         {"no token", true, QStringLiteral("mastodon.example"), {}, false},
         {"no host", true, {}, QStringLiteral("t"), false},
-        {"host with a scheme", true, QStringLiteral("https://mastodon.example"), QStringLiteral("t"),
-         false},
+        {"host with a scheme", true, QStringLiteral("https://mastodon.example"),
+         QStringLiteral("t"), false},
     };
     Report automatic = EewReport(1, QStringLiteral("x"));
     Report manual = automatic;

@@ -1,8 +1,8 @@
 // The Idempotency-Key: one per report and account, never shared by two reports.
 #include "mastodon/mastodonidempotencykey.h"
 
-#include <functional>
 #include <QList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,7 +51,9 @@ TEST(MastodonIdempotencyKey, OneKeyPerReportAndAccount) {
          },
          true},
         {"host written otherwise",
-         [](MastodonAccount &a, Report &) { a.endpoint.host = QStringLiteral(" Mastodon.Example "); },
+         [](MastodonAccount &a, Report &) {
+             a.endpoint.host = QStringLiteral(" Mastodon.Example ");
+         },
          true},
         {"another instance",
          [](MastodonAccount &a, Report &) { a.endpoint.host = QStringLiteral("other.example"); },

@@ -59,8 +59,8 @@ TEST(MastodonTextLength, CutsToTheLimitWithAnEllipsisOnlyWhenLonger) {
         const QString kept = result.chopped(1);
         EXPECT_TRUE(c.text.startsWith(kept)) << c.name;
         // Nothing more would have fitted.
-        const QString longer = CutText(c.text, TextLength(kept, TextUnit::Graphemes) + 2,
-                                       TextUnit::Graphemes);
+        const QString longer =
+            CutText(c.text, TextLength(kept, TextUnit::Graphemes) + 2, TextUnit::Graphemes);
         EXPECT_GT(MastodonTextLength(longer, UrlLength), c.limit) << c.name;
     }
 }
