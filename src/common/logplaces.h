@@ -215,3 +215,40 @@ inline const QString ReplyUnknown = QStringLiteral("返信先が分からない�
 // %1 the server's answer, %2 the seconds to wait.
 inline const QString RateLimited = QStringLiteral("%1 (%2秒後まで待機)");
 } // namespace BlueskyPlace
+
+// The Mastodon destination and its authorization (mastodon/): the places of
+// its reports ("Error: Mastodon.PostStatus") and its own messages.
+namespace MastodonPlace {
+inline const QString Name = QStringLiteral("Mastodon");
+inline const QString RegisterApp = QStringLiteral("Mastodon.RegisterApp");
+inline const QString GetToken = QStringLiteral("Mastodon.GetToken");
+inline const QString VerifyCredentials = QStringLiteral("Mastodon.VerifyCredentials");
+inline const QString RevokeToken = QStringLiteral("Mastodon.RevokeToken");
+inline const QString UploadMedia = QStringLiteral("Mastodon.UploadMedia");
+inline const QString PostStatus = QStringLiteral("Mastodon.PostStatus");
+inline const QString PostReply = QStringLiteral("Mastodon.PostReply");
+
+inline const QString NotConnected =
+    QStringLiteral("the account is not connected (no access token)");
+inline const QString BadHost =
+    QStringLiteral("the host setting is not a host name with an optional port");
+inline const QString EmptyCode = QStringLiteral("no authorization code was entered");
+inline const QString NoAppRegistration =
+    QStringLiteral("no application is registered yet: connect the account first");
+// %1 what is missing.
+inline const QString UnexpectedAnswer = QStringLiteral("the answer holds no %1");
+// %1 the limit, %2 the report's label.
+inline const QString TextCut =
+    QStringLiteral("the text is longer than the instance's limit of %1 characters and was cut: %2");
+// %1 why the reply was refused.
+inline const QString ReplyRefused =
+    QStringLiteral("the reply was refused (%1); the report was posted on its own");
+// %1 why.
+inline const QString PictureLeftOut =
+    QStringLiteral("the picture could not be attached (%1); the report was posted without it");
+// %1 seconds.
+inline const QString PictureStillProcessing =
+    QStringLiteral("the instance was still processing the picture after %1 s");
+// %1 why, %2 seconds to wait.
+inline const QString RateLimited = QStringLiteral("%1; the instance asks to wait %2 s");
+} // namespace MastodonPlace

@@ -1,0 +1,174 @@
+#include "mastodon/mastodonrequest.h"
+
+#include "common/logplaces.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+const QByteArray Masked = "****";
+constexpr int MaxMessageLength = 300;
+
+HttpRequest requestTo(const ServiceEndpoint &endpoint, const QByteArray &method,
+                      const QString &path) {
+    HttpRequest request;
+    request.method = method;
+    request.url = endpoint.url(path);
+    if (!endpoint.userAgent.isEmpty())
+        request.headers.append({"User-Agent", endpoint.userAgent.toUtf8()});
+    return request;
+}
+
+void addToken(HttpRequest &request, const QString &token) {
+    if (!token.isEmpty())
+        request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+}
+
+QByteArray formEncoded(const QString &text) {
+    return QUrl::toPercentEncoding(text);
+}
+
+// A file name that cannot end the part's header early.
+QByteArray safeFileName(const QString &fileName) {
+    QByteArray name = fileName.toUtf8();
+    for (char &c : name) {
+        if (c == '"' || c == '\\' || uchar(c) < 0x20)
+            c = '_';
+    }
+    return name;
+}
+
+HeaderList maskedHeaders(const HeaderList &headers) {
+    HeaderList masked = headers;
+    for (auto &[name, value] : masked) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            value = "Bearer " + Masked;
+    }
+    return masked;
+}
+
+QByteArray maskedAnswer(const QByteArray &body) {
+    static const QRegularExpression secret(
+        QStringLiteral("(\"(access_token|client_secret|refresh_token)\"\\s*:\\s*\")[^\"]*"));
+    return QString::fromUtf8(body).replace(secret, QStringLiteral("\\1****")).toUtf8();
+}
+
+void logRequest(AccessLog &log, const HttpRequest &request) {
+    log.logRequest(request.method, request.url.toString(), maskedHeaders(request.headers),
+                   request.bodyForLog);
+}
+
+void logOutcome(AccessLog &log, const HttpResult &result) {
+    if (result.status == 0) {
+        log.logFailure(result.error);
+        return;
+    }
+    const QString statusLine =
+        result.ok ? QStringLiteral("HTTP/1.1 ") + QString::number(result.status) : result.error;
+    log.logResponse(statusLine, result.headers, maskedAnswer(result.body));
+}
+
+// Control characters (a line break in a server's message) become spaces,
+// and a long message is shortened, so that it stays one log line.
+QString oneLine(QString text) {
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    text = text.simplified();
+    if (text.size() > MaxMessageLength)
+        text = text.left(MaxMessageLength) + QStringLiteral("…");
+    return text;
+}
+
+} // namespace
+
+HttpRequest MastodonFormRequest(const ServiceEndpoint &endpoint, const QString &path,
+                                const FormFields &fields, const QStringList &secretFields) {
+    HttpRequest request = requestTo(endpoint, "POST", path);
+    request.headers.append({"Content-Type", QByteArray("application/x-www-form-urlencoded")});
+    QByteArray body;
+    QByteArray shown;
+    for (const auto &[name, value] : fields) {
+        const QByteArray separator = body.isEmpty() ? QByteArray() : QByteArray("&");
+        body += separator + formEncoded(name) + '=' + formEncoded(value);
+        shown += separator + formEncoded(name) + '=' +
+                 (secretFields.contains(name) ? Masked : formEncoded(value));
+    }
+    request.body = body;
+    request.bodyForLog = QString::fromLatin1(shown);
+    return request;
+}
+
+HttpRequest MastodonJsonRequest(const ServiceEndpoint &endpoint, const QString &path,
+                                const QJsonObject &body, const QString &token) {
+    HttpRequest request = requestTo(endpoint, "POST", path);
+    addToken(request, token);
+    request.headers.append({"Content-Type", QByteArray("application/json")});
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.bodyForLog = QString::fromUtf8(request.body);
+    return request;
+}
+
+HttpRequest MastodonGetRequest(const ServiceEndpoint &endpoint, const QString &path,
+                               const QString &token) {
+    HttpRequest request = requestTo(endpoint, "GET", path);
+    addToken(request, token);
+    return request;
+}
+
+HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &path,
+                                const QString &token, const QString &fileName,
+                                const QByteArray &mimeType, const QByteArray &data) {
+    const QByteArray boundary = "zentrel-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    HttpRequest request = requestTo(endpoint, "POST", path);
+    addToken(request, token);
+    request.headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
+    request.body = "--" + boundary +
+                   "\r\n"
+                   "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+                   safeFileName(fileName) + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + data +
+                   "\r\n--" + boundary + "--\r\n";
+    request.bodyForLog = QStringLiteral("(%1: %2 bytes of %3)")
+                             .arg(fileName)
+                             .arg(data.size())
+                             .arg(QString::fromLatin1(mimeType));
+    return request;
+}
+
+HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
+                               qint64 msUntilStale) {
+    if (request.url.isEmpty()) {
+        HttpResult refused;
+        refused.error = MastodonPlace::BadHost;
+        return refused;
+    }
+    AccessLog log(endpoint.accessLogFile);
+    log.setEnabled(!endpoint.accessLogFile.isEmpty());
+    logRequest(log, request);
+    // The log is written here rather than by the exchange, which would show
+    // the bearer token.
+    const HttpResult result =
+        msUntilStale == NotIdempotent
+            ? SendHttpRequest(request, endpoint.http, nullptr)
+            : SendIdempotentRequest(request, endpoint.http, nullptr, msUntilStale);
+    logOutcome(log, result);
+    return result;
+}
+
+QString MastodonFailure(const HttpResult &result) {
+    if (result.status == 0)
+        return oneLine(result.error);
+    const QJsonObject answer = JsonObjectOf(result.body);
+    QString why = answer.value(QStringLiteral("error")).toString();
+    const QString description = answer.value(QStringLiteral("error_description")).toString();
+    if (!description.isEmpty())
+        why += QStringLiteral(" (") + description + QLatin1Char(')');
+    return oneLine(why.isEmpty() ? result.error : result.error + QStringLiteral(": ") + why);
+}
+
+bool IsAuthorizationFailure(const HttpResult &result) {
+    return result.status == 401 || result.status == 403;
+}

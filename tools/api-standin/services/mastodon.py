@@ -1,0 +1,338 @@
+"""A stand-in for one Mastodon instance: applications, the OAuth code flow,
+media, statuses with Idempotency-Key, the instance's limits.
+
+Loaded by api_standin.py with --service mastodon. Options (--service-option):
+  token=T            an access token accepted from the start (default below)
+  username=NAME      the account's user name (default "zentrel")
+  max_characters=N   the instance's status length limit (default 500)
+  processing_polls=N a picture answers 202 and N polls of it answer 206 before it is ready
+  lost_answers=N     the first N statuses created are answered 503 all the same, as a
+                     proxy does when the instance answers too late
+  rate_limit_reset_seconds=N  how far ahead a 429's X-RateLimit-Reset lies (default 300)
+"""
+
+import datetime
+import email.parser
+import email.policy
+import json
+import re
+import secrets
+import threading
+import unicodedata
+import urllib.parse
+
+DEFAULT_TOKEN = "StandinMastodonAccessToken0123456789"
+OOB = "urn:ietf:wg:oauth:2.0:oob"
+KNOWN_SCOPES = {"read", "write", "push", "profile", "read:accounts", "write:statuses",
+                "write:media", "read:statuses"}
+VISIBILITIES = ("public", "unlisted", "private", "direct")
+IMAGE_TYPES = ("image/png", "image/jpeg", "image/gif", "image/webp")
+IMAGE_SIZE_LIMIT = 16 * 1024 * 1024
+URL_LENGTH = 23
+URL = re.compile(r"https?://[^\s]+")
+
+
+def mastodon_length(text):
+    """Characters as the instance counts them: grapheme clusters, every URL as 23."""
+    text = URL.sub("x" * URL_LENGTH, text)
+    count = 0
+    joined = False
+    for char in text:
+        extends = (unicodedata.category(char) in ("Mn", "Me", "Mc")
+                   or 0xFE00 <= ord(char) <= 0xFE0F or 0x1F3FB <= ord(char) <= 0x1F3FF)
+        if char == "\u200d":
+            joined = True
+            continue
+        if not extends and not joined:
+            count += 1
+        joined = False
+    return count
+
+
+def error(message):
+    return {"error": message}
+
+
+class Service:
+    def __init__(self, options):
+        settings = options.service_options
+        self.username = settings.get("username", "zentrel")
+        self.max_characters = int(settings.get("max_characters", "500"))
+        self.processing_polls = int(settings.get("processing_polls", "0"))
+        self.lost_answers = int(settings.get("lost_answers", "0"))
+        self.reset_seconds = int(settings.get("rate_limit_reset_seconds", "300"))
+        self._lock = threading.Lock()
+        self.apps = {}  # client_id -> {secret, scopes, redirect_uris}
+        self.codes = {}  # code -> {client_id, scopes, redirect_uri}
+        full = "write:statuses write:media read:accounts"
+        self.tokens = {settings.get("token", DEFAULT_TOKEN): {"client_id": None, "scopes": full}}
+        self.media = {}  # id -> {size, type, polls_left, attached}
+        self.statuses = []
+        self.idempotency = {}  # (token, key) -> status
+
+    # --- the server's answers ------------------------------------------------
+
+    def fault_answer(self, code):
+        if code == 429:
+            reset = (datetime.datetime.now(datetime.timezone.utc)
+                     + datetime.timedelta(seconds=self.reset_seconds))
+            return error("Too many requests"), [
+                ("X-RateLimit-Limit", "300"), ("X-RateLimit-Remaining", "0"),
+                ("X-RateLimit-Reset", reset.strftime("%Y-%m-%dT%H:%M:%S.%fZ"))]
+        messages = {401: "The access token is invalid",
+                    403: "This action is outside the authorized scopes",
+                    404: "Record not found"}
+        return error(messages.get(code, "Fault requested by the test (%d)" % code)), []
+
+    def answer(self, request):
+        try:
+            params = self.params(request)
+        except (ValueError, UnicodeDecodeError) as problem:
+            request.record["body_error"] = str(problem)
+            return 400, error("The request body could not be read: %s" % problem), []
+        route = ROUTES.get((request.method, request.path))
+        if route is None and request.method == "GET" and request.path.startswith("/api/v1/media/"):
+            route = (Service.media_status, "write:media")
+        if route is None:
+            return 404, error("Record not found"), []
+        handler, scope = route
+        if scope is not None:
+            refused = self.check_token(request, scope)
+            if refused:
+                return refused
+        with self._lock:
+            return handler(self, request, params)
+
+    def params(self, request):
+        """The request's parameters, from the query and a form, JSON or multipart body."""
+        params = {k: v if k.endswith("[]") else v[-1] for k, v in request.query.items()}
+        content_type = request.content_type()
+        if not request.body:
+            return params
+        if content_type.startswith("application/x-www-form-urlencoded"):
+            text = request.body.decode("utf-8")
+            request.record["form"] = text
+            for name, value in urllib.parse.parse_qsl(text, keep_blank_values=True,
+                                                       strict_parsing=True):
+                if name.endswith("[]"):
+                    params.setdefault(name, []).append(value)
+                else:
+                    params[name] = value
+        elif content_type.startswith("application/json"):
+            body = json.loads(request.body.decode("utf-8"))
+            if not isinstance(body, dict):
+                raise ValueError("the JSON body is not an object")
+            request.record["json"] = body
+            params.update(body)
+        elif content_type.startswith("multipart/form-data"):
+            parts = parse_multipart(content_type, request.body)
+            request.record["parts"] = [{k: (len(v) if k == "data" else v) for k, v in p.items()}
+                                       for p in parts]
+            for part in parts:
+                params[part["name"]] = part
+        else:
+            raise ValueError("unknown content type %r" % content_type)
+        return params
+
+    def check_token(self, request, scope):
+        token = request.bearer()
+        entry = self.tokens.get(token) if token else None
+        request.record["token_ok"] = entry is not None
+        if entry is None:
+            return 401, error("The access token is invalid"), [
+                ("WWW-Authenticate", 'Bearer realm="Doorkeeper", error="invalid_token"')]
+        granted = entry["scopes"].split()
+        if scope not in granted and scope.split(":")[0] not in granted:
+            return 403, error("This action is outside the authorized scopes"), []
+        return None
+
+    # --- applications and OAuth ----------------------------------------------
+
+    def create_app(self, request, params):
+        name = params.get("client_name")
+        redirect = params.get("redirect_uris")
+        scopes = params.get("scopes", "read")
+        if not isinstance(name, str) or not name or not isinstance(redirect, str) or not redirect:
+            return 422, error("Validation failed: Application name can't be blank, "
+                              "Redirect URI can't be blank"), []
+        if not set(scopes.split()) <= KNOWN_SCOPES:
+            return 422, error("Validation failed: Scopes are invalid"), []
+        client_id = secrets.token_urlsafe(32)
+        secret = secrets.token_urlsafe(32)
+        self.apps[client_id] = {"secret": secret, "scopes": scopes, "redirect_uris": redirect,
+                                "name": name}
+        request.record["app"] = {"client_name": name, "redirect_uris": redirect, "scopes": scopes}
+        return 200, {"id": str(len(self.apps)), "name": name, "website": params.get("website"),
+                     "redirect_uri": redirect, "client_id": client_id,
+                     "client_secret": secret, "vapid_key": ""}, []
+
+    def authorize_page(self, request, params):
+        """What the browser shows once the user has approved: the code to paste."""
+        app = self.apps.get(params.get("client_id", ""))
+        scopes = params.get("scope", "read")
+        if (params.get("response_type") != "code" or app is None
+                or params.get("redirect_uri") not in app["redirect_uris"].split()
+                or not set(scopes.split()) <= set(app["scopes"].split())):
+            return 400, "<html><body><p>The request is invalid.</p></body></html>", []
+        code = secrets.token_urlsafe(32)
+        self.codes[code] = {"client_id": params["client_id"], "scopes": scopes,
+                            "redirect_uri": params["redirect_uri"]}
+        return 200, ("<html><head><meta charset=\"utf-8\"><title>Authorization code</title></head>"
+                     "<body><p>Copy this authorization code and paste it to the application.</p>"
+                     "<input class=\"oauth-code\" readonly type=\"text\" value=\"%s\">"
+                     "</body></html>" % code), []
+
+    def token(self, request, params):
+        app = self.apps.get(params.get("client_id", ""))
+        if app is None or app["secret"] != params.get("client_secret"):
+            return 401, {"error": "invalid_client", "error_description":
+                         "Client authentication failed due to unknown client, no client "
+                         "authentication included, or unsupported authentication method."}, []
+        if params.get("grant_type") != "authorization_code":
+            return 400, {"error": "unsupported_grant_type", "error_description":
+                         "The authorization grant type is not supported."}, []
+        grant = self.codes.pop(params.get("code", ""), None)
+        if (grant is None or grant["client_id"] != params["client_id"]
+                or grant["redirect_uri"] != params.get("redirect_uri")):
+            return 400, {"error": "invalid_grant", "error_description":
+                         "The provided authorization grant is invalid, expired, revoked, does "
+                         "not match the redirection URI used in the authorization request, or "
+                         "was issued to another client."}, []
+        token = secrets.token_urlsafe(32)
+        self.tokens[token] = {"client_id": params["client_id"], "scopes": grant["scopes"]}
+        return 200, {"access_token": token, "token_type": "Bearer", "scope": grant["scopes"],
+                     "created_at": 1700000000}, []
+
+    def revoke(self, request, params):
+        app = self.apps.get(params.get("client_id", ""))
+        if app is None or app["secret"] != params.get("client_secret"):
+            return 403, {"error": "unauthorized_client", "error_description":
+                         "You are not authorized to revoke this token"}, []
+        entry = self.tokens.get(params.get("token", ""))
+        if entry is not None and entry["client_id"] == params["client_id"]:
+            del self.tokens[params["token"]]
+            request.record["revoked"] = True
+        return 200, {}, []
+
+    def verify_credentials(self, request, params):
+        return 200, {"id": "109000000000000001", "username": self.username,
+                     "acct": self.username, "display_name": "Zentrel"}, []
+
+    def instance(self, request, params):
+        return 200, {"domain": "mastodon.standin", "title": "Stand-in", "version": "4.3.0",
+                     "configuration": {
+                         "statuses": {"max_characters": self.max_characters,
+                                      "max_media_attachments": 4,
+                                      "characters_reserved_per_url": URL_LENGTH},
+                         "media_attachments": {"supported_mime_types": list(IMAGE_TYPES),
+                                               "image_size_limit": IMAGE_SIZE_LIMIT}}}, []
+
+    # --- media and statuses ----------------------------------------------------
+
+    def upload_media(self, request, params):
+        part = params.get("file")
+        if not isinstance(part, dict) or not part.get("filename"):
+            return 422, error("Validation failed: File can't be blank"), []
+        content_type = part["content_type"].split(";")[0].strip()
+        if content_type not in IMAGE_TYPES:
+            return 422, error("Validation failed: File content type is invalid, "
+                              "File is invalid"), []
+        if len(part["data"]) > IMAGE_SIZE_LIMIT:
+            return 422, error("Validation failed: File file size must be less than 16 MB"), []
+        media_id = str(110000000000000000 + len(self.media) + 1)
+        self.media[media_id] = {"size": len(part["data"]), "type": content_type,
+                                "polls_left": self.processing_polls, "attached": False,
+                                "token": request.bearer()}
+        request.record["media"] = {"id": media_id, "filename": part["filename"],
+                                   "content_type": content_type, "size": len(part["data"])}
+        processing = self.processing_polls > 0
+        return (202 if processing else 200), self.attachment(media_id), []
+
+    def media_status(self, request, params):
+        media_id = request.path[len("/api/v1/media/"):]
+        media = self.media.get(media_id)
+        if media is None or media["token"] != request.bearer():
+            return 404, error("Record not found"), []
+        if media["polls_left"] > 0:
+            answer = self.attachment(media_id)
+            media["polls_left"] -= 1
+            return 206, answer, []
+        return 200, self.attachment(media_id), []
+
+    def attachment(self, media_id):
+        media = self.media[media_id]
+        ready = media["polls_left"] == 0
+        return {"id": media_id, "type": "image",
+                "url": "https://mastodon.standin/media/%s.png" % media_id if ready else None,
+                "preview_url": "https://mastodon.standin/media/%s_small.png" % media_id,
+                "description": None}
+
+    def post_status(self, request, params):
+        key = request.headers.get("Idempotency-Key")
+        request.record["idempotency_key"] = key
+        token = request.bearer()
+        if key and (token, key) in self.idempotency:
+            request.record["repeat"] = True
+            return 200, self.idempotency[(token, key)], []
+        text = params.get("status", "")
+        media_ids = params.get("media_ids[]", params.get("media_ids", []))
+        visibility = params.get("visibility", "public")
+        reply_to = params.get("in_reply_to_id")
+        request.record.update({"status": text, "media_ids": media_ids,
+                               "visibility": visibility, "reply_to": reply_to})
+        if not isinstance(text, str) or not isinstance(media_ids, list):
+            return 422, error("Validation failed: the parameters have the wrong types"), []
+        if not text.strip() and not media_ids:
+            return 422, error("Validation failed: Text can't be blank"), []
+        if mastodon_length(text) > self.max_characters:
+            return 422, error("Validation failed: Text character limit of %d exceeded"
+                              % self.max_characters), []
+        if visibility not in VISIBILITIES:
+            return 422, error("Validation failed: Visibility is not included in the list"), []
+        if reply_to is not None and not any(s["id"] == str(reply_to) for s in self.statuses):
+            return 404, error("The post you are trying to reply to does not appear to exist."), []
+        for media_id in media_ids:
+            media = self.media.get(str(media_id))
+            if media is None or media["token"] != token or media["attached"]:
+                return 422, error("Validation failed: media_ids are invalid"), []
+            if media["polls_left"] > 0:
+                return 422, error("Cannot attach files that have not finished processing. "
+                                  "Try again in a moment!"), []
+        for media_id in media_ids:
+            self.media[str(media_id)]["attached"] = True
+        status = {"id": str(111000000000000000 + len(self.statuses) + 1),
+                  "content": text, "visibility": visibility, "in_reply_to_id": reply_to,
+                  "media_attachments": [self.attachment(str(m)) for m in media_ids],
+                  "account": {"username": self.username, "acct": self.username}}
+        self.statuses.append(status)
+        if key:
+            self.idempotency[(token, key)] = status
+        request.record["created"] = status["id"]
+        if self.lost_answers > 0:
+            self.lost_answers -= 1
+            return 503, "<html><body><h1>503 Service Unavailable</h1></body></html>", []
+        return 200, status, []
+
+
+def parse_multipart(content_type, body):
+    """The parts of a multipart/form-data body: name, filename, content_type, data."""
+    message = email.parser.BytesParser(policy=email.policy.compat32).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    if not message.is_multipart():
+        raise ValueError("not a multipart body")
+    return [{"name": part.get_param("name", header="content-disposition"),
+             "filename": part.get_filename(),
+             "content_type": part.get("Content-Type", ""),
+             "data": part.get_payload(decode=True) or b""} for part in message.get_payload()]
+
+
+ROUTES = {
+    ("POST", "/api/v1/apps"): (Service.create_app, None),
+    ("GET", "/oauth/authorize"): (Service.authorize_page, None),
+    ("POST", "/oauth/token"): (Service.token, None),
+    ("POST", "/oauth/revoke"): (Service.revoke, None),
+    ("GET", "/api/v1/accounts/verify_credentials"): (Service.verify_credentials, "read:accounts"),
+    ("GET", "/api/v2/instance"): (Service.instance, None),
+    ("POST", "/api/v2/media"): (Service.upload_media, "write:media"),
+    ("POST", "/api/v1/statuses"): (Service.post_status, "write:statuses"),
+}
