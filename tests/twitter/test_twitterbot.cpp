@@ -947,9 +947,10 @@ TEST_F(RefusingReplyTest, ARefusedAnswerIsReportedOnceAndPostedOnItsOwn) {
                                         ? calls[0][QStringLiteral("json")][QStringLiteral("text")].toString()
                                         : calls[0][QStringLiteral("status")].toString();
         EXPECT_EQ(calls[1][QStringLiteral("status")].toString(), refusedText);
-        if (shape.withPicture)
+        if (shape.withPicture) {
             EXPECT_EQ(calls[1][QStringLiteral("media")].toObject()[QStringLiteral("size")].toInt(),
                       300);
+        }
     }
     expectAllVerified();
 }
