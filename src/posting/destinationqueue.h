@@ -17,8 +17,8 @@ public:
     // answers), as it starts on this destination.
     using Preparer = std::function<void(Report &report, const QString &destinationName)>;
     // What the destination answered, told before the next report starts.
-    using FinishedHandler = std::function<void(const QString &destinationName,
-                                               const Report &report, const PostOutcome &outcome)>;
+    using FinishedHandler = std::function<void(const QString &destinationName, const Report &report,
+                                               const PostOutcome &outcome)>;
 
     DestinationQueue(Destination *destination, std::function<qint64()> monotonicMs);
 

@@ -34,17 +34,16 @@ void PostingEngine::addDestination(Destination *destination) {
     destination->setParent(this);
     auto queue = std::make_unique<DestinationQueue>(destination, m_env.monotonicMs);
     queue->setStaleAfterMs(qint64(m_settings.staleAfterSeconds) * 1000);
-    queue->setPreparer(
-        [this](Report &report, const QString &name) { fillReply(report, name); });
+    queue->setPreparer([this](Report &report, const QString &name) { fillReply(report, name); });
     DestinationQueue *raw = queue.get();
     connect(destination, &Destination::finished, this,
             [this, raw](quint64 sequence, const PostOutcome &outcome) {
-                raw->finish(sequence, outcome,
-                            [this](const QString &name, const Report &report,
-                                   const PostOutcome &result) {
-                                recordPost(name, report, result);
-                                emit postFinished(name, report, result);
-                            });
+                raw->finish(
+                    sequence, outcome,
+                    [this](const QString &name, const Report &report, const PostOutcome &result) {
+                        recordPost(name, report, result);
+                        emit postFinished(name, report, result);
+                    });
             });
     connect(destination, &Destination::clientReport, this, &PostingEngine::clientReport);
     m_queues.push_back(std::move(queue));

@@ -87,8 +87,7 @@ std::vector<Sequence> sequences() {
           {500, training.with(1), "new"},
           {1000, training.with(2), "unchanged"},
           {1500, base().with(2), "unchanged"},
-          {2000, changed(training.with(3), [](EEWLine &l) { l.maxIntensity = "6+"; }),
-           "changed"}}},
+          {2000, changed(training.with(3), [](EEWLine &l) { l.maxIntensity = "6+"; }), "changed"}}},
         {"an event id that comes back after the memory ended",
          {{0, base().with(1), "new"},
           {9 * Minute, base().with(2), "unchanged"},
@@ -112,8 +111,7 @@ TEST(EventMemory, JudgesEachLaterReportAgainstTheLastOnePosted) {
             const Step &step = sequence.steps[i];
             const EEWFacts facts = ReadEEWFacts(step.record.line());
             const EventMemory::Verdict verdict = memory.judge(facts, step.atMs);
-            EXPECT_STREQ(verdictName(verdict), step.verdict)
-                << sequence.name << ", step " << i + 1;
+            EXPECT_STREQ(verdictName(verdict), step.verdict) << sequence.name << ", step " << i + 1;
             if (verdict != EventMemory::Verdict::Unchanged)
                 memory.remember(facts, step.atMs);
         }

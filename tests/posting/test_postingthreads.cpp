@@ -82,7 +82,9 @@ std::vector<ThreadCase> cases() {
         {"both: a warning that upgrades",
          true,
          true,
-         {{0, real().with(1)}, {1000, real().with(2)}, {2000, Warning.with(3)},
+         {{0, real().with(1)},
+          {1000, real().with(2)},
+          {2000, Warning.with(3)},
           {3000, Warning.with(4)}},
          {"福島県沖第1報", "福島県沖第3報 ← A/福島県沖第1報 (A/福島県沖第1報)"},
          {"福島県沖第1報", "福島県沖第3報 ← B/福島県沖第1報 (B/福島県沖第1報)"}},
@@ -224,8 +226,8 @@ TEST(PostingThreads, AReportLeftOutWritesOneInfoLine) {
     QCoreApplication::processEvents();
     const QStringList lines = appDir.infoLogLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
-        "-Posting.OnlyChanges:同一地震の続報: 変化なし (EEW 20240101120000 第2報)")))
+    EXPECT_TRUE(lines[0].endsWith(
+        QStringLiteral("-Posting.OnlyChanges:同一地震の続報: 変化なし (EEW 20240101120000 第2報)")))
         << lines[0].toStdString();
     EXPECT_EQ(a->texts(), QStringList{"福島県沖第1報"});
 }

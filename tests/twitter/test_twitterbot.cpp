@@ -839,7 +839,7 @@ TEST_F(OnlyV2StandinTest, A11PostRefusedWithCode453PointsToTheV2Setting) {
 struct ReplyShape {
     const char *name;
     TwitterApi api;
-    int textUnits;     // 140 and more: 1.1's multipart form
+    int textUnits; // 140 and more: 1.1's multipart form
     bool withPicture;
     const char *reportName;
 };
@@ -864,12 +864,12 @@ protected:
         const QString root = PostIdFromAnswer(bot->PostTweet(QStringLiteral("第1報")));
         reports.clear();
         before = standin.requests().size();
-        const QString text = QStringLiteral("第2報 ") + QString(shape.textUnits - 5, QLatin1Char('x'));
+        const QString text =
+            QStringLiteral("第2報 ") + QString(shape.textUnits - 5, QLatin1Char('x'));
         bot->SetInReplyTo(root);
         const QString answer =
-            shape.withPicture
-                ? bot->PostTweet(text, writePicture(QStringLiteral("Img1.png"), 300))
-                : bot->PostTweet(text);
+            shape.withPicture ? bot->PostTweet(text, writePicture(QStringLiteral("Img1.png"), 300))
+                              : bot->PostTweet(text);
         return {PostIdFromAnswer(answer), root};
     }
 
@@ -900,7 +900,8 @@ TEST_F(ReplyTest, TheAnsweredPostGoesOnTheWireInEachApisField) {
         SCOPED_TRACE(shape.name);
         const auto [id, root] = postReply(shape);
         EXPECT_FALSE(id.isEmpty());
-        EXPECT_EQ(reports, QStringList{report(("Info: " + std::string(shape.reportName)).c_str(), Ok)});
+        EXPECT_EQ(reports,
+                  QStringList{report(("Info: " + std::string(shape.reportName)).c_str(), Ok)});
         const QList<QJsonObject> calls = postCalls();
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0][QStringLiteral("reply_to")].toString(), root);
@@ -932,9 +933,10 @@ TEST_F(RefusingReplyTest, ARefusedAnswerIsReportedOnceAndPostedOnItsOwn) {
         const auto [id, root] = postReply(shape);
         EXPECT_FALSE(id.isEmpty()) << "nothing is lost";
         ASSERT_EQ(reports.size(), 2);
-        const QString refusal = QStringLiteral("Error: %1|返信として投稿できないため単独で投稿します "
-                                               "(返信先 %2): HTTP/1.1 403 Forbidden")
-                                    .arg(QString::fromUtf8(shape.reportName), root);
+        const QString refusal =
+            QStringLiteral("Error: %1|返信として投稿できないため単独で投稿します "
+                           "(返信先 %2): HTTP/1.1 403 Forbidden")
+                .arg(QString::fromUtf8(shape.reportName), root);
         EXPECT_TRUE(reports[0].startsWith(refusal)) << reports[0].toStdString();
         EXPECT_EQ(reports[1], report(("Info: " + std::string(shape.reportName)).c_str(), Ok));
         const QList<QJsonObject> calls = postCalls();
@@ -943,9 +945,10 @@ TEST_F(RefusingReplyTest, ARefusedAnswerIsReportedOnceAndPostedOnItsOwn) {
         EXPECT_EQ(calls[0][QStringLiteral("answer")].toInt(), 403);
         EXPECT_TRUE(calls[1][QStringLiteral("reply_to")].isNull());
         // v2 records the text of a post it took; the refused one's is in its body.
-        const QString refusedText = shape.api == TwitterApi::V2
-                                        ? calls[0][QStringLiteral("json")][QStringLiteral("text")].toString()
-                                        : calls[0][QStringLiteral("status")].toString();
+        const QString refusedText =
+            shape.api == TwitterApi::V2
+                ? calls[0][QStringLiteral("json")][QStringLiteral("text")].toString()
+                : calls[0][QStringLiteral("status")].toString();
         EXPECT_EQ(calls[1][QStringLiteral("status")].toString(), refusedText);
         if (shape.withPicture) {
             EXPECT_EQ(calls[1][QStringLiteral("media")].toObject()[QStringLiteral("size")].toInt(),

@@ -92,11 +92,13 @@ TEST(XAnswers, ARefusedReplyIsToldFromOtherRefusals) {
          R"(allowed because you have not been mentioned or otherwise engaged by the author )"
          R"(of the post you are replying to."})",
          true},
-        {403, R"({"errors":[{"code":433,"message":"The original Tweet author restricted who )"
-              R"(can reply to this Tweet."}]})",
+        {403,
+         R"({"errors":[{"code":433,"message":"The original Tweet author restricted who )"
+         R"(can reply to this Tweet."}]})",
          true},
-        {403, R"({"errors":[{"code":385,"message":"You attempted to reply to a Tweet that is )"
-              R"(deleted or not visible to you."}]})",
+        {403,
+         R"({"errors":[{"code":385,"message":"You attempted to reply to a Tweet that is )"
+         R"(deleted or not visible to you."}]})",
          true},
         {400, R"({"detail":"Invalid reply.in_reply_to_tweet_id"})", true},
         {403, R"({"detail":"You are not allowed to create a Tweet with duplicate content."})",
