@@ -63,6 +63,16 @@ protected:
         return all.isEmpty() ? QJsonObject() : all.last();
     }
 
+    // A PNG header and filler, size bytes in all, in the test's folder.
+    QString writePicture(const QString &name, qsizetype size) {
+        const QString path = appDir.file(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
+        return path;
+    }
+
     // The stand-in's signature check passed for every request it received.
     void expectAllVerified() const {
         for (const QJsonObject &r : standin.requests())
@@ -697,15 +707,6 @@ protected:
         return bot;
     }
 
-    QString writePicture(const QString &name, qsizetype size) {
-        const QString path = appDir.file(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
-        return path;
-    }
-
     static QJsonObject part(const QJsonObject &request, const QString &name) {
         for (const QJsonValue &p : request[QStringLiteral("parts")].toArray()) {
             if (p.toObject()[QStringLiteral("name")].toString() == name)
@@ -881,15 +882,6 @@ protected:
                 calls << all[i];
         }
         return calls;
-    }
-
-    QString writePicture(const QString &name, qsizetype size) {
-        const QString path = appDir.file(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
-        return path;
     }
 
     qsizetype before = 0;
