@@ -869,8 +869,9 @@ protected:
             QStringLiteral("第2報 ") + QString(shape.textUnits - 5, QLatin1Char('x'));
         bot->SetInReplyTo(root);
         const QString answer =
-            shape.withPicture ? bot->PostTweet(text, writePicture(QStringLiteral("Img1.png"), 300))
-                              : bot->PostTweet(text);
+            shape.withPicture
+                ? bot->PostTweet(text, writePicture(QStringLiteral("Img1.png"), 300))
+                : (shape.textUnits >= 140 ? bot->PostTweetBig(text) : bot->PostTweet(text));
         return {PostIdFromAnswer(answer), root};
     }
 
