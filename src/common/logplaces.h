@@ -22,6 +22,8 @@ inline const QString DispatchTick = QStringLiteral("TOptionsForm.MakeList.Timer1
 inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
 // Followed by the destination's name ("Posting.Twitter").
 inline const QString PostingPrefix = QStringLiteral("Posting.");
+// A later report of an earthquake left out because it tells nothing new.
+inline const QString OnlyChanges = QStringLiteral("Posting.OnlyChanges");
 
 // The options window as a whole.
 inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
@@ -147,6 +149,13 @@ inline const QString StaleReport = QStringLiteral("古くなったため送信�
 // label, %2 the seconds left to wait.
 inline const QString RateLimitedReport =
     QStringLiteral("待機の指示が明ける前に古くなるため送信しません: %1 (あと%2秒)");
+// A later report of a posted earthquake that tells nothing new, left out
+// (place OnlyChanges): %1 its label.
+inline const QString NothingNew = QStringLiteral("同一地震の続報: 変化なし (%1)");
+// The service refused a post as an answer to another; it goes out on its
+// own: %1 the post it was to answer, %2 the refusal.
+inline const QString ReplyRefused =
+    QStringLiteral("返信として投稿できないため単独で投稿します (返信先 %1): %2");
 // Zentrel ended while the report waited for the service's wait to pass.
 inline const QString EndedBeforePosting = QStringLiteral("終了したため送信しません: %1");
 // The main window stays open because the desktop has no system tray.

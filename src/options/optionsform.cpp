@@ -202,6 +202,8 @@ void TOptionsForm::ReadIni() {
         m_twitterApi = s.twitterApi;
         m_authPage->setApi(s.twitterApi);
         m_staleAfterSeconds = s.staleAfterSeconds;
+        m_conditionPage->setOnlyChanges(s.onlyChanges);
+        m_conditionPage->setThread(s.thread);
     });
 }
 
@@ -224,6 +226,8 @@ void TOptionsForm::WriteIni() {
         s.useVorlaneCondition = m_conditionPage->vorlaneSelected();
         s.twitterApi = m_twitterApi;
         s.staleAfterSeconds = m_staleAfterSeconds;
+        s.onlyChanges = m_conditionPage->onlyChanges();
+        s.thread = m_conditionPage->thread();
         WriteOptionsSettings(*m_settingsIni, s);
     });
 }
@@ -373,6 +377,8 @@ PostingSettings TOptionsForm::currentPostingSettings() const {
     s.kmm = {m_kmmPage->postingEnabled(), m_kmmPage->logOnly(), m_kmmPage->entries()};
     s.mapsUrl = GoogleMapsURL;
     s.staleAfterSeconds = m_staleAfterSeconds;
+    s.onlyChanges = m_conditionPage->onlyChanges();
+    s.thread = m_conditionPage->thread();
     return s;
 }
 

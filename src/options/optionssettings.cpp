@@ -15,6 +15,8 @@ const QString Twitter = QStringLiteral("Twitter");
 const QString Api = QStringLiteral("Api");
 const QString Posting = QStringLiteral("Posting");
 const QString StaleAfter = QStringLiteral("StaleAfter");
+const QString OnlyChanges = QStringLiteral("OnlyChanges");
+const QString Thread = QStringLiteral("Thread");
 
 bool hasKey(const IniFile &ini, const QString &section, const QString &key) {
     const QString absent = QStringLiteral("\x01absent");
@@ -67,6 +69,8 @@ OptionsSettings ReadOptionsSettings(const IniFile &ini) {
     s.staleAfterSeconds =
         std::clamp(ini.readInteger(Posting, StaleAfter, PostingSettings::DefaultStaleAfterSeconds),
                    StaleAfterMin, StaleAfterMax);
+    s.onlyChanges = ini.readBool(Posting, OnlyChanges, false);
+    s.thread = ini.readBool(Posting, Thread, false);
     return s;
 }
 
@@ -96,4 +100,8 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
     if (s.staleAfterSeconds != PostingSettings::DefaultStaleAfterSeconds ||
         hasKey(ini, Posting, StaleAfter))
         ini.writeInteger(Posting, StaleAfter, s.staleAfterSeconds);
+    if (s.onlyChanges || hasKey(ini, Posting, OnlyChanges))
+        ini.writeBool(Posting, OnlyChanges, s.onlyChanges);
+    if (s.thread || hasKey(ini, Posting, Thread))
+        ini.writeBool(Posting, Thread, s.thread);
 }

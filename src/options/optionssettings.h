@@ -23,9 +23,12 @@ struct OptionsSettings {
     bool conditionsOn = false;
     SendConditions ownConditions; // the own set; Vorlane's set is never stored
     bool useVorlaneCondition = true;
-    // Sections of their own, after the ones above: [Twitter] Api, [Posting] StaleAfter.
+    // Sections of their own, after the ones above: [Twitter] Api, [Posting]
+    // StaleAfter, OnlyChanges and Thread.
     TwitterApi twitterApi = TwitterApi::V1_1;
     int staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
+    bool onlyChanges = false;
+    bool thread = false;
 };
 
 // The range StaleAfter is brought into, in seconds.

@@ -78,6 +78,10 @@ void SendConditionPage::buildControls() {
     bold.setBold(true);
     m_orLabel->setFont(bold);
     m_warningOnlyRadio = Named<QRadioButton>("RadioButton9", QStringLiteral("警報の発令時のみ"));
+    m_followUpGroup = Named<QGroupBox>("FollowUpGroup", QStringLiteral("同一地震の続報"));
+    m_onlyChanges =
+        Named<QCheckBox>("OnlyChangesBox", QStringLiteral("続報は変化があったときだけ投稿"));
+    m_thread = Named<QCheckBox>("ThreadBox", QStringLiteral("続報を返信としてつなげる"));
 
     // Two exclusive pairs: which set, and thresholds or warnings.
     auto *setChoice = new QButtonGroup(this);
@@ -102,9 +106,14 @@ void SendConditionPage::buildControls() {
     choice->addWidget(m_ownSetRadio);
     choice->addWidget(m_conditionsGroup);
 
+    auto *followUps = new QVBoxLayout(m_followUpGroup);
+    followUps->addWidget(m_onlyChanges);
+    followUps->addWidget(m_thread);
+
     auto *page = new QVBoxLayout(this);
     page->addWidget(m_conditionsOn);
     page->addWidget(m_setGroup);
+    page->addWidget(m_followUpGroup);
     page->addStretch();
 }
 
@@ -134,6 +143,22 @@ SendConditions SendConditionPage::inForce() const {
     c.intensityPosition = m_intensityStepper->position();
     c.intensityOn = m_intensityOn->isChecked();
     return c;
+}
+
+bool SendConditionPage::onlyChanges() const {
+    return m_onlyChanges->isChecked();
+}
+
+void SendConditionPage::setOnlyChanges(bool on) {
+    m_onlyChanges->setChecked(on);
+}
+
+bool SendConditionPage::thread() const {
+    return m_thread->isChecked();
+}
+
+void SendConditionPage::setThread(bool on) {
+    m_thread->setChecked(on);
 }
 
 bool SendConditionPage::vorlaneSelected() const {

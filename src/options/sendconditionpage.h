@@ -31,6 +31,13 @@ public:
     const SendConditions &own() const { return m_sets.own(); }
     bool vorlaneSelected() const;
 
+    // Later reports of one earthquake: only when something changed, and as
+    // replies to the event's previous post.
+    bool onlyChanges() const;
+    void setOnlyChanges(bool on);
+    bool thread() const;
+    void setThread(bool on);
+
     VorlanePopupSet vorlanePopupSet() const { return m_sets.vorlane(); }
     void setVorlanePopupSet(const VorlanePopupSet &set) { m_sets.setVorlane(set); }
     void SetVorlanePopupCondition();
@@ -68,4 +75,7 @@ private:
     UpDown *m_intensityStepper;
     QLabel *m_orLabel;
     QRadioButton *m_warningOnlyRadio;
+    QGroupBox *m_followUpGroup;
+    QCheckBox *m_onlyChanges;
+    QCheckBox *m_thread;
 };

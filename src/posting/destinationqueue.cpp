@@ -14,13 +14,15 @@ void DestinationQueue::add(const Report &report) {
     startNext();
 }
 
-std::optional<Report> DestinationQueue::takeFinished(quint64 sequence) {
+void DestinationQueue::finish(quint64 sequence, const PostOutcome &outcome,
+                              const FinishedHandler &handler) {
     if (!m_underWay || m_underWay->sequence != sequence)
-        return std::nullopt;
-    std::optional<Report> finished = std::move(m_underWay);
+        return;
+    const Report finished = *m_underWay;
     m_underWay.reset();
+    // The next report may answer this one's post: the handler records it first.
+    handler(m_destination->name(), finished, outcome);
     startNext();
-    return finished;
 }
 
 void DestinationQueue::close() {
@@ -37,6 +39,8 @@ void DestinationQueue::startNext() {
         }
         if (report.kind != ReportKind::Manual)
             report.msUntilStale = m_staleAfterMs - (m_monotonicMs() - report.arrivedMs);
+        if (m_preparer)
+            m_preparer(report, m_destination->name());
         m_underWay = report;
         m_destination->post(report);
     }

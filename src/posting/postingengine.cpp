@@ -34,11 +34,16 @@ void PostingEngine::addDestination(Destination *destination) {
     destination->setParent(this);
     auto queue = std::make_unique<DestinationQueue>(destination, m_env.monotonicMs);
     queue->setStaleAfterMs(qint64(m_settings.staleAfterSeconds) * 1000);
+    queue->setPreparer([this](Report &report, const QString &name) { fillReply(report, name); });
     DestinationQueue *raw = queue.get();
     connect(destination, &Destination::finished, this,
             [this, raw](quint64 sequence, const PostOutcome &outcome) {
-                if (const std::optional<Report> report = raw->takeFinished(sequence))
-                    emit postFinished(raw->destination()->name(), *report, outcome);
+                raw->finish(
+                    sequence, outcome,
+                    [this](const QString &name, const Report &report, const PostOutcome &result) {
+                        recordPost(name, report, result);
+                        emit postFinished(name, report, result);
+                    });
             });
     connect(destination, &Destination::clientReport, this, &PostingEngine::clientReport);
     m_queues.push_back(std::move(queue));
@@ -79,7 +84,23 @@ void PostingEngine::dispatchOne() {
 }
 
 void PostingEngine::PostTweet(const QString &line) {
-    deliver(ComposeEEWRecord(line, m_settings.eew, composeContext()));
+    const EEWFacts facts = ReadEEWFacts(line);
+    const EventMemory::Verdict verdict = m_events.judge(facts, m_currentArrivedMs);
+    EEWPostSettings settings = m_settings.eew;
+    // Whoever saw the warning must see it withdrawn, whatever the conditions.
+    if (verdict == EventMemory::Verdict::CancelOfPosted)
+        settings.conditionsOn = false;
+    const ComposedRecord record = ComposeEEWRecord(line, settings, composeContext());
+    if (RouteOf(record) != RecordRoute::Destinations)
+        return;
+    Report report = reportOf(record);
+    if (verdict == EventMemory::Verdict::Unchanged && m_settings.onlyChanges) {
+        WriteInfoLogOrWarn(LogPlace::OnlyChanges, LogMessage::NothingNew.arg(report.label()));
+        return;
+    }
+    report.eventKey = m_events.remember(facts, m_currentArrivedMs);
+    report.threaded = m_settings.thread && verdict != EventMemory::Verdict::NewEvent;
+    handOut(report);
 }
 
 void PostingEngine::PostKMMTweet(const QString &line) {
@@ -90,8 +111,11 @@ void PostingEngine::deliver(const ComposedRecord &record) {
     const RecordRoute route = RouteOf(record);
     if (route == RecordRoute::Panel)
         emit panelText(OutputExampleText(*record.tweet));
-    if (route != RecordRoute::Destinations)
-        return;
+    if (route == RecordRoute::Destinations)
+        handOut(reportOf(record));
+}
+
+Report PostingEngine::reportOf(const ComposedRecord &record) const {
     Report report;
     report.kind = record.kind;
     report.text = record.tweet->text;
@@ -99,7 +123,25 @@ void PostingEngine::deliver(const ComposedRecord &record) {
     report.eventId = record.eventId;
     report.reportNumber = record.reportNumber;
     report.arrivedMs = m_currentArrivedMs;
-    handOut(report);
+    return report;
+}
+
+// ---- Threads of posts ----------------------------------------------------------
+
+void PostingEngine::recordPost(const QString &destinationName, const Report &report,
+                               const PostOutcome &outcome) {
+    if (outcome.ok && !report.eventKey.isEmpty())
+        m_events.recordPost(report.eventKey, destinationName, outcome.postId);
+}
+
+// Answers the last post that succeeded on this destination; a report whose
+// event has no post there yet goes out on its own.
+void PostingEngine::fillReply(Report &report, const QString &destinationName) const {
+    if (!report.threaded)
+        return;
+    const EventMemory::Thread thread = m_events.thread(report.eventKey, destinationName);
+    report.replyTo = thread.last;
+    report.threadRoot = thread.root;
 }
 
 void PostingEngine::postManual(const QString &text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/dispatch.h"
+#include "posting/eventmemory.h"
 #include "posting/postingenvironment.h"
 #include "posting/postingsettings.h"
 #include "posting/recordcomposer.h"
@@ -20,6 +21,9 @@ class DestinationQueue;
 // are taken strictly in order, at most one per pace; a record reaching an
 // idle engine is taken at once, and no timer runs while nothing waits. Each
 // destination posts on its own: one that is slow or down delays no other.
+// The engine remembers the earthquakes it posted for a while: a later report
+// may be left out when it tells nothing new, and may answer the event's
+// previous post on each destination.
 class PostingEngine : public QObject, private DispatchTarget {
     Q_OBJECT
 public:
@@ -67,6 +71,10 @@ private:
     void scheduleDispatch();
     void dispatchOne();
     void deliver(const ComposedRecord &record);
+    Report reportOf(const ComposedRecord &record) const;
+    void recordPost(const QString &destinationName, const Report &report,
+                    const PostOutcome &outcome);
+    void fillReply(Report &report, const QString &destinationName) const;
     // To every destination that takes the report, or only to the one named.
     void handOut(const Report &report, const QString &onlyTo = QString());
     ComposeContext composeContext() const;
@@ -74,6 +82,7 @@ private:
 
     PostingEnvironment m_env;
     PostingSettings m_settings;
+    EventMemory m_events;
     std::vector<std::unique_ptr<DestinationQueue>> m_queues;
     QQueue<QueuedLine> m_lines;
     QTimer m_paceTimer;

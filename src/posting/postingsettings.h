@@ -29,4 +29,9 @@ struct PostingSettings {
     QString mapsUrl;
     // A report not posted this long after its record arrived is dropped.
     int staleAfterSeconds = DefaultStaleAfterSeconds;
+    // A later EEW report of an event already posted goes out only when it
+    // tells something new.
+    bool onlyChanges = false;
+    // A later report of an event answers the event's previous post.
+    bool thread = false;
 };

@@ -24,6 +24,11 @@ struct Report {
     // PostOutcome::postId gave them. Empty for a post on its own.
     QString replyTo;
     QString threadRoot;
+    // The engine's key of the report's earthquake while it remembers it; empty
+    // for none. With threaded set, replyTo and threadRoot are filled from that
+    // event's posts as each destination starts the report.
+    QString eventKey;
+    bool threaded = false;
 
     // "EEW 20240101171500 第3報" and the like, for log lines.
     QString label() const;

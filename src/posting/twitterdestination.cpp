@@ -26,6 +26,7 @@ public:
         if (!m_account.accessLogFile.isEmpty())
             bot.SetLogFilename(m_account.accessLogFile);
         bot.SetAccessToken(m_account.accessToken, m_account.accessTokenSecret);
+        bot.SetInReplyTo(report.replyTo);
         const QString answer = postWith(bot, report);
 
         PostOutcome outcome;

@@ -38,9 +38,10 @@ struct OAuthFields {
     QString consumerSecret;
     QString token;
     QString tokenSecret;
-    QString verifier; // signed as it stands
-    QString callback; // signed as it stands
-    QString status;   // already percent-encoded (PercentEncodeUTF8)
+    QString verifier;          // signed as it stands
+    QString callback;          // signed as it stands
+    QString status;            // already percent-encoded (PercentEncodeUTF8)
+    QString inReplyToStatusId; // already percent-encoded; the post a form post answers
     QString nonce;
     QString timeStamp;
 };

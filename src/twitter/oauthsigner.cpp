@@ -130,6 +130,7 @@ const QByteArray &OAuthSigner::encodedUrl(const QString &url) {
 QByteArray OAuthSigner::encodedParameters(const OAuthFields &fields) const {
     QByteArray params;
     params.reserve(256 + 3 * fields.status.size());
+    addEncodedPair(params, "in_reply_to_status_id", encodeText(fields.inReplyToStatusId));
     addEncodedPair(params, "oauth_callback", encodeText(fields.callback));
     addEncodedPair(params, "oauth_consumer_key", m_twiceEncodedConsumerKey);
     addEncodedPair(params, "oauth_nonce", encodeText(fields.nonce));

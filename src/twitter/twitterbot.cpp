@@ -56,12 +56,16 @@ QByteArray readPicture(const QString &filename, qint64 maxBytes) {
     return picture.bytes;
 }
 
-// {"text": ..., "media": {"media_ids": [...]}}, the body of a v2 post.
-QByteArray v2TweetBody(const QString &text, const QString &mediaId) {
+// {"text": ..., "media": {"media_ids": [...]}, "reply": {"in_reply_to_tweet_id": ...}},
+// the body of a v2 post.
+QByteArray v2TweetBody(const QString &text, const QString &mediaId, const QString &replyTo) {
     QJsonObject body{{QStringLiteral("text"), text}};
     if (!mediaId.isEmpty())
         body.insert(QStringLiteral("media"),
                     QJsonObject{{QStringLiteral("media_ids"), QJsonArray{mediaId}}});
+    if (!replyTo.isEmpty())
+        body.insert(QStringLiteral("reply"),
+                    QJsonObject{{QStringLiteral("in_reply_to_tweet_id"), replyTo}});
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
@@ -225,7 +229,8 @@ QString TTwitterBot::PostTweet(const QString &Text) {
                        .method = HttpPost,
                        .path = PathUpdate,
                        .body = BodyKind::Form,
-                       .text = Text});
+                       .text = Text,
+                       .replyTo = m_inReplyTo});
 }
 
 QString TTwitterBot::PostTweetBig(const QString &Text) {
@@ -236,7 +241,8 @@ QString TTwitterBot::PostTweetBig(const QString &Text) {
                        .method = HttpPost,
                        .path = PathUpdate,
                        .body = BodyKind::Multipart,
-                       .text = Text});
+                       .text = Text,
+                       .replyTo = m_inReplyTo});
 }
 
 QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
@@ -251,7 +257,8 @@ QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
                        .path = PathUpdateWithMedia,
                        .body = BodyKind::Multipart,
                        .text = Text,
-                       .filename = Filename});
+                       .filename = Filename,
+                       .replyTo = m_inReplyTo});
 }
 
 QString TTwitterBot::runApiCall(const ApiCall &call) {
@@ -260,7 +267,7 @@ QString TTwitterBot::runApiCall(const ApiCall &call) {
     BusyScope busy(m_busy);
     HttpResult result;
     QString error;
-    if (!callApi(call, result, error)) {
+    if (!callPost(call, result, error)) {
         report(TwitterReport::ErrorPrefix + call.reportName, error);
         return {};
     }
@@ -274,6 +281,7 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
     FVerifier.clear();
     // Only a form body is signed; a JSON or multipart one is not.
     FStatus = call.body == BodyKind::Form ? call.text : QString();
+    FInReplyTo = call.body == BodyKind::Form ? PercentEncode(call.replyTo) : QString();
     if (call.text.contains(QChar(0))) {
         error = LogMessage::NulInText;
         return false;
@@ -292,6 +300,18 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
         error = XFailureMessage(result, call.path.startsWith(QStringLiteral("/2/")),
                                 QDateTime::currentSecsSinceEpoch());
     return result.ok;
+}
+
+bool TTwitterBot::callPost(ApiCall call, HttpResult &result, QString &error) {
+    if (callApi(call, result, error))
+        return true;
+    if (call.replyTo.isEmpty() || !IsReplyRefused(result))
+        return false;
+    report(TwitterReport::ErrorPrefix + call.reportName,
+           LogMessage::ReplyRefused.arg(call.replyTo, error));
+    call.replyTo.clear();
+    error.clear();
+    return callApi(call, result, error);
 }
 
 // A v2 post: the picture first, when there is one, then the post naming it.
@@ -327,11 +347,14 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
             return {};
         }
     }
-    if (!callApi({.method = HttpPost,
-                  .path = PathV2Tweets,
-                  .body = BodyKind::Json,
-                  .json = v2TweetBody(Text, mediaId)},
-                 result, error)) {
+    if (!callPost({.reportName = reportName,
+                   .method = HttpPost,
+                   .path = PathV2Tweets,
+                   .body = BodyKind::Json,
+                   .text = Text,
+                   .mediaId = mediaId,
+                   .replyTo = m_inReplyTo},
+                  result, error)) {
         report(TwitterReport::ErrorPrefix + reportName, error);
         return {};
     }
@@ -358,13 +381,16 @@ QString TTwitterBot::GetConfigurationV2() {
 void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
     if (call.body == BodyKind::Form) {
         // FStatus holds the encoded text that was signed; it is sent as it stands.
-        setFormBody(request, "status=" + FStatus.toLatin1());
+        const QByteArray reply = FInReplyTo.isEmpty()
+                                     ? QByteArray()
+                                     : "in_reply_to_status_id=" + FInReplyTo.toLatin1() + "&";
+        setFormBody(request, reply + "status=" + FStatus.toLatin1());
         return;
     }
     if (call.body == BodyKind::Json) {
         request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-        request.body = call.json;
-        request.bodyForLog = QString::fromUtf8(call.json);
+        request.body = v2TweetBody(call.text, call.mediaId, call.replyTo);
+        request.bodyForLog = QString::fromUtf8(request.body);
         return;
     }
     if (call.body != BodyKind::Multipart && call.body != BodyKind::V2Media)
@@ -376,6 +402,8 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         multipart.addText("media_category", QStringLiteral("tweet_image"));
     } else {
         multipart.addText("status", call.text);
+        if (!call.replyTo.isEmpty())
+            multipart.addText("in_reply_to_status_id", call.replyTo);
         if (!call.filename.isEmpty())
             multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
                               readPicture(call.filename, m_config.maxPictureBytes));
@@ -410,6 +438,7 @@ OAuthFields TTwitterBot::signingFields() const {
     fields.verifier = FVerifier;
     fields.callback = FCallBack;
     fields.status = FStatus;
+    fields.inReplyToStatusId = FInReplyTo;
     fields.nonce = FNonce;
     fields.timeStamp = FTimeStamp;
     return fields;

@@ -47,6 +47,10 @@ public:
     QString PostTweet(const QString &Text, const QString &Filename);
     QString PostTweetBig(const QString &Text);
     QString GetTweets();
+    // The posts after this answer that post (an id a post call returned);
+    // empty for posts on their own. A refused answer goes out on its own
+    // after one error report, so nothing is lost.
+    void SetInReplyTo(const QString &postId) { m_inReplyTo = postId; }
 
     // The API that posts and checks the account; the PIN flow is the same for both.
     TwitterApi api() const { return m_config.api; }
@@ -71,12 +75,15 @@ private:
         BodyKind body = BodyKind::None;
         QString text;
         QString filename; // the picture of a multipart call; empty for none
-        QByteArray json;  // the body of a Json call
+        QString mediaId;  // the uploaded picture of a v2 post
+        QString replyTo;  // the post a post call answers; empty for none
     };
 
     QString runApiCall(const ApiCall &call);
     // Signs and sends; reports nothing. False with the failure's text in error.
     bool callApi(const ApiCall &call, HttpResult &result, QString &error);
+    // callApi for a post; a refused answer is reported and sent on its own.
+    bool callPost(ApiCall call, HttpResult &result, QString &error);
     QString postV2(const QString &Text, const QString &Filename);
     QString GetConfigurationV2();
     bool canCall() const { return !m_busy && FOAuthStep == osAuthorized; }
@@ -101,6 +108,8 @@ private:
     QString FAccessTokenSecret;
     QString FVerifier;
     QString FStatus;
+    QString FInReplyTo; // percent-encoded, for the signature and the form
+    QString m_inReplyTo;
     QString FCallBack;
     QString FNonce;
     QString FTimeStamp;

@@ -74,6 +74,19 @@ bool IsV11Refused(const QByteArray &answer) {
     return false;
 }
 
+bool IsReplyRefused(const HttpResult &result) {
+    const QJsonObject object = objectOf(result.body);
+    const QJsonArray errors = object.value(QStringLiteral("errors")).toArray();
+    for (const QJsonValue &error : errors) {
+        const int code = error.toObject().value(QStringLiteral("code")).toInt();
+        if (code == 385 || code == 433)
+            return true;
+    }
+    if (result.status != 400 && result.status != 403)
+        return false;
+    return ErrorDetail(result.body).contains(QStringLiteral("reply"), Qt::CaseInsensitive);
+}
+
 QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     QStringList notes;
     if (!v2) {

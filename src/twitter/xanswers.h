@@ -25,6 +25,12 @@ QString ErrorDetail(const QByteArray &answer);
 // use X API v2 only).
 bool IsV11Refused(const QByteArray &answer);
 
+// Whether a failed post was refused because it answers another post: 1.1
+// codes 385 (the post answered is gone or hidden) and 433 (its author
+// limits who may answer), or a 400 or 403 whose words speak of the reply
+// (X refuses replies for some access levels).
+bool IsReplyRefused(const HttpResult &result);
+
 // What a failed call reports: the status line or failure, and in brackets
 // the hint when a 1.1 call is refused with code 453. For a v2 call also the
 // server's own words, and for a 429 the time the limit lifts (from

@@ -35,6 +35,24 @@ TEST_F(ConditionPageTest, StepsOnTheOwnSetAreStoredAndShownAtTheNextStart) {
     EXPECT_EQ(position(Control::MagnitudeStepper), 12);
 }
 
+TEST_F(ConditionPageTest, TheBoxesForLaterReportsAreStoredAndShownAtTheNextStart) {
+    create();
+    EXPECT_FALSE(checked(Control::OnlyChanges));
+    EXPECT_FALSE(checked(Control::Thread));
+    click(Control::OnlyChanges);
+    click(Control::Thread);
+    restart();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("[Posting]\nOnlyChanges=1\nThread=1\n")))
+        << settingsText().toStdString();
+    EXPECT_TRUE(checked(Control::OnlyChanges));
+    EXPECT_TRUE(checked(Control::Thread));
+    click(Control::OnlyChanges);
+    restart();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("\nOnlyChanges=0\n")));
+    EXPECT_FALSE(checked(Control::OnlyChanges));
+    EXPECT_TRUE(checked(Control::Thread));
+}
+
 TEST_F(ConditionPageTest, WarningOnlyIsStoredAndSurvivesSwitchingSets) {
     createWithOwnSet();
     click(Control::WarningOnly);

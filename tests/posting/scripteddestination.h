@@ -42,12 +42,21 @@ public:
 
     bool active = true;
     bool automatic = true;
+    // The texts whose post fails; the others succeed.
+    QStringList failing;
     int shutDownCalls = 0;
     QList<Report> received;
 
 private:
+    // A post's id is the destination's name and the text: "A/第1報".
     void answer(const Report &report) {
-        emit finished(report.sequence, {true, QString::number(report.sequence), QString()});
+        PostOutcome outcome;
+        outcome.ok = !failing.contains(report.text);
+        if (outcome.ok)
+            outcome.postId = m_name + QLatin1Char('/') + report.text;
+        else
+            outcome.message = QStringLiteral("refused");
+        emit finished(report.sequence, outcome);
     }
 
     QString m_name;

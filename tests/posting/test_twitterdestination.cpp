@@ -78,6 +78,14 @@ TEST(TwitterDestination, PostsWithEitherApiAndAnswersWithThePostId) {
     for (const QJsonObject &r : standin.requests())
         paths << r[QStringLiteral("path")].toString();
     EXPECT_EQ(paths, (QStringList{"/1.1/statuses/update.json", "/2/media/upload", "/2/tweets"}));
+
+    // A report to be posted as a reply names the post it answers on the wire.
+    Report reply = report(3, QStringLiteral("続報"));
+    reply.replyTo = v2Outcome.postId;
+    v2.post(reply);
+    ASSERT_TRUE(waitFor([&] { return v2Done.size() == 2; }, 10000));
+    EXPECT_TRUE(v2Done[1][1].value<PostOutcome>().ok);
+    EXPECT_EQ(standin.requests().last()[QStringLiteral("reply_to")].toString(), v2Outcome.postId);
 }
 
 TEST(TwitterDestination, AStalledServerHoldsBackNoOtherDestination) {

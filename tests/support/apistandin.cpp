@@ -76,6 +76,8 @@ void ApiStandin::start(const Options &options) {
         args << QStringLiteral("--pin") << options.pin;
     if (options.onlyV2)
         args << QStringLiteral("--only-v2");
+    if (options.refuseReplies)
+        args << QStringLiteral("--refuse-replies");
     args << QStringLiteral("--service") << options.service;
     for (const QString &option : options.serviceOptions)
         args << QStringLiteral("--service-option") << option;

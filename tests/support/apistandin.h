@@ -28,7 +28,8 @@ public:
         double dripSeconds = 5;             // between two bytes of a drip's answer
         qint64 hugeBytes = qint64(1) << 30; // the length of the huge answer
         QString pin;                        // empty: a random PIN per request token
-        bool onlyV2 = false; // refuse 1.1 posts with code 453, as X does for new apps
+        bool onlyV2 = false;        // refuse 1.1 posts with code 453, as X does for new apps
+        bool refuseReplies = false; // refuse every reply, as X does for some access levels
         // "twitter" (the default), "mastodon", "misskey" or "bluesky".
         QString service = QStringLiteral("twitter");
         // Settings of that service's stand-in, "name=value" (see tools/api-standin/services/).

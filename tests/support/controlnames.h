@@ -56,6 +56,9 @@ inline constexpr char IntensityOn[] = "CheckBox14";
 inline constexpr char IntensityValue[] = "Edit7";
 inline constexpr char IntensityStepper[] = "UpDown3";
 inline constexpr char WarningOnly[] = "RadioButton9";
+// Later reports of one earthquake.
+inline constexpr char OnlyChanges[] = "OnlyChangesBox";
+inline constexpr char Thread[] = "ThreadBox";
 // The arrows inside a stepper.
 inline constexpr char StepperUp[] = "Up";
 inline constexpr char StepperDown[] = "Down";

@@ -63,6 +63,16 @@ protected:
         return all.isEmpty() ? QJsonObject() : all.last();
     }
 
+    // A PNG header and filler, size bytes in all, in the test's folder.
+    QString writePicture(const QString &name, qsizetype size) {
+        const QString path = appDir.file(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
+        return path;
+    }
+
     // The stand-in's signature check passed for every request it received.
     void expectAllVerified() const {
         for (const QJsonObject &r : standin.requests())
@@ -697,15 +707,6 @@ protected:
         return bot;
     }
 
-    QString writePicture(const QString &name, qsizetype size) {
-        const QString path = appDir.file(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(size - 8, 'p'));
-        return path;
-    }
-
     static QJsonObject part(const QJsonObject &request, const QString &name) {
         for (const QJsonValue &p : request[QStringLiteral("parts")].toArray()) {
             if (p.toObject()[QStringLiteral("name")].toString() == name)
@@ -831,6 +832,123 @@ TEST_F(OnlyV2StandinTest, A11PostRefusedWithCode453PointsToTheV2Setting) {
     bot->setApi(TwitterApi::V2);
     EXPECT_FALSE(bot->PostTweet(QStringLiteral("v2")).isEmpty());
     EXPECT_EQ(reports, QStringList{report("Info: PostTweet", Ok)});
+}
+
+// ---- Replies ------------------------------------------------------------------
+
+// Each way a post goes out, with either API, as an answer to an earlier post.
+struct ReplyShape {
+    const char *name;
+    TwitterApi api;
+    int textUnits; // 140 and more: 1.1's multipart form
+    bool withPicture;
+    const char *reportName;
+};
+
+const ReplyShape ReplyShapes[] = {
+    {"1.1 form", TwitterApi::V1_1, 20, false, "PostTweet"},
+    {"1.1 multipart", TwitterApi::V1_1, 150, false, "PostTweetBig"},
+    {"1.1 picture", TwitterApi::V1_1, 20, true, "PostTweet/Media"},
+    {"v2 text", TwitterApi::V2, 20, false, "PostTweet"},
+    {"v2 picture", TwitterApi::V2, 20, true, "PostTweet/Media"},
+};
+
+class ReplyTest : public TwitterBotTest {
+protected:
+    explicit ReplyTest(const ApiStandin::Options &options = {}) : TwitterBotTest(options) {}
+
+    // Posts a first post on its own, then the shape's post answering it.
+    // Returns the answer's id and the first post's id.
+    std::pair<QString, QString> postReply(const ReplyShape &shape) {
+        auto bot = authorizedBot();
+        bot->setApi(shape.api);
+        const QString root = PostIdFromAnswer(bot->PostTweet(QStringLiteral("第1報")));
+        reports.clear();
+        before = standin.requests().size();
+        const QString text =
+            QStringLiteral("第2報 ") + QString(shape.textUnits - 5, QLatin1Char('x'));
+        bot->SetInReplyTo(root);
+        const QString answer =
+            shape.withPicture
+                ? bot->PostTweet(text, writePicture(QStringLiteral("Img1.png"), 300))
+                : (shape.textUnits >= 140 ? bot->PostTweetBig(text) : bot->PostTweet(text));
+        return {PostIdFromAnswer(answer), root};
+    }
+
+    QList<QJsonObject> postCalls() const {
+        QList<QJsonObject> calls;
+        const QList<QJsonObject> all = standin.requests();
+        for (qsizetype i = before; i < all.size(); ++i) {
+            if (all[i][QStringLiteral("path")].toString() != QStringLiteral("/2/media/upload"))
+                calls << all[i];
+        }
+        return calls;
+    }
+
+    qsizetype before = 0;
+};
+
+TEST_F(ReplyTest, TheAnsweredPostGoesOnTheWireInEachApisField) {
+    for (const ReplyShape &shape : ReplyShapes) {
+        SCOPED_TRACE(shape.name);
+        const auto [id, root] = postReply(shape);
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_EQ(reports,
+                  QStringList{report(("Info: " + std::string(shape.reportName)).c_str(), Ok)});
+        const QList<QJsonObject> calls = postCalls();
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0][QStringLiteral("reply_to")].toString(), root);
+        if (shape.api == TwitterApi::V2) {
+            EXPECT_EQ(calls[0][QStringLiteral("json")][QStringLiteral("reply")].toObject(),
+                      (QJsonObject{{QStringLiteral("in_reply_to_tweet_id"), root}}));
+        } else if (shape.textUnits < 140 && !shape.withPicture) {
+            // The form's field is signed with the status: the check above passed it.
+            EXPECT_TRUE(calls[0][QStringLiteral("form_body")].toString().startsWith(
+                QStringLiteral("in_reply_to_status_id=") + root + QStringLiteral("&status=")));
+        }
+    }
+    expectAllVerified();
+}
+
+class RefusingReplyTest : public ReplyTest {
+protected:
+    static ApiStandin::Options refusing() {
+        ApiStandin::Options options;
+        options.refuseReplies = true;
+        return options;
+    }
+    RefusingReplyTest() : ReplyTest(refusing()) {}
+};
+
+TEST_F(RefusingReplyTest, ARefusedAnswerIsReportedOnceAndPostedOnItsOwn) {
+    for (const ReplyShape &shape : ReplyShapes) {
+        SCOPED_TRACE(shape.name);
+        const auto [id, root] = postReply(shape);
+        EXPECT_FALSE(id.isEmpty()) << "nothing is lost";
+        ASSERT_EQ(reports.size(), 2);
+        const QString refusal =
+            QStringLiteral("Error: %1|返信として投稿できないため単独で投稿します "
+                           "(返信先 %2): HTTP/1.1 403 Forbidden")
+                .arg(QString::fromUtf8(shape.reportName), root);
+        EXPECT_TRUE(reports[0].startsWith(refusal)) << reports[0].toStdString();
+        EXPECT_EQ(reports[1], report(("Info: " + std::string(shape.reportName)).c_str(), Ok));
+        const QList<QJsonObject> calls = postCalls();
+        ASSERT_EQ(calls.size(), 2);
+        EXPECT_EQ(calls[0][QStringLiteral("reply_to")].toString(), root);
+        EXPECT_EQ(calls[0][QStringLiteral("answer")].toInt(), 403);
+        EXPECT_TRUE(calls[1][QStringLiteral("reply_to")].isNull());
+        // v2 records the text of a post it took; the refused one's is in its body.
+        const QString refusedText =
+            shape.api == TwitterApi::V2
+                ? calls[0][QStringLiteral("json")][QStringLiteral("text")].toString()
+                : calls[0][QStringLiteral("status")].toString();
+        EXPECT_EQ(calls[1][QStringLiteral("status")].toString(), refusedText);
+        if (shape.withPicture) {
+            EXPECT_EQ(calls[1][QStringLiteral("media")].toObject()[QStringLiteral("size")].toInt(),
+                      300);
+        }
+    }
+    expectAllVerified();
 }
 
 } // namespace

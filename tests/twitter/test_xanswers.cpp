@@ -81,4 +81,39 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
         EXPECT_EQ(XFailureMessage(c.result, c.v2, now), c.expected);
 }
 
+TEST(XAnswers, ARefusedReplyIsToldFromOtherRefusals) {
+    const struct {
+        int status;
+        const char *body;
+        bool refused;
+    } cases[] = {
+        {403,
+         R"({"title":"Forbidden","status":403,"detail":"Reply to this conversation is not )"
+         R"(allowed because you have not been mentioned or otherwise engaged by the author )"
+         R"(of the post you are replying to."})",
+         true},
+        {403,
+         R"({"errors":[{"code":433,"message":"The original Tweet author restricted who )"
+         R"(can reply to this Tweet."}]})",
+         true},
+        {403,
+         R"({"errors":[{"code":385,"message":"You attempted to reply to a Tweet that is )"
+         R"(deleted or not visible to you."}]})",
+         true},
+        {400, R"({"detail":"Invalid reply.in_reply_to_tweet_id"})", true},
+        {403, R"({"detail":"You are not allowed to create a Tweet with duplicate content."})",
+         false},
+        {403, R"({"errors":[{"code":453,"message":"You currently have access to..."}]})", false},
+        {503, R"({"detail":"reply later"})", false},
+        {403, "not json", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        HttpResult result;
+        result.status = c.status;
+        result.body = c.body;
+        EXPECT_EQ(IsReplyRefused(result), c.refused);
+    }
+}
+
 } // namespace

@@ -318,22 +318,24 @@ def shown_part(part):
 
 
 def status_from(content_type, body):
-    """(status text, media, form body, parts) of a status update."""
+    """(status text, media, form body, parts, in_reply_to_status_id) of a status update."""
     if content_type.startswith(JSON_TYPE):
-        return None, None, None, None
+        return None, None, None, None, None
     if content_type.startswith(FORM_TYPE):
         form = body.decode("utf-8")
-        pairs = urllib.parse.parse_qsl(form, keep_blank_values=True)
-        return dict(pairs).get("status"), None, form, None
+        pairs = dict(urllib.parse.parse_qsl(form, keep_blank_values=True))
+        return pairs.get("status"), None, form, None, pairs.get("in_reply_to_status_id")
     if content_type.startswith("multipart/form-data"):
         parts = parse_multipart(content_type, body)
         status = next((p for p in parts if p["name"] == "status"), None)
         media = next((p for p in parts if p["name"] in ("media[]", "media")), None)
+        reply = next((p for p in parts if p["name"] == "in_reply_to_status_id"), None)
         text = status["data"].decode("utf-8") if status else None
         media_info = {"name": media["filename"], "size": len(media["data"])} if media else None
         shown = [shown_part(p) for p in parts]
-        return text, media_info, None, shown
-    return None, None, None, None
+        reply_to = reply["data"].decode("utf-8") if reply else None
+        return text, media_info, None, shown, reply_to
+    return None, None, None, None, None
 
 
 def twitter_error(code, message):
@@ -436,11 +438,12 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         }
         content_type = self.headers.get("Content-Type", "")
         try:
-            status, media, form, parts = status_from(content_type, body)
+            status, media, form, parts, reply_to = status_from(content_type, body)
         except (ValueError, UnicodeDecodeError) as error:
-            status, media, form, parts = None, None, None, None
+            status, media, form, parts, reply_to = None, None, None, None, None
             record["body_error"] = str(error)
-        record.update({"status": status, "media": media, "form_body": form, "parts": parts})
+        record.update({"status": status, "media": media, "form_body": form, "parts": parts,
+                       "reply_to": reply_to})
         if content_type.startswith(JSON_TYPE):
             try:
                 record["json"] = json.loads(body.decode("utf-8"))
@@ -654,16 +657,37 @@ def home_timeline(oauth, record):
     return 200, SERVER.accounts.timeline()
 
 
+# What X answers a reply it does not allow (--refuse-replies), and one to a
+# post it does not know.
+V2_REPLY_REFUSED = ("Reply to this conversation is not allowed because you have not been "
+                    "mentioned or otherwise engaged by the author of the post you are replying to.")
+V11_REPLY_REFUSED = (433, "The original Tweet author restricted who can reply to this Tweet.")
+V11_REPLY_UNKNOWN = (385, "You attempted to reply to a Tweet that is deleted or not visible to you.")
+
+
+def v11_reply_problem(record):
+    """The 1.1 refusal of the reply a status update asks for; None when it may go."""
+    reply_to = record.get("reply_to")
+    if reply_to is None:
+        return None
+    if SERVER.refuse_replies:
+        return 403, twitter_error(*V11_REPLY_REFUSED)
+    if not SERVER.accounts.status_exists(reply_to):
+        return 403, twitter_error(*V11_REPLY_UNKNOWN)
+    return None
+
+
 def update(oauth, record):
     if not record["status"]:
         return 403, twitter_error(170, "Missing required parameter: status.")
-    return 200, SERVER.accounts.add_status(record["status"], None)
+    return v11_reply_problem(record) or (200, SERVER.accounts.add_status(record["status"], None))
 
 
 def update_with_media(oauth, record):
     if record["media"] is None:
         return 403, twitter_error(195, "Missing or invalid url parameter.")
-    return 200, SERVER.accounts.add_status(record["status"] or "", record["media"])
+    return v11_reply_problem(record) or (
+        200, SERVER.accounts.add_status(record["status"] or "", record["media"]))
 
 
 def v2_tweet(oauth, record):
@@ -674,6 +698,7 @@ def v2_tweet(oauth, record):
     text = body.get("text")
     media_ids = (body.get("media") or {}).get("media_ids") or []
     reply_to = (body.get("reply") or {}).get("in_reply_to_tweet_id")
+    record["reply_to"] = reply_to
     if text is not None and not isinstance(text, str):
         return 400, problem(400, "Invalid Request", "text is not a string")
     if not text and not media_ids:
@@ -684,12 +709,13 @@ def v2_tweet(oauth, record):
     for media_id in media_ids:
         if not isinstance(media_id, str) or not SERVER.accounts.media_exists(media_id):
             return 400, problem(400, "Invalid Request", "Your media IDs are invalid.")
+    if reply_to is not None and SERVER.refuse_replies:
+        return 403, problem(403, "Forbidden", V2_REPLY_REFUSED)
     if reply_to is not None and not SERVER.accounts.status_exists(str(reply_to)):
         return 403, problem(403, "Forbidden", "You attempted to reply to a Tweet that is "
                                              "deleted or not visible to you.")
     record["status"] = text or ""
     record["media_ids"] = media_ids
-    record["reply_to"] = reply_to
     media = SERVER.accounts.media[media_ids[0]] if media_ids else None
     record["media"] = media
     tweet = SERVER.accounts.add_status(text or "", media)
@@ -779,6 +805,7 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.huge_bytes = options.huge_bytes
         self.verbose = options.verbose
         self.only_v2 = options.only_v2
+        self.refuse_replies = options.refuse_replies
         self.service = None if options.service == "twitter" else load_service(options.service, options)
         self.trusted = Certificates.context(certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
@@ -863,6 +890,9 @@ def parse_options(argv):
     parser.add_argument("--faults", default="", help="comma-separated faults queued at start")
     parser.add_argument("--only-v2", action="store_true",
                         help="refuse the 1.1 posting calls with code 453, as X does for new apps")
+    parser.add_argument("--refuse-replies", action="store_true",
+                        help="refuse every reply (1.1 code 433, v2 403), as X does for some "
+                             "access levels")
     parser.add_argument("--service", default="twitter",
                         choices=("twitter", "mastodon", "misskey", "bluesky"),
                         help="which service to stand in for (default: Twitter/X)")

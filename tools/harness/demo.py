@@ -3,7 +3,12 @@
 The API stand-in plays Twitter on 127.0.0.1, Zentrel runs authorized against it,
 and vorlane-sim replays the sample records (four warnings, a strong-motion
 detection, a training report and a cancel). Each tweet the stand-in received is
-printed; then Zentrel is closed through Vorlane's close message.
+printed, with the tweet it answers; then Zentrel is closed through Vorlane's
+close message.
+
+--only-changes and --thread turn on the two options for later reports of one
+earthquake; --records FILE replays another file, for example
+tools/vorlane-sim/sample-followups.txt, where two reports tell nothing new.
 """
 
 import argparse
@@ -20,20 +25,32 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Zentrel's main job against the API stand-in.")
     parser.add_argument("--api", choices=("1.1", "2"), default="1.1",
                         help="post through Twitter API 1.1 (default) or X API v2")
+    parser.add_argument("--only-changes", action="store_true",
+                        help="post a later report of an earthquake only when something changed")
+    parser.add_argument("--thread", action="store_true",
+                        help="post a later report as a reply to the earthquake's previous tweet")
+    parser.add_argument("--records", default=RECORDS, help="the record file to replay")
     options = parser.parse_args(argv)
+    records = options.records
     with Rig() as rig:
         print("== the API stand-in plays Twitter on 127.0.0.1 (%s)"
               % ("X API v2" if options.api == "2" else "Twitter API 1.1"))
         # As X treats an application registered today: 1.1 posts are refused.
         rig.start_standin(only_v2=options.api == "2")
         rig.prepare_appdir(api=options.api)
+        posting = [key for key, on in (("OnlyChanges", options.only_changes),
+                                       ("Thread", options.thread)) if on]
+        if posting:
+            with open(os.path.join(rig.appdir, "Zentrel.ini"), "a", encoding="utf-8") as ini:
+                ini.write("\n[Posting]\n" + "".join("%s=1\n" % key for key in posting))
+            print("== later reports of one earthquake: %s" % ", ".join(posting))
         print("== Zentrel starts with a stored token (display: %s)"
               % ("offscreen" if rig.offscreen else os.environ.get("DISPLAY", "wayland")))
         rig.start_zentrel()
-        count = sum(1 for line in open(RECORDS, encoding="utf-8")
+        count = sum(1 for line in open(records, encoding="utf-8")
                     if line.strip() and not line.startswith("#"))
-        print("== vorlane-sim replays %d records of %s, times moved to now" % (count, os.path.basename(RECORDS)))
-        rig.sim("area", "350", "replay", "--pace", "700", "--now", RECORDS, "wait", "2500", "close")
+        print("== vorlane-sim replays %d records of %s, times moved to now" % (count, os.path.basename(records)))
+        rig.sim("area", "350", "replay", "--pace", "700", "--now", records, "wait", "2500", "close")
         if rig.wait_zentrel_end() is None:
             print("Zentrel did not end after the close message", file=sys.stderr)
             return 1
@@ -41,9 +58,12 @@ def main(argv):
         posts = rig.posts()
         for n, post in enumerate(posts, 1):
             media = post.get("media") or {}
-            print("--- tweet %d (%s, signature %s%s)" % (
+            # The stand-in numbers the tweets it took from 1, as this list does.
+            reply = post.get("reply_to")
+            print("--- tweet %d (%s, signature %s%s%s)" % (
                 n, post["path"].rsplit("/", 1)[-1], "verified" if post["verified"] else "REJECTED",
-                ", picture %s, %d bytes" % (media["name"], media["size"]) if media else ""))
+                ", picture %s, %d bytes" % (media["name"], media["size"]) if media else "",
+                ", a reply to tweet %s" % reply if reply else ""))
             print(post.get("status") or "")
         print("--- %d tweets" % len(posts))
         for log in ("ZentrelInfo.log", "ZentrelError.log"):
@@ -53,7 +73,9 @@ def main(argv):
                 print(text.replace("\r\n", "\n"), end="")
         print("== Zentrel.ini written at exit")
         print(rig.read_app_file("Zentrel.ini"), end="")
-        return 0 if len(posts) == count else 1
+        # Reports that tell nothing new are left out with OnlyChanges.
+        expected = len(posts) >= 1 if options.only_changes else len(posts) == count
+        return 0 if expected else 1
 
 
 if __name__ == "__main__":

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "posting/eewfacts.h"
+
+#include <QHash>
+#include <QString>
+
+// What the engine remembers of the earthquakes it posted while their reports
+// still come in: per event, the last report posted and, per destination, the
+// first and the last post made of it. An event is forgotten ForgetAfterMs
+// after its last report; nothing is kept beyond the run.
+class EventMemory {
+public:
+    static constexpr qint64 ForgetAfterMs = 10 * 60 * 1000;
+
+    // What a report is to the events remembered.
+    enum class Verdict {
+        NewEvent,       // no report of its event was posted (or it was forgotten)
+        Changed,        // a later report that tells something new
+        Unchanged,      // a later report that tells nothing new
+        CancelOfPosted, // the cancel of an event that was posted
+    };
+
+    // The posts of one event on one destination; empty where none succeeded.
+    struct Thread {
+        QString root;
+        QString last;
+    };
+
+    // Judges a report arriving at nowMs (a steady clock). Events whose last
+    // report is older than ForgetAfterMs are forgotten first; the report then
+    // counts as its event's latest.
+    Verdict judge(const EEWFacts &report, qint64 nowMs);
+    // The report goes out: it is its event's last posted report from now on.
+    // Returns the event's key; empty for a report without an event id.
+    QString remember(const EEWFacts &report, qint64 nowMs);
+    // A destination made a post of the event under that key; the first one
+    // becomes the root of its thread there. Ignored for an event forgotten.
+    void recordPost(const QString &key, const QString &destination, const QString &postId);
+    Thread thread(const QString &key, const QString &destination) const;
+    qsizetype eventCount() const { return m_events.size(); }
+
+private:
+    struct Event {
+        EEWFacts lastPosted;
+        qint64 lastReportMs = 0;
+        QHash<QString, Thread> threads; // by destination name
+    };
+
+    QString keyOf(const EEWFacts &report) const;
+    void forgetOld(qint64 nowMs);
+
+    QHash<QString, Event> m_events;
+};
