@@ -196,8 +196,7 @@ inline const QString MiAuth = QStringLiteral("Misskey.MiAuth");
 inline const QString UseToken = QStringLiteral("Misskey.UseToken");
 
 // %1 the report's label, %2 the limit in characters.
-inline const QString TextCut =
-    QStringLiteral("文字数の上限を超えたため%2文字に切り詰めました: %1");
+inline const QString TextCut = QStringLiteral("文字数の上限を超えたため%2文字に切り詰めました: %1");
 // %1 the report's label, %2 why the reply was refused.
 inline const QString ReplyRefused =
     QStringLiteral("返信として投稿できなかったため単独で投稿します: %1 (%2)");

@@ -6,9 +6,9 @@
 
 // One Misskey account as the settings hold it.
 struct MisskeyAccount {
-    bool enabled = false;    // the "on" box
+    bool enabled = false;     // the "on" box
     ServiceEndpoint endpoint; // endpoint.host: the server the account lives on
-    QString accessToken;     // from MiAuth or pasted from the server's settings page
+    QString accessToken;      // from MiAuth or pasted from the server's settings page
     QString visibility = QStringLiteral("public"); // public, home or followers
     QString accountName;                           // "@name", as connecting found it
 

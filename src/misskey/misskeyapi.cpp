@@ -89,8 +89,7 @@ QString MisskeyFailure(const HttpResult &result) {
     const QJsonObject error = errorOf(result);
     const QString code = error.value(QStringLiteral("code")).toString();
     if (result.status == 0 || code.isEmpty())
-        return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status)
-                                      : result.error;
+        return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status) : result.error;
     return QStringLiteral("%1 %2: %3")
         .arg(result.status)
         .arg(code, error.value(QStringLiteral("message")).toString());

@@ -25,9 +25,9 @@ MisskeyAuthorization::MisskeyAuthorization(ServiceEndpoint endpoint)
 
 AuthStep MisskeyAuthorization::start() {
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QUrl url = m_endpoint.url(QStringLiteral("/miauth/") + session,
-                                    QUrlQuery{{QStringLiteral("name"), AppName},
-                                              {QStringLiteral("permission"), Permissions}});
+    const QUrl url = m_endpoint.url(
+        QStringLiteral("/miauth/") + session,
+        QUrlQuery{{QStringLiteral("name"), AppName}, {QStringLiteral("permission"), Permissions}});
     if (url.isEmpty())
         return badHost(m_endpoint.host);
     m_session = session;
@@ -37,8 +37,8 @@ AuthStep MisskeyAuthorization::start() {
 AuthStep MisskeyAuthorization::finish() {
     if (m_session.isEmpty())
         return failed(QStringLiteral("no MiAuth session: start connecting first"));
-    const HttpRequest request = MisskeyJsonCall(
-        m_endpoint, QStringLiteral("miauth/%1/check").arg(m_session), {}, {});
+    const HttpRequest request =
+        MisskeyJsonCall(m_endpoint, QStringLiteral("miauth/%1/check").arg(m_session), {}, {});
     if (request.url.isEmpty())
         return badHost(m_endpoint.host);
     const HttpResult result = SendMisskeyCall(m_endpoint, request);

@@ -62,7 +62,8 @@ PostOutcome MisskeyClient::post(const Report &report, const ClientReportSink &re
         reports(errorPlace(MisskeyPlace::CreateNote), outcome.message);
         return outcome;
     }
-    const QJsonObject note = JsonObjectOf(result.body).value(QStringLiteral("createdNote")).toObject();
+    const QJsonObject note =
+        JsonObjectOf(result.body).value(QStringLiteral("createdNote")).toObject();
     outcome.postId = note.value(QStringLiteral("id")).toString();
     if (outcome.postId.isEmpty()) {
         outcome.message = QStringLiteral("the answer names no note (it may have been posted)");
@@ -93,7 +94,8 @@ QString MisskeyClient::uploadPicture(const Report &report, const ClientReportSin
     const QString fileId = JsonObjectOf(result.body).value(QStringLiteral("id")).toString();
     if (result.ok && !fileId.isEmpty())
         return fileId;
-    const QString why = result.ok ? QStringLiteral("the answer names no file") : MisskeyFailure(result);
+    const QString why =
+        result.ok ? QStringLiteral("the answer names no file") : MisskeyFailure(result);
     if (refusesAccount(result)) {
         outcome.message = why;
         reports(errorPlace(MisskeyPlace::UploadFile), why);

@@ -121,8 +121,7 @@ TEST_F(MisskeyAuthorizationTest, APastedTokenIsCheckedWithTheServer) {
             EXPECT_EQ(step.value, UserName);
             EXPECT_EQ(auth.accessToken(), Token);
         } else {
-            EXPECT_TRUE(step.error.contains(QLatin1String(c.errorHas)))
-                << step.error.toStdString();
+            EXPECT_TRUE(step.error.contains(QLatin1String(c.errorHas))) << step.error.toStdString();
             EXPECT_TRUE(auth.accessToken().isEmpty());
         }
     }

@@ -199,8 +199,8 @@ TEST_F(MisskeyClientTest, ATextOverTheLimitIsCutInCodePointsAndTheCutReported) {
         QString sent;
     };
     const QString fits = QString(MisskeyClient::TextLimit - 1, QLatin1Char('a')) + emoji;
-    const QString over = QString(MisskeyClient::TextLimit - 2, QLatin1Char('a')) + emoji +
-                         emoji + QStringLiteral("b");
+    const QString over = QString(MisskeyClient::TextLimit - 2, QLatin1Char('a')) + emoji + emoji +
+                         QStringLiteral("b");
     const Case cases[] = {
         {"exactly the limit, astral included", fits, fits},
         {"one over", over,
