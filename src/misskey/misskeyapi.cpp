@@ -2,6 +2,7 @@
 
 #include "http/multipartbody.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -81,18 +82,18 @@ HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &r
     return result;
 }
 
-QString MisskeyErrorCode(const HttpResult &result) {
-    return errorOf(result).value(QStringLiteral("code")).toString();
-}
-
 QString MisskeyFailure(const HttpResult &result) {
     const QJsonObject error = errorOf(result);
     const QString code = error.value(QStringLiteral("code")).toString();
     if (result.status == 0 || code.isEmpty())
         return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status) : result.error;
-    return QStringLiteral("%1 %2: %3")
-        .arg(result.status)
-        .arg(code, error.value(QStringLiteral("message")).toString());
+    QString failure = QStringLiteral("%1 %2: %3")
+                          .arg(result.status)
+                          .arg(code, error.value(QStringLiteral("message")).toString());
+    const qint64 waitMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
+    if (result.status == 429 && waitMs > 0)
+        failure += QStringLiteral(" (the server asks to wait %1 s)").arg((waitMs + 999) / 1000);
+    return failure;
 }
 
 QString MisskeyUserName(const QJsonObject &user) {

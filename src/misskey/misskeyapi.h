@@ -20,12 +20,9 @@ HttpRequest MisskeyUploadCall(const ServiceEndpoint &endpoint, const QString &to
 // Sends the call once, logged to the endpoint's access log when it names one.
 HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &request);
 
-// The code of Misskey's error answer ("NO_SUCH_REPLY_TARGET"); empty for
-// any other answer.
-QString MisskeyErrorCode(const HttpResult &result);
-
 // Why a call failed, for the log: "<status> <code>: <message>" from
-// Misskey's error answer, otherwise the exchange's own error.
+// Misskey's error answer (a 429 with the wait it asks for), otherwise the
+// exchange's own error.
 QString MisskeyFailure(const HttpResult &result);
 
 // "@name" of a user object in an answer; empty when it names none.

@@ -128,11 +128,16 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
     const Case cases[] = {
         {"status:401", "401 AUTHENTICATION_FAILED", 0},
         {"status:403", "403 PERMISSION_DENIED", 0},
-        {"status:429", "429 RATE_LIMIT_EXCEEDED", 2000},
+        {"status:429",
+         "429 RATE_LIMIT_EXCEEDED: Rate limit exceeded. Please try again later. "
+         "(the server asks to wait 2 s)",
+         2000},
         {"status:500", "500 INTERNAL_ERROR", 0},
         {"status:503", "503 INTERNAL_ERROR", 0},
         {"drop", "", 0},
         {"stall", "", 0},
+        {"redirect", "302", 0},
+        {"huge", "", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fault);
