@@ -45,7 +45,7 @@ void MisskeyClient::warmUp() {
 
 PostOutcome MisskeyClient::post(const Report &report, const ClientReportSink &reports) {
     PostOutcome outcome;
-    QString text = CutText(report.text, TextLimit, TextUnit::CodePoints);
+    const QString text = CutText(report.text, TextLimit, TextUnit::CodePoints);
     if (text != report.text)
         reports(errorPlace(MisskeyPlace::CutText),
                 MisskeyPlace::TextCut.arg(report.label()).arg(TextLimit));
