@@ -261,3 +261,21 @@ inline const QString PictureStillProcessing =
 // %1 why, %2 seconds to wait.
 inline const QString RateLimited = QStringLiteral("%1; the instance asks to wait %2 s");
 } // namespace MastodonPlace
+
+// The Misskey destination's places ("Error: Misskey.CreateNote") and messages.
+namespace MisskeyPlace {
+inline const QString UploadFile = QStringLiteral("Misskey.UploadFile");
+inline const QString CreateNote = QStringLiteral("Misskey.CreateNote");
+inline const QString Reply = QStringLiteral("Misskey.Reply");
+inline const QString CutText = QStringLiteral("Misskey.CutText");
+inline const QString MiAuth = QStringLiteral("Misskey.MiAuth");
+inline const QString UseToken = QStringLiteral("Misskey.UseToken");
+
+// %1 the report's label, %2 the limit in characters.
+inline const QString TextCut = QStringLiteral("文字数の上限を超えたため%2文字に切り詰めました: %1");
+// %1 the report's label, %2 why the reply was refused.
+inline const QString ReplyRefused =
+    QStringLiteral("返信として投稿できなかったため単独で投稿します: %1 (%2)");
+// %1 the report's label, %2 why the picture is left out.
+inline const QString PictureLeftOut = QStringLiteral("画像なしで投稿します: %1 (%2)");
+} // namespace MisskeyPlace

@@ -1,0 +1,5 @@
+#include "misskey/misskeyaccount.h"
+
+bool MisskeyAccount::connected() const {
+    return ServiceBaseUrl(endpoint.host).has_value() && !accessToken.isEmpty();
+}

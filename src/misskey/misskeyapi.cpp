@@ -1,0 +1,102 @@
+#include "misskey/misskeyapi.h"
+
+#include "http/multipartbody.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Masked = QStringLiteral("****");
+
+QString withoutTokens(const QString &text) {
+    static const QRegularExpression token(QStringLiteral("(\"(?:i|token)\"\\s*:\\s*\")[^\"]*"));
+    QString masked = text;
+    return masked.replace(token, QStringLiteral("\\1") + Masked);
+}
+
+QPair<QByteArray, QByteArray> header(const QByteArray &name, const QByteArray &value) {
+    return {name, value};
+}
+
+HttpRequest apiRequest(const ServiceEndpoint &endpoint, const QString &name) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = endpoint.url(QStringLiteral("/api/") + name);
+    if (!endpoint.userAgent.isEmpty())
+        request.headers.append(header("User-Agent", endpoint.userAgent.toUtf8()));
+    return request;
+}
+
+QJsonObject errorOf(const HttpResult &result) {
+    return JsonObjectOf(result.body).value(QStringLiteral("error")).toObject();
+}
+
+void logExchange(AccessLog &log, const HttpRequest &request, const HttpResult &result) {
+    log.logRequest(request.method, request.url.toString(), request.headers, request.bodyForLog);
+    if (result.status != 0) {
+        const QString statusLine =
+            result.ok ? QStringLiteral("HTTP/1.1 %1").arg(result.status) : result.error;
+        log.logResponse(statusLine, result.headers,
+                        withoutTokens(QString::fromUtf8(result.body)).toUtf8());
+    }
+    if (!result.ok)
+        log.logFailure(result.error);
+}
+
+} // namespace
+
+HttpRequest MisskeyJsonCall(const ServiceEndpoint &endpoint, const QString &name,
+                            QJsonObject params, const QString &token) {
+    HttpRequest request = apiRequest(endpoint, name);
+    request.headers.append(header("Content-Type", "application/json"));
+    if (!token.isEmpty())
+        params.insert(QStringLiteral("i"), token);
+    request.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    request.bodyForLog = withoutTokens(QString::fromUtf8(request.body));
+    return request;
+}
+
+HttpRequest MisskeyUploadCall(const ServiceEndpoint &endpoint, const QString &token,
+                              const QString &fileName, const QByteArray &data) {
+    HttpRequest request = apiRequest(endpoint, QStringLiteral("drive/files/create"));
+    MultipartBody body;
+    body.addText("i", token);
+    body.addFile("file", fileName, data);
+    request.headers.append(header("Content-Type", body.contentType()));
+    request.body = body.finish();
+    request.bodyForLog =
+        QStringLiteral("i=%1, file=%2 (%3 bytes)").arg(Masked, fileName).arg(data.size());
+    return request;
+}
+
+HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &request) {
+    // Logged here rather than by the exchange, which would show an answer's token.
+    const HttpResult result = SendHttpRequest(request, endpoint.http, nullptr);
+    if (!endpoint.accessLogFile.isEmpty()) {
+        AccessLog log(endpoint.accessLogFile);
+        log.setEnabled(true);
+        logExchange(log, request, result);
+    }
+    return result;
+}
+
+QString MisskeyFailure(const HttpResult &result) {
+    const QJsonObject error = errorOf(result);
+    const QString code = error.value(QStringLiteral("code")).toString();
+    if (result.status == 0 || code.isEmpty())
+        return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status) : result.error;
+    QString failure = QStringLiteral("%1 %2: %3")
+                          .arg(result.status)
+                          .arg(code, error.value(QStringLiteral("message")).toString());
+    const qint64 waitMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
+    if (result.status == 429 && waitMs > 0)
+        failure += QStringLiteral(" (the server asks to wait %1 s)").arg((waitMs + 999) / 1000);
+    return failure;
+}
+
+QString MisskeyUserName(const QJsonObject &user) {
+    const QString name = user.value(QStringLiteral("username")).toString();
+    return name.isEmpty() ? QString() : QLatin1Char('@') + name;
+}
