@@ -32,6 +32,10 @@ inline const QString ReadIni = QStringLiteral("TOptionsForm.ReadIni");
 inline const QString WriteIni = QStringLiteral("TOptionsForm.WriteIni");
 inline const QString MessageCallBack = QStringLiteral("TOptionsForm.MessageCallBack");
 
+// The page "投稿先": followed by the destination's name ("Mastodon").
+inline const QString ConnectSuffix = QStringLiteral(".Connect");
+inline const QString DisconnectSuffix = QStringLiteral(".Disconnect");
+
 // The page "ユーザ情報".
 inline const QString AccessTokenSecretBoxClick =
     QStringLiteral("TOptionsForm.AccessTokenSecretBoxClick");

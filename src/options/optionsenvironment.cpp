@@ -20,6 +20,7 @@ OptionsEnvironment OptionsEnvironment::production() {
     env.unlockPassword =
         EnvironmentOr("ZENTREL_UNLOCK_PASSWORD", QString::fromUtf8(BuildSettings::UnlockPassword));
     env.askPassword = AskUnlockPassword;
+    env.askText = AskText;
     env.autostartFile = AutostartFilePath();
     env.programFile = QCoreApplication::applicationFilePath();
     return env;

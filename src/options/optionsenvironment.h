@@ -18,6 +18,9 @@ struct OptionsEnvironment {
     QString consumerKey, consumerSecretEnciphered, unlockPassword;
     // The modal "Password" / "input password" dialog; ok is false when cancelled.
     std::function<QString(QWidget *parent, bool *ok)> askPassword;
+    // A line of text the user types (an authorization code) or confirms;
+    // ok is false when cancelled.
+    std::function<QString(QWidget *parent, const QString &prompt, bool *ok)> askText;
     int startupCheckDelayMs = 10000; // Timer2
     // The session's autostart entry that "ログイン時に起動" writes (empty: no
     // box), and the program it starts.

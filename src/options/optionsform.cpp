@@ -6,6 +6,8 @@
 #include "common/userfolders.h"
 #include "compose/defaults.h"
 #include "options/authpage.h"
+#include "options/destinationsettings.h"
+#include "options/destinationspage.h"
 #include "options/displayform.h"
 #include "options/handlerguard.h"
 #include "options/logpage.h"
@@ -13,6 +15,7 @@
 #include "options/optionssettings.h"
 #include "options/panellines.h"
 #include "options/sendconditionpage.h"
+#include "options/servicedestinations.h"
 #include "options/templatepage.h"
 #include "options/userinfopage.h"
 #include "platform/inifile.h"
@@ -67,6 +70,7 @@ void TOptionsForm::buildPages() {
     m_conditionPage = new SendConditionPage;
     m_kmmPage = new TemplatePage(KMMPageConfig());
     m_authPage = new AuthPage;
+    m_destinationsPage = new DestinationsPage;
     m_logPage = new LogPage;
 
     m_pages = Named<QTabWidget>("PageControl1", this);
@@ -77,6 +81,7 @@ void TOptionsForm::buildPages() {
     m_pages->addTab(m_conditionPage, QStringLiteral("送信条件"));
     m_pages->addTab(m_kmmPage, QStringLiteral("強震モニタ"));
     m_pages->addTab(m_authPage, QStringLiteral("アプリ認証"));
+    m_pages->addTab(m_destinationsPage, QStringLiteral("投稿先"));
     m_pages->addTab(m_logPage, QStringLiteral("ログ"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -86,6 +91,10 @@ void TOptionsForm::buildPages() {
 
     m_startupCheckTimer = Named<QTimer>("Timer2", this);
     m_startupCheckTimer->setInterval(m_env.startupCheckDelayMs);
+
+    const ServiceEndpoint base = serviceConnection();
+    m_destinationsPage->setConnection(base, AccountUi{m_env.twitter.urlOpener, askTextFor(this)});
+    m_serviceDestinations = new ServiceDestinations(m_destinationsPage, base, this);
 }
 
 void TOptionsForm::connectPages() {
@@ -108,6 +117,9 @@ void TOptionsForm::connectPages() {
     connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
     connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
     connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::pushPostingSettings);
+    connect(m_destinationsPage, &DestinationsPage::report, this, &TOptionsForm::showClientReport);
+    connect(m_serviceDestinations, &ServiceDestinations::settingsToStore, this,
+            &TOptionsForm::writeSettingsNow);
 }
 
 void TOptionsForm::FormCreate() {
@@ -162,6 +174,8 @@ void TOptionsForm::createEngine(bool automaticPosts) {
     m_engine->setSettings(currentPostingSettings());
     m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
     m_engine->addDestination(m_twitterDestination);
+    m_serviceDestinations->addTo(m_engine);
+    connect(m_engine, &PostingEngine::postFinished, this, &TOptionsForm::showPostResult);
     connect(m_engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
     // A post may end while the start-up check runs; its report is shown all the same.
     connect(m_engine, &PostingEngine::clientReport, this, &TOptionsForm::showClientReport);
@@ -177,6 +191,7 @@ void TOptionsForm::FormDestroy() {
         delete m_engine;
         m_engine = nullptr;
         m_twitterDestination = nullptr;
+        m_serviceDestinations->forget();
         m_authPage->setTwitterBot(nullptr, QString());
         m_logPage->setTwitterBot(nullptr);
         m_twitterBot.reset();
@@ -204,6 +219,7 @@ void TOptionsForm::ReadIni() {
         m_staleAfterSeconds = s.staleAfterSeconds;
         m_conditionPage->setOnlyChanges(s.onlyChanges);
         m_conditionPage->setThread(s.thread);
+        m_destinationsPage->setSettings(ReadDestinationSettings(*m_settingsIni));
     });
 }
 
@@ -229,12 +245,17 @@ void TOptionsForm::WriteIni() {
         s.onlyChanges = m_conditionPage->onlyChanges();
         s.thread = m_conditionPage->thread();
         WriteOptionsSettings(*m_settingsIni, s);
+        WriteDestinationSettings(*m_settingsIni, m_destinationsPage->settings());
     });
 }
 
 void TOptionsForm::onAccessTokenReceived(const QString &token, const QString &secret) {
     m_userInfoPage->setTokens(token, secret);
     pushTwitterAccount();
+    writeSettingsNow();
+}
+
+void TOptionsForm::writeSettingsNow() {
     // A crash or a kill before the orderly end must not cost the user the
     // authorization just made: the settings file is written now as well.
     WriteIni();
@@ -401,8 +422,36 @@ TwitterAccount TOptionsForm::currentTwitterAccount() const {
 }
 
 void TOptionsForm::pushTwitterAccount() {
+    const TwitterAccount account = currentTwitterAccount();
+    m_destinationsPage->setTwitterConnected(account.authorized());
     if (m_twitterDestination)
-        m_twitterDestination->setAccount(currentTwitterAccount());
+        m_twitterDestination->setAccount(account);
+}
+
+ServiceEndpoint TOptionsForm::serviceConnection() const {
+    ServiceEndpoint base;
+    base.http.caFile = m_env.twitter.caFile;
+    base.http.timeoutMs = m_env.twitter.timeoutMs;
+    base.accessLogFile = CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
+    base.userAgent = UserAgent;
+    return base;
+}
+
+std::function<std::optional<QString>(const QString &)> TOptionsForm::askTextFor(QWidget *parent) {
+    return [this, parent](const QString &prompt) -> std::optional<QString> {
+        if (!m_env.askText)
+            return std::nullopt;
+        bool ok = false;
+        const QString text = m_env.askText(parent, prompt, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+}
+
+void TOptionsForm::showPostResult(const QString &destination, const Report &report,
+                                  const PostOutcome &outcome) {
+    const QDateTime now = m_env.clock->now();
+    m_destinationsPage->showPostResult(destination, now, outcome.ok, outcome.message);
+    m_logPage->addLine(NoticePanelLine(now, PostResultText(destination, report, outcome)));
 }
 
 void TOptionsForm::showExample(const QString &text) {

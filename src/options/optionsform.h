@@ -1,18 +1,23 @@
 #pragma once
 
 #include "compose/sendcondition.h"
+#include "http/serviceendpoint.h"
 #include "options/optionsenvironment.h"
 #include "posting/postingsettings.h"
 #include "posting/report.h"
 #include "twitter/twitterconfig.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class IniFile;
 class QTabWidget;
 class QTimer;
 class AuthPage;
+class DestinationsPage;
+class ServiceDestinations;
 class PostingEngine;
 class TwitterDestination;
 struct TwitterAccount;
@@ -84,6 +89,12 @@ private:
     TwitterAccount currentTwitterAccount() const;
     void pushPostingSettings();
     void pushTwitterAccount();
+    // What every service's connection shares: certificates, time-out, access log.
+    ServiceEndpoint serviceConnection() const;
+    std::function<std::optional<QString>(const QString &)> askTextFor(QWidget *parent);
+    void showPostResult(const QString &destination, const Report &report,
+                        const PostOutcome &outcome);
+    void writeSettingsNow();
     void onAccessTokenSet(const QString &token, const QString &secret);
     void onApiChosen(TwitterApi api);
     // A client's report in the log panel and the logs.
@@ -102,7 +113,9 @@ private:
     SendConditionPage *m_conditionPage = nullptr;
     TemplatePage *m_kmmPage = nullptr;
     AuthPage *m_authPage = nullptr;
+    DestinationsPage *m_destinationsPage = nullptr;
     LogPage *m_logPage = nullptr;
+    ServiceDestinations *m_serviceDestinations = nullptr;
     QTimer *m_startupCheckTimer = nullptr;
 
     PostingEngine *m_engine = nullptr;

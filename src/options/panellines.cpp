@@ -10,6 +10,14 @@ QString NoticePanelLine(const QDateTime &now, const QString &text) {
     return FormatDateTime(now) + QStringLiteral(" - ") + text;
 }
 
+QString PostResultText(const QString &destination, const Report &report,
+                       const PostOutcome &outcome) {
+    const QString head = destination + QStringLiteral(": ") + report.label() + QStringLiteral(": ");
+    if (outcome.ok)
+        return head + QStringLiteral("投稿しました");
+    return head + QStringLiteral("失敗: ") + outcome.message;
+}
+
 bool IsShownConfiguration(const QString &text, TwitterApi api) {
     if (api == TwitterApi::V2)
         return !text.isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posting/report.h"
 #include "twitter/twitterconfig.h"
 
 #include <QDateTime>
@@ -11,6 +12,11 @@
 QString ReportPanelLine(const QDateTime &now, const QString &Text1, const QString &Text2);
 // A notice: "yyyy/mm/dd hh:nn:ss - " + text.
 QString NoticePanelLine(const QDateTime &now, const QString &text);
+
+// A destination's result for one report: "Mastodon: EEW … 第3報: 投稿しました"
+// or "…: 失敗: why".
+QString PostResultText(const QString &destination, const Report &report,
+                       const PostOutcome &outcome);
 
 // The start-up check shows 1.1's configuration only when it is this long,
 // and v2's account line whenever there is one.

@@ -8,3 +8,8 @@ QString AskUnlockPassword(QWidget *parent, bool *ok) {
                                  QStringLiteral("input password"), QLineEdit::Password, QString(),
                                  ok);
 }
+
+QString AskText(QWidget *parent, const QString &prompt, bool *ok) {
+    return QInputDialog::getText(parent, QStringLiteral("Zentrel"), prompt, QLineEdit::Normal,
+                                 QString(), ok);
+}

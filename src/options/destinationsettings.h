@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// The accounts of the destinations beside Twitter, as "Zentrel.ini" keeps
+// them in the sections [Mastodon], [Misskey] and [Bluesky]. Secrets are
+// plain here and enciphered in the file.
+struct MastodonSettings {
+    bool enabled = false;
+    QString host;
+    QString clientId;
+    QString clientSecret;
+    QString accessToken;
+    QString visibility = QStringLiteral("public");
+    QString accountName; // "@name", as the instance confirmed it
+};
+
+struct MisskeySettings {
+    bool enabled = false;
+    QString host;
+    QString accessToken;
+    QString visibility = QStringLiteral("public");
+    QString accountName;
+};
+
+struct BlueskySettings {
+    bool enabled = false;
+    QString host = QStringLiteral("bsky.social");
+    QString handle;
+    QString appPassword;
+    // The session the server gave at the last login or refresh.
+    QString accessJwt;
+    QString refreshJwt;
+    QString did;
+};
+
+struct DestinationSettings {
+    MastodonSettings mastodon;
+    MisskeySettings misskey;
+    BlueskySettings bluesky;
+};
+
+// Every key with its default when absent.
+DestinationSettings ReadDestinationSettings(const IniFile &ini);
+
+// A section is written only when one of its keys differs from its default
+// or the file has the section already, so a file that never used it stays
+// as it was.
+void WriteDestinationSettings(IniFile &ini, const DestinationSettings &settings);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What the 投稿先 page shows of one destination.
+struct DestinationStatus {
+    bool connected = false;
+    QString accountName; // "@name"; may be empty while connected
+    bool enabled = false;
+    // The last post's result; no time while nothing was posted.
+    QDateTime lastPostTime;
+    bool lastPostOk = false;
+    QString lastPostMessage;
+};
+
+// "未連携", "連携済み: @name" or "連携済み (オフ)".
+QString ConnectionText(const DestinationStatus &status);
+// "12:00:03 OK", "12:00:03 失敗: why", or "-" before the first post.
+QString LastPostText(const DestinationStatus &status);
