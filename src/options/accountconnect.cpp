@@ -9,8 +9,7 @@ namespace {
 
 const QString CodePrompt =
     QStringLiteral("ブラウザで許可したあと、表示されたコードを入力してください");
-const QString ApprovalPrompt =
-    QStringLiteral("ブラウザで許可したら OK を押してください");
+const QString ApprovalPrompt = QStringLiteral("ブラウザで許可したら OK を押してください");
 const QString Cancelled = QStringLiteral("連携を中止しました");
 const QString BrowserFailed = QStringLiteral("ブラウザを開けませんでした: ");
 
@@ -47,8 +46,8 @@ AuthStep ConnectMastodon(MastodonSettings &settings, const ServiceEndpoint &base
     return finish;
 }
 
-AuthStep ConnectMisskey(MisskeySettings &settings, const ServiceEndpoint &base,
-                        const AccountUi &ui, const QString &pastedToken) {
+AuthStep ConnectMisskey(MisskeySettings &settings, const ServiceEndpoint &base, const AccountUi &ui,
+                        const QString &pastedToken) {
     MisskeyAuthorization authorization(EndpointFor(base, settings.host));
     AuthStep finish;
     if (!pastedToken.trimmed().isEmpty()) {

@@ -24,8 +24,8 @@ AuthStep ConnectMastodon(MastodonSettings &settings, const ServiceEndpoint &base
                          const AccountUi &ui);
 // With a token pasted from the server's settings page, that token is
 // checked instead of running MiAuth.
-AuthStep ConnectMisskey(MisskeySettings &settings, const ServiceEndpoint &base,
-                        const AccountUi &ui, const QString &pastedToken);
+AuthStep ConnectMisskey(MisskeySettings &settings, const ServiceEndpoint &base, const AccountUi &ui,
+                        const QString &pastedToken);
 AuthStep ConnectBluesky(BlueskySettings &settings, const ServiceEndpoint &base);
 
 // Forget the account's tokens (Mastodon's is revoked on the instance first,

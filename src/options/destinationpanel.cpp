@@ -43,7 +43,8 @@ DestinationPanel::DestinationPanel(const QString &service, const QList<PanelFiel
     m_onBox = NamedFor<QCheckBox>(service, "OnBox", QStringLiteral("投稿する"));
     m_connectButton = NamedFor<QPushButton>(service, "ConnectButton", QStringLiteral("連携"));
     m_disconnectButton = NamedFor<QPushButton>(service, "DisconnectButton", QStringLiteral("解除"));
-    m_testPostButton = NamedFor<QPushButton>(service, "TestPostButton", QStringLiteral("テスト投稿"));
+    m_testPostButton =
+        NamedFor<QPushButton>(service, "TestPostButton", QStringLiteral("テスト投稿"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_onBox);

@@ -8,8 +8,7 @@
 namespace {
 
 // One key of a section and the field it fills.
-template <typename Settings>
-struct Key {
+template <typename Settings> struct Key {
     const char *name;
     QString Settings::*field;
     bool secret;

@@ -42,29 +42,30 @@ DestinationsPage::DestinationsPage(QWidget *parent) : QWidget(parent) {
     addPanel(Mastodon, new DestinationPanel(Mastodon, {{Host, QStringLiteral("サーバ")}},
                                             {QStringLiteral("public"), QStringLiteral("unlisted"),
                                              QStringLiteral("private")}));
-    addPanel(Misskey,
-             new DestinationPanel(Misskey,
-                                  {{Host, QStringLiteral("サーバ")},
-                                   {AccessToken, QStringLiteral("トークン (任意)"), true}},
-                                  {QStringLiteral("public"), QStringLiteral("home"),
-                                   QStringLiteral("followers")}));
-    addPanel(Bluesky, new DestinationPanel(Bluesky,
-                                           {{Host, QStringLiteral("サーバ (PDS)")},
-                                            {Handle, QStringLiteral("ハンドル")},
-                                            {AppPassword, QStringLiteral("アプリパスワード"), true}},
-                                           {}));
+    addPanel(Misskey, new DestinationPanel(Misskey,
+                                           {{Host, QStringLiteral("サーバ")},
+                                            {AccessToken, QStringLiteral("トークン (任意)"), true}},
+                                           {QStringLiteral("public"), QStringLiteral("home"),
+                                            QStringLiteral("followers")}));
+    addPanel(Bluesky,
+             new DestinationPanel(Bluesky,
+                                  {{Host, QStringLiteral("サーバ (PDS)")},
+                                   {Handle, QStringLiteral("ハンドル")},
+                                   {AppPassword, QStringLiteral("アプリパスワード"), true}},
+                                  {}));
     connectPanels();
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
         m_stack->setCurrentIndex(std::max(0, m_list->indexOfTopLevelItem(m_list->currentItem())));
     });
     m_list->setCurrentItem(m_list->topLevelItem(0));
     showSettings();
+    refreshRow(Twitter);
 }
 
 void DestinationsPage::buildList() {
     m_list->setColumnCount(3);
-    m_list->setHeaderLabels({QStringLiteral("投稿先"), QStringLiteral("状態"),
-                             QStringLiteral("最後の投稿")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("投稿先"), QStringLiteral("状態"), QStringLiteral("最後の投稿")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setStretchLastSection(true);
@@ -76,8 +77,9 @@ void DestinationsPage::buildList() {
         m_status.insert(name, DestinationStatus{});
     }
     // Four rows and the header, no more: the panel below needs the room.
-    m_list->setFixedHeight(m_list->sizeHintForRow(0) * 4 + m_list->header()->sizeHint().height() +
-                           2 * m_list->frameWidth() + 2);
+    const int rowHeight = m_list->fontMetrics().height() + 4;
+    m_list->setFixedHeight(rowHeight * 5 + 2 * m_list->frameWidth() + 8);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void DestinationsPage::addPanel(const QString &name, DestinationPanel *panel) {
@@ -156,7 +158,8 @@ void DestinationsPage::connectAccount(const QString &name) {
             emit report(TwitterReport::ErrorPrefix + place, step.error);
             return;
         }
-        emit report(TwitterReport::InfoPrefix + place, TwitterReport::Ok + QLatin1Char(' ') + step.value);
+        emit report(TwitterReport::InfoPrefix + place,
+                    TwitterReport::Ok + QLatin1Char(' ') + step.value);
         showSettings();
         emit settingsChanged();
     });
@@ -174,7 +177,8 @@ void DestinationsPage::disconnectAccount(const QString &name) {
             DisconnectMisskey(m_settings.misskey);
         else
             DisconnectBluesky(m_settings.bluesky);
-        emit report(TwitterReport::InfoPrefix + name + LogPlace::DisconnectSuffix, TwitterReport::Ok);
+        emit report(TwitterReport::InfoPrefix + name + LogPlace::DisconnectSuffix,
+                    TwitterReport::Ok);
         showSettings();
         emit settingsChanged();
     });

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +29,10 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
-    EXPECT_EQ(titles,
-              (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証", "ログ"}));
+    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証",
+                                   "投稿先", "ログ"}));
+    // Every tab shows in full: the window does not scroll its tabs.
+    EXPECT_LE(pages->tabBar()->sizeHint().width(), pages->width());
     EXPECT_EQ(pages->currentIndex(), 0);
 
     // Wizard: not authorized.

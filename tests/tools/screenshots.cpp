@@ -1,6 +1,7 @@
-// Renders the six pages of the options window and the output-example window
+// Renders the seven pages of the options window and the output-example window
 // to PNG files, for the README and for review: screenshots <folder>.
 #include "common/appdir.h"
+#include "common/cipher.h"
 #include "common/clock.h"
 #include "common/userfolders.h"
 #include "options/displayform.h"
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 
 namespace {
@@ -61,6 +63,20 @@ int main(int argc, char **argv) {
     // After the waves of the sample report have arrived, as the example shows it.
     FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0)));
     IniFile settings(settingsDir.filePath(QStringLiteral("Zentrel.ini")));
+    // Two accounts connected on the page "投稿先", one not yet.
+    const QString token = EncryptText(QStringLiteral("example-token"));
+    settings.writeBool(QStringLiteral("Mastodon"), QStringLiteral("Enabled"), true);
+    settings.writeString(QStringLiteral("Mastodon"), QStringLiteral("Host"),
+                         QStringLiteral("mastodon.example"));
+    settings.writeString(QStringLiteral("Mastodon"), QStringLiteral("AccessToken"), token);
+    settings.writeString(QStringLiteral("Mastodon"), QStringLiteral("Account"),
+                         QStringLiteral("@zentrel"));
+    settings.writeBool(QStringLiteral("Misskey"), QStringLiteral("Enabled"), true);
+    settings.writeString(QStringLiteral("Misskey"), QStringLiteral("Host"),
+                         QStringLiteral("misskey.example"));
+    settings.writeString(QStringLiteral("Misskey"), QStringLiteral("AccessToken"), token);
+    settings.writeString(QStringLiteral("Misskey"), QStringLiteral("Account"),
+                         QStringLiteral("@zentrel"));
     OptionsEnvironment env;
     env.clock = &clock;
     env.autostartFile = QStringLiteral("/home/user/.config/autostart/zentrel.desktop");
@@ -74,7 +90,8 @@ int main(int argc, char **argv) {
 
     const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
                                QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
-                               QStringLiteral("5-auth"),       QStringLiteral("6-log")};
+                               QStringLiteral("5-auth"),       QStringLiteral("6-destinations"),
+                               QStringLiteral("7-log")};
     auto *pages = form.findChild<QTabWidget *>(Control::Pages);
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {
@@ -82,8 +99,14 @@ int main(int argc, char **argv) {
         app.processEvents();
         ok = save(&form, QDir(folder).filePath(names[i] + QStringLiteral(".png"))) && ok;
     }
+    pages->setCurrentIndex(names.indexOf(QStringLiteral("6-destinations")));
+    if (auto *list = form.findChild<QTreeWidget *>(QStringLiteral("DestinationList"))) {
+        list->setCurrentItem(list->topLevelItem(1));
+        app.processEvents();
+        ok = save(&form, QDir(folder).filePath(QStringLiteral("6-destinations.png"))) && ok;
+    }
     pages->setCurrentIndex(1);
-    ok = saveOutputExample(form, display, QDir(folder).filePath(QStringLiteral("7-example.png"))) &&
+    ok = saveOutputExample(form, display, QDir(folder).filePath(QStringLiteral("8-example.png"))) &&
          ok;
     return ok ? 0 : 1;
 }
