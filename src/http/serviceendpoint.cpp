@@ -56,6 +56,14 @@ HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings 
     return result;
 }
 
+HttpResult SendServiceRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
+                              std::optional<qint64> retryWithin) {
+    AccessLog log(endpoint.accessLogFile);
+    log.setEnabled(!endpoint.accessLogFile.isEmpty());
+    return retryWithin ? SendIdempotentRequest(request, endpoint.http, &log, *retryWithin)
+                       : SendHttpRequest(request, endpoint.http, &log);
+}
+
 qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
     const QByteArray retryAfter = result.header("Retry-After").trimmed();
     bool isNumber = false;

@@ -34,6 +34,13 @@ std::optional<QUrl> ServiceBaseUrl(const QString &host);
 HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,
                                  AccessLog *log, qint64 msUntilStale);
 
+// Sends a request to the service, written to the endpoint's access log
+// (which masks tokens and passwords). With retryWithin, the request is one
+// the service can tell apart from a repeat and is sent as
+// SendIdempotentRequest does. The caller checks that the URL is valid.
+HttpResult SendServiceRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
+                              std::optional<qint64> retryWithin = std::nullopt);
+
 // How long the service asked to wait: Retry-After in seconds or as an HTTP
 // date, else a rate-limit reset time (x-ratelimit-reset or ratelimit-reset,
 // epoch seconds or an ISO date); 0 when it said nothing.

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "common/logplaces.h"
 #include "mastodon/mastodonaccount.h"
-#include "posting/threadeddestination.h"
+#include "mastodon/mastodonclient.h"
+#include "posting/accountdestination.h"
 
-// Posts to one Mastodon account on a thread of its own. Takes manual posts
-// and reports from Vorlane while the account is on and connected.
-class MastodonDestination : public ThreadedDestination {
-    Q_OBJECT
+// Posts to one Mastodon account on a thread of its own.
+class MastodonDestination : public AccountDestination<MastodonAccount, MastodonClient> {
 public:
-    explicit MastodonDestination(const MastodonAccount &account, QObject *parent = nullptr);
-
-    // A new account or setting; posts after the one under way use it.
-    void setAccount(const MastodonAccount &account);
-    const MastodonAccount &account() const { return m_account; }
-
-private:
-    void updateTakes();
-
-    MastodonAccount m_account;
+    explicit MastodonDestination(const MastodonAccount &account, QObject *parent = nullptr)
+        : AccountDestination(MastodonPlace::Name, account, parent) {}
 };

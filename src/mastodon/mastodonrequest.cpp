@@ -40,36 +40,6 @@ QByteArray safeFileName(const QString &fileName) {
     return name;
 }
 
-HeaderList maskedHeaders(const HeaderList &headers) {
-    HeaderList masked = headers;
-    for (auto &[name, value] : masked) {
-        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
-            value = "Bearer " + Masked;
-    }
-    return masked;
-}
-
-QByteArray maskedAnswer(const QByteArray &body) {
-    static const QRegularExpression secret(
-        QStringLiteral("(\"(access_token|client_secret|refresh_token)\"\\s*:\\s*\")[^\"]*"));
-    return QString::fromUtf8(body).replace(secret, QStringLiteral("\\1****")).toUtf8();
-}
-
-void logRequest(AccessLog &log, const HttpRequest &request) {
-    log.logRequest(request.method, request.url.toString(), maskedHeaders(request.headers),
-                   request.bodyForLog);
-}
-
-void logOutcome(AccessLog &log, const HttpResult &result) {
-    if (result.status == 0) {
-        log.logFailure(result.error);
-        return;
-    }
-    const QString statusLine =
-        result.ok ? QStringLiteral("HTTP/1.1 ") + QString::number(result.status) : result.error;
-    log.logResponse(statusLine, result.headers, maskedAnswer(result.body));
-}
-
 // Control characters (a line break in a server's message) become spaces,
 // and a long message is shortened, so that it stays one log line.
 QString oneLine(QString text) {
@@ -145,17 +115,9 @@ HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpReques
         refused.error = MastodonPlace::BadHost;
         return refused;
     }
-    AccessLog log(endpoint.accessLogFile);
-    log.setEnabled(!endpoint.accessLogFile.isEmpty());
-    logRequest(log, request);
-    // The log is written here rather than by the exchange, which would show
-    // the bearer token.
-    const HttpResult result =
-        msUntilStale == NotIdempotent
-            ? SendHttpRequest(request, endpoint.http, nullptr)
-            : SendIdempotentRequest(request, endpoint.http, nullptr, msUntilStale);
-    logOutcome(log, result);
-    return result;
+    if (msUntilStale == NotIdempotent)
+        return SendServiceRequest(endpoint, request);
+    return SendServiceRequest(endpoint, request, msUntilStale);
 }
 
 QString MastodonFailure(const HttpResult &result) {

@@ -4,17 +4,10 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace {
 
 const QString Masked = QStringLiteral("****");
-
-QString withoutTokens(const QString &text) {
-    static const QRegularExpression token(QStringLiteral("(\"(?:i|token)\"\\s*:\\s*\")[^\"]*"));
-    QString masked = text;
-    return masked.replace(token, QStringLiteral("\\1") + Masked);
-}
 
 QPair<QByteArray, QByteArray> header(const QByteArray &name, const QByteArray &value) {
     return {name, value};
@@ -33,18 +26,6 @@ QJsonObject errorOf(const HttpResult &result) {
     return JsonObjectOf(result.body).value(QStringLiteral("error")).toObject();
 }
 
-void logExchange(AccessLog &log, const HttpRequest &request, const HttpResult &result) {
-    log.logRequest(request.method, request.url.toString(), request.headers, request.bodyForLog);
-    if (result.status != 0) {
-        const QString statusLine =
-            result.ok ? QStringLiteral("HTTP/1.1 %1").arg(result.status) : result.error;
-        log.logResponse(statusLine, result.headers,
-                        withoutTokens(QString::fromUtf8(result.body)).toUtf8());
-    }
-    if (!result.ok)
-        log.logFailure(result.error);
-}
-
 } // namespace
 
 HttpRequest MisskeyJsonCall(const ServiceEndpoint &endpoint, const QString &name,
@@ -54,7 +35,7 @@ HttpRequest MisskeyJsonCall(const ServiceEndpoint &endpoint, const QString &name
     if (!token.isEmpty())
         params.insert(QStringLiteral("i"), token);
     request.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
-    request.bodyForLog = withoutTokens(QString::fromUtf8(request.body));
+    request.bodyForLog = QString::fromUtf8(request.body); // the log masks "i"
     return request;
 }
 
@@ -72,14 +53,7 @@ HttpRequest MisskeyUploadCall(const ServiceEndpoint &endpoint, const QString &to
 }
 
 HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &request) {
-    // Logged here rather than by the exchange, which would show an answer's token.
-    const HttpResult result = SendHttpRequest(request, endpoint.http, nullptr);
-    if (!endpoint.accessLogFile.isEmpty()) {
-        AccessLog log(endpoint.accessLogFile);
-        log.setEnabled(true);
-        logExchange(log, request, result);
-    }
-    return result;
+    return SendServiceRequest(endpoint, request);
 }
 
 QString MisskeyFailure(const HttpResult &result) {

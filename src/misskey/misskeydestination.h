@@ -1,20 +1,12 @@
 #pragma once
 
 #include "misskey/misskeyaccount.h"
-#include "posting/threadeddestination.h"
+#include "misskey/misskeyclient.h"
+#include "posting/accountdestination.h"
 
-// Posts to one Misskey account, on a thread of its own. Takes manual and
-// automatic reports alike while the account is on and connected.
-class MisskeyDestination : public ThreadedDestination {
-    Q_OBJECT
+// Posts to one Misskey account on a thread of its own.
+class MisskeyDestination : public AccountDestination<MisskeyAccount, MisskeyClient> {
 public:
-    explicit MisskeyDestination(const MisskeyAccount &account, QObject *parent = nullptr);
-
-    // New settings; posts after the one under way use them.
-    void setAccount(const MisskeyAccount &account);
-
-private:
-    void updateTakes();
-
-    MisskeyAccount m_account;
+    explicit MisskeyDestination(const MisskeyAccount &account, QObject *parent = nullptr)
+        : AccountDestination(QStringLiteral("Misskey"), account, parent) {}
 };

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "http/serviceendpoint.h"
+#include "mastodon/mastodondestination.h"
+#include "misskey/misskeydestination.h"
 
 #include <QObject>
 
 class BlueskyDestination;
 class DestinationsPage;
-class MastodonDestination;
-class MisskeyDestination;
 class PostingEngine;
 
 // The Mastodon, Misskey and Bluesky destinations of the engine, kept in

@@ -145,13 +145,7 @@ void PostingEngine::fillReply(Report &report, const QString &destinationName) co
 }
 
 void PostingEngine::postManual(const QString &text) {
-    if (m_shutDown)
-        return;
-    Report report;
-    report.kind = ReportKind::Manual;
-    report.text = text;
-    report.arrivedMs = nowMs();
-    handOut(report);
+    postManualTo(QString(), text);
 }
 
 void PostingEngine::postManualTo(const QString &destinationName, const QString &text) {

@@ -40,7 +40,8 @@ public:
     void enqueue(const QString &line);
     // The manual post box's text, to every destination that takes it.
     void postManual(const QString &text);
-    // A manual post to the one destination of that name (a test post).
+    // A manual post to the one destination of that name (a test post); to
+    // every destination that takes it when the name is empty.
     void postManualTo(const QString &destinationName, const QString &text);
     // The sample record of the kind through its path, as the example window shows it.
     std::optional<QString> outputExample(ReportKind kind) const;
