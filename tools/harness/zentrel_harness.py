@@ -99,7 +99,8 @@ def service_posts(service, requests):
                                      "type": media["content_type"]}
         elif service == "misskey" and r.get("file_id"):
             part = next((p for p in r.get("parts") or [] if p.get("name") == "file"), {})
-            pictures[r["file_id"]] = {"name": part.get("filename"), "size": part.get("size"),
+            # A recorded part shows the size of its bytes as "data".
+            pictures[r["file_id"]] = {"name": part.get("filename"), "size": part.get("data"),
                                       "type": part.get("content_type")}
         post = made_post(service, r, pictures)
         if post is not None:
