@@ -186,14 +186,14 @@ class Rig:
             args += ["--stall-seconds", str(stall_seconds)]
         if only_v2:
             args += ["--only-v2"]
-        self.standin, self.state = self._launch(args, state_file, "standin.log")
+        self.standin, self.state = self._launch(args, state_file, "standin.log", "the API stand-in")
 
-    def _launch(self, args, state_file, log_name):
-        process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(self.work, log_name), "w"))
+    def _launch(self, args, state_file, log_name, label):
+        with open(os.path.join(self.work, log_name), "w") as log:
+            process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
         if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
                 or process.poll() is not None:
-            raise RuntimeError("the stand-in of %s did not start" % log_name.split(".")[0])
+            raise RuntimeError("%s did not start" % label)
         with open(state_file) as f:
             return process, json.load(f)
 
@@ -206,7 +206,8 @@ class Rig:
         args += ["--cert-dir", self.cert_dir]
         if faults:
             args += ["--faults", ",".join(faults)]
-        process, state = self._launch(args, state_file, "%s.log" % service)
+        process, state = self._launch(args, state_file, "%s.log" % service,
+                                      "the %s stand-in" % SECTIONS[service])
         self.services[service] = {"process": process, "state": state, "records_file": records_file}
 
     def start_services(self, services=SERVICES):
@@ -294,9 +295,10 @@ class Rig:
         return env
 
     def start_zentrel(self):
-        self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")], env=self.environment(),
-                                        stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.work, "zentrel.err"), "w"))
+        with open(os.path.join(self.work, "zentrel.err"), "w") as err:
+            self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")],
+                                            env=self.environment(), stdout=subprocess.DEVNULL,
+                                            stderr=err)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
             raise RuntimeError("Zentrel did not open its message socket")
 
