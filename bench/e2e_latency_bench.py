@@ -6,6 +6,10 @@ measured before records were dispatched on arrival.
   the API stand-in has read the whole post. 20 records about a second apart
   (each meets an empty queue, as real reports do), half with a picture, once
   through Twitter API 1.1 and once through X API v2.
+- Latency per destination with four on: the same, 10 records (half with a
+  picture) posted through X API v2 and to the Mastodon, Misskey and Bluesky
+  stand-ins at once; each destination's time is that of its stand-in having
+  read the request that made the post (Bluesky logs in before its first).
 - Idle wake-ups: context switches of all of Zentrel's threads over 30 s while
   it is authorized and nothing arrives.
 - Resident memory after start and after 1,000 records (posted to the stand-in
@@ -21,7 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "harness"))
-from zentrel_harness import Rig, wait_until  # noqa: E402
+from zentrel_harness import DESTINATIONS, SECTIONS, SERVICES, Rig, wait_until  # noqa: E402
 
 EEW = ("0,20140413181612,{n},0,20140413181702,20140413224802,20140413224902,福島県沖,289,"
        "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,{picture},98")
@@ -64,6 +68,41 @@ def latencies(api, records=20):
         if len(posts) != records:
             raise RuntimeError("only %d of %d records were posted" % (len(posts), records))
         return [(p["received"] - t) * 1000 for p, t in zip(posts, sent)]
+
+
+def destination_latencies(records=10):
+    """Per destination, the milliseconds from each data message to its post."""
+    random.seed(11)
+    with Rig(offscreen=True) as rig:
+        rig.start_standin(only_v2=True)
+        rig.start_services(SERVICES)
+        rig.prepare_appdir(pictures=1, api="2", services=SERVICES)
+        rig.start_zentrel()
+        time.sleep(4)
+        sim = rig.open_sim()
+        sent = []
+
+        def all_posted(n):
+            return all(len(rig.destination_posts(d)) >= n for d in DESTINATIONS)
+
+        for n in range(1, records + 1):
+            picture = "0001" if n % 2 else ""
+            sent.append(time.time())
+            sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
+            sim.stdin.flush()
+            wait_until(lambda: all_posted(n), 15, step=0.005)
+            time.sleep(1.0 + random.uniform(0, 0.25))
+        sim.stdin.write("close\n")
+        sim.stdin.close()
+        sim.wait(10)
+        result = {}
+        for destination in DESTINATIONS:
+            posts = rig.destination_posts(destination)
+            if len(posts) != records:
+                raise RuntimeError("%s: only %d of %d records were posted"
+                                   % (destination, len(posts), records))
+            result[destination] = [(p["received"] - t) * 1000 for p, t in zip(posts, sent)]
+        return result
 
 
 def context_switches(pid):
@@ -111,14 +150,21 @@ def idle_and_memory(memory_records):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--memory-records", type=int, default=1000)
+    parser.add_argument("--destinations-only", action="store_true",
+                        help="measure only the latency per destination with four on")
     options = parser.parse_args(argv)
-    v11 = latencies("1.1")
-    v2 = latencies("2")
-    wakeups, rss_start, rss_after, posted = idle_and_memory(options.memory_records)
 
     def row(name, before, now, unit):
         print("  %-44s %9s %9s" % (name, ("%.1f" % before) if before is not None else "-",
                                      "%.1f %s" % (now, unit)))
+
+    per_destination = destination_latencies()
+    if options.destinations_only:
+        print_destinations(per_destination, row)
+        return 0
+    v11 = latencies("1.1")
+    v2 = latencies("2")
+    wakeups, rss_start, rss_after, posted = idle_and_memory(options.memory_records)
 
     print("data message -> post received (ms), 20 records each   before       now")
     row("1.1: median", BEFORE["median"], statistics.median(v11), "ms")
@@ -130,6 +176,7 @@ def main(argv):
     row("v2: first record, 4 s after start", None, v2[0], "ms")
     row("v2: median of the text posts", None, statistics.median(v2[1::2]), "ms")
     row("v2: median of the picture posts (2 requests)", None, statistics.median(v2[0::2]), "ms")
+    print_destinations(per_destination, row)
     print("idle, authorized")
     row("wake-ups per second over 30 s", BEFORE["wakeups"], wakeups, "/s")
     print("resident memory")
@@ -137,6 +184,17 @@ def main(argv):
     row("after %d records (%d posted)" % (options.memory_records, posted), BEFORE["rss_after"],
         rss_after, "MB")
     return 0
+
+
+def print_destinations(per_destination, row):
+    count = len(per_destination["twitter"])
+    print("four destinations on: data message -> post made (ms), %d records" % count)
+    for destination in DESTINATIONS:
+        times = per_destination[destination]
+        name = "X v2" if destination == "twitter" else SECTIONS[destination]
+        row("%s: median" % name, None, statistics.median(times), "ms")
+        row("%s: worst" % name, None, max(times), "ms")
+        row("%s: worst after the first record" % name, None, max(times[1:]), "ms")
 
 
 if __name__ == "__main__":

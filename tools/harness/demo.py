@@ -9,13 +9,15 @@ close message.
 --only-changes and --thread turn on the two options for later reports of one
 earthquake; --records FILE replays another file, for example
 tools/vorlane-sim/sample-followups.txt, where two reports tell nothing new.
+--all-destinations starts stand-ins for Mastodon, Misskey and Bluesky as well,
+connects Zentrel to all of them, and prints what each received.
 """
 
 import argparse
 import os
 import sys
 
-from zentrel_harness import ROOT, Rig, wait_until
+from zentrel_harness import DESTINATIONS, ROOT, SECTIONS, SERVICES, Rig
 
 RECORDS = os.environ.get("ZENTREL_DEMO_RECORDS",
                          os.path.join(ROOT, "tools", "vorlane-sim", "sample-records.txt"))
@@ -29,15 +31,22 @@ def main(argv):
                         help="post a later report of an earthquake only when something changed")
     parser.add_argument("--thread", action="store_true",
                         help="post a later report as a reply to the earthquake's previous tweet")
+    parser.add_argument("--all-destinations", action="store_true",
+                        help="post to stand-ins for Mastodon, Misskey and Bluesky as well")
     parser.add_argument("--records", default=RECORDS, help="the record file to replay")
     options = parser.parse_args(argv)
     records = options.records
+    services = SERVICES if options.all_destinations else ()
     with Rig() as rig:
         print("== the API stand-in plays Twitter on 127.0.0.1 (%s)"
               % ("X API v2" if options.api == "2" else "Twitter API 1.1"))
         # As X treats an application registered today: 1.1 posts are refused.
         rig.start_standin(only_v2=options.api == "2")
-        rig.prepare_appdir(api=options.api)
+        if services:
+            rig.start_services(services)
+            print("== stand-ins play %s on 127.0.0.1 (one CA for all four); Zentrel is connected"
+                  " to each" % ", ".join(SECTIONS[s] for s in services))
+        rig.prepare_appdir(api=options.api, services=services)
         posting = [key for key, on in (("OnlyChanges", options.only_changes),
                                        ("Thread", options.thread)) if on]
         if posting:
@@ -50,7 +59,9 @@ def main(argv):
         count = sum(1 for line in open(records, encoding="utf-8")
                     if line.strip() and not line.startswith("#"))
         print("== vorlane-sim replays %d records of %s, times moved to now" % (count, os.path.basename(records)))
-        rig.sim("area", "350", "replay", "--pace", "700", "--now", records, "wait", "2500", "close")
+        # The first post to Bluesky logs in first; give the last record's posts time.
+        rig.sim("area", "350", "replay", "--pace", "700", "--now", records,
+                "wait", "4000" if services else "2500", "close")
         if rig.wait_zentrel_end() is None:
             print("Zentrel did not end after the close message", file=sys.stderr)
             return 1
@@ -66,6 +77,12 @@ def main(argv):
                 ", a reply to tweet %s" % reply if reply else ""))
             print(post.get("status") or "")
         print("--- %d tweets" % len(posts))
+        counts = {"twitter": len(posts)}
+        for service in services:
+            counts[service] = print_service_posts(rig, service)
+        if services:
+            print("== posts per destination: %s" % ", ".join(
+                "%s %d" % (SECTIONS[d], counts[d]) for d in DESTINATIONS))
         for log in ("ZentrelInfo.log", "ZentrelError.log"):
             text = rig.read_app_file(log)
             if text:
@@ -73,9 +90,35 @@ def main(argv):
                 print(text.replace("\r\n", "\n"), end="")
         print("== Zentrel.ini written at exit")
         print(rig.read_app_file("Zentrel.ini"), end="")
-        # Reports that tell nothing new are left out with OnlyChanges.
+        # Reports that tell nothing new are left out with OnlyChanges; every
+        # destination gets the same reports.
         expected = len(posts) >= 1 if options.only_changes else len(posts) == count
-        return 0 if expected else 1
+        same = all(n == len(posts) for n in counts.values())
+        return 0 if expected and same else 1
+
+
+def print_service_posts(rig, service):
+    """Prints the posts a service's stand-in made; returns how many."""
+    name = SECTIONS[service]
+    print("== posts the %s stand-in received" % name)
+    posts = rig.destination_posts(service)
+    for n, post in enumerate(posts, 1):
+        picture = post["picture"]
+        about = [picture_text(picture)] if picture else []
+        if post["reply_to"]:
+            about.append("a reply to post %s" % post["reply_to"])
+        print("--- %s post %d%s" % (name, n, " (%s)" % ", ".join(about) if about else ""))
+        print(post["text"])
+    print("--- %d %s posts" % (len(posts), name))
+    return len(posts)
+
+
+def picture_text(picture):
+    text = "picture %s%d bytes" % (picture["name"] + ", " if picture["name"] else "",
+                                   picture["size"] or 0)
+    if picture.get("alt"):
+        text += ", alt \"%s\"" % picture["alt"]
+    return text
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 
 The API stand-in plays Twitter on 127.0.0.1, Zentrel runs from the build with
 its own AppDir and runtime folder (settings holding the stand-in's token pair),
-and vorlane-sim plays Vorlane. Everything lives in a temporary folder that goes
-away with the Rig.
+and vorlane-sim plays Vorlane. On request more stand-ins play Mastodon, Misskey
+and Bluesky beside it, with one CA for all, and the settings connect Zentrel to
+them. Everything lives in a temporary folder that goes away with the Rig.
 """
 
 import json
@@ -25,6 +26,17 @@ CONSUMER_KEY = "StandinConsumerKey001"
 CONSUMER_SECRET = "StandinConsumerSecretForTestsOnly0123456789"
 ACCESS_TOKEN = "1234567890-StandinAccessToken"
 ACCESS_SECRET = "StandinAccessTokenSecretForTestsOnly"
+
+# The other services' stand-ins, by their names in the settings file, and the
+# accounts they accept (see tools/api-standin/services/).
+SERVICES = ("mastodon", "misskey", "bluesky")
+DESTINATIONS = ("twitter",) + SERVICES
+SECTIONS = {"twitter": "Twitter", "mastodon": "Mastodon", "misskey": "Misskey",
+            "bluesky": "Bluesky"}
+MASTODON_TOKEN = "StandinMastodonAccessToken0123456789"
+MISSKEY_TOKEN = "MisskeyStandinToken0123456789abcdef"
+BLUESKY_HANDLE = "zentrel.standin.test"
+BLUESKY_APP_PASSWORD = "abcd-efgh-ijkl-mnop"
 
 
 def write_png(path, rgb):
@@ -49,12 +61,79 @@ def standin_arguments(state_file, records_file):
             "--access-token", ACCESS_TOKEN, "--access-token-secret", ACCESS_SECRET]
 
 
+def service_arguments(service, state_file, records_file, options=None):
+    """The command line of a stand-in for Mastodon, Misskey or Bluesky."""
+    args = [PYTHON, os.path.join(ROOT, "tools", "api-standin", "api_standin.py"),
+            "--service", service, "--state-file", state_file, "--record-file", records_file]
+    for name, value in (options or {}).items():
+        args += ["--service-option", "%s=%s" % (name, value)]
+    return args
+
+
 def standin_environment(state, enciphered_consumer_secret):
     """What points Zentrel at a running stand-in (state: its state file's content)."""
     host = "127.0.0.1:%d" % state["port"]
     return dict(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host, ZENTREL_CA_FILE=state["ca_file"],
                 ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
                 ZENTREL_CONSUMER_SECRET=enciphered_consumer_secret)
+
+
+def twitter_post(record):
+    media = record.get("media")
+    return {"id": None, "text": record.get("status") or "",
+            "picture": {"name": media["name"], "size": media["size"], "type": None}
+            if media else None,
+            # The stand-in numbers the tweets it took from 1, as the list does.
+            "reply_to": int(record["reply_to"]) if record.get("reply_to") else None,
+            "received": record["received"], "record": record}
+
+
+def service_posts(service, requests):
+    """The posts a Mastodon, Misskey or Bluesky stand-in made (see destination_posts)."""
+    pictures = {}  # the service's id of an uploaded picture -> its picture
+    posts = []
+    for r in requests:
+        if service == "mastodon" and r.get("media"):
+            media = r["media"]
+            pictures[media["id"]] = {"name": media["filename"], "size": media["size"],
+                                     "type": media["content_type"]}
+        elif service == "misskey" and r.get("file_id"):
+            part = next((p for p in r.get("parts") or [] if p.get("name") == "file"), {})
+            # A recorded part shows the size of its bytes as "data".
+            pictures[r["file_id"]] = {"name": part.get("filename"), "size": part.get("data"),
+                                      "type": part.get("content_type")}
+        post = made_post(service, r, pictures)
+        if post is not None:
+            posts.append(post)
+    numbers = {post["id"]: n for n, post in enumerate(posts, 1)}
+    for post in posts:
+        post["reply_to"] = numbers.get(post["reply_to"], post["reply_to"])
+    return posts
+
+
+def made_post(service, r, pictures):
+    """A post the request made on the stand-in, or None; reply_to still the service's id."""
+    if service == "mastodon" and r.get("created"):
+        ids = r.get("media_ids") or []
+        return {"id": r["created"], "text": r.get("status") or "",
+                "picture": pictures.get(str(ids[0])) if ids else None,
+                "reply_to": r.get("reply_to"), "received": r["received"], "record": r}
+    if service == "misskey" and r.get("note_id"):
+        body = r.get("json") or {}
+        ids = body.get("fileIds") or []
+        return {"id": r["note_id"], "text": body.get("text") or "",
+                "picture": pictures.get(ids[0]) if ids else None,
+                "reply_to": body.get("replyId"), "received": r["received"], "record": r}
+    if service == "bluesky" and r.get("created"):
+        record = (r.get("json") or {}).get("record") or {}
+        images = (record.get("embed") or {}).get("images") or []
+        blob = images[0].get("image") or {} if images else None
+        parent = ((record.get("reply") or {}).get("parent") or {}).get("uri")
+        return {"id": r["created"], "text": record.get("text") or "",
+                "picture": {"name": None, "size": blob.get("size"), "type": blob.get("mimeType"),
+                            "alt": images[0].get("alt")} if images else None,
+                "reply_to": parent, "received": r["received"], "record": r}
+    return None
 
 
 def wait_until(predicate, timeout, step=0.02):
@@ -81,6 +160,9 @@ class Rig:
         self.standin = None
         self.state = None
         self.zentrel = None
+        # Stand-ins made on one folder share one CA, so ZENTREL_CA_FILE trusts them all.
+        self.cert_dir = os.path.join(self.work, "certs")
+        self.services = {}  # name -> {"process", "state", "records_file"}
 
     # -- paths -------------------------------------------------------------
     def binary(self, relative):
@@ -97,19 +179,40 @@ class Rig:
     # -- the API stand-in ----------------------------------------------------
     def start_standin(self, faults=(), stall_seconds=None, only_v2=False):
         state_file = os.path.join(self.work, "standin.json")
-        args = standin_arguments(state_file, self.records_file)
+        args = standin_arguments(state_file, self.records_file) + ["--cert-dir", self.cert_dir]
         if faults:
             args += ["--faults", ",".join(faults)]
         if stall_seconds is not None:
             args += ["--stall-seconds", str(stall_seconds)]
         if only_v2:
             args += ["--only-v2"]
-        self.standin = subprocess.Popen(args, stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.work, "standin.log"), "w"))
-        if not wait_until(lambda: os.path.exists(state_file), 20):
-            raise RuntimeError("the API stand-in did not start")
+        self.standin, self.state = self._launch(args, state_file, "standin.log", "the API stand-in")
+
+    def _launch(self, args, state_file, log_name, label):
+        with open(os.path.join(self.work, log_name), "w") as log:
+            process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
+        if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
+                or process.poll() is not None:
+            raise RuntimeError("%s did not start" % label)
         with open(state_file) as f:
-            self.state = json.load(f)
+            return process, json.load(f)
+
+    def start_service(self, service, faults=(), options=None):
+        """A stand-in for Mastodon, Misskey or Bluesky on the Twitter one's CA."""
+        state_file = os.path.join(self.work, "%s.json" % service)
+        records_file = os.path.join(self.work, "%s-requests.jsonl" % service)
+        os.makedirs(self.cert_dir, exist_ok=True)
+        args = service_arguments(service, state_file, records_file, options)
+        args += ["--cert-dir", self.cert_dir]
+        if faults:
+            args += ["--faults", ",".join(faults)]
+        process, state = self._launch(args, state_file, "%s.log" % service,
+                                      "the %s stand-in" % SECTIONS[service])
+        self.services[service] = {"process": process, "state": state, "records_file": records_file}
+
+    def start_services(self, services=SERVICES):
+        for service in services:
+            self.start_service(service)
 
     def queue_faults(self, faults):
         body = json.dumps(list(faults)).encode("utf-8")
@@ -133,19 +236,53 @@ class Rig:
                 if (r["path"].startswith("/1.1/statuses/update") or r["path"] == "/2/tweets")
                 and (not accepted_only or r.get("answer") in (200, 201))]
 
+    def service_requests(self, service):
+        records_file = self.services[service]["records_file"]
+        if not os.path.exists(records_file):
+            return []
+        with open(records_file, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def destination_posts(self, destination):
+        """The posts a destination's stand-in made, in order, each as
+        {"id", "text", "picture": None or {"name", "size", "type"}, "reply_to":
+        the number (from 1) in this list of the post it answers, or None,
+        "received", "record"}. Twitter's are the accepted ones of posts()."""
+        if destination == "twitter":
+            return [twitter_post(r) for r in self.posts()]
+        return service_posts(destination, self.service_requests(destination))
+
     # -- Zentrel -------------------------------------------------------------
     def encrypt(self, text):
         return subprocess.run([self.binary("tools/zentrel-cli/zentrel-cli"), "encrypt", text],
                               check=True, capture_output=True, text=True).stdout.strip()
 
-    def prepare_appdir(self, contents=("KMMEnabled=1",), pictures=5, api="1.1"):
+    def prepare_appdir(self, contents=("KMMEnabled=1",), pictures=5, api="1.1", services=()):
+        """The settings file and the pictures; services: the started stand-ins
+        of other services the settings connect and turn on."""
         with open(os.path.join(self.appdir, "Zentrel.ini"), "w", encoding="utf-8") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n%s\n"
                       % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET), "\n".join(contents)))
             if api != "1.1":
                 ini.write("\n[Twitter]\nApi=%s\n" % api)
+            for service in services:
+                ini.write("\n" + self.service_section(service))
         for n in range(1, pictures + 1):
             write_png(os.path.join(self.appdir, "UpImages", "Img%04d.png" % n), (200, 40 * n % 256, 40))
+
+    def service_section(self, service):
+        """The settings section that connects Zentrel to a started stand-in."""
+        host = "127.0.0.1:%d" % self.services[service]["state"]["port"]
+        keys = {
+            "mastodon": [("Host", host), ("AccessToken", self.encrypt(MASTODON_TOKEN)),
+                         ("Visibility", "public"), ("Account", "@zentrel")],
+            "misskey": [("Host", host), ("AccessToken", self.encrypt(MISSKEY_TOKEN)),
+                        ("Visibility", "public"), ("Account", "@zentrel")],
+            "bluesky": [("Host", host), ("Handle", BLUESKY_HANDLE),
+                        ("AppPassword", self.encrypt(BLUESKY_APP_PASSWORD))],
+        }[service]
+        return "[%s]\nEnabled=1\n%s" % (SECTIONS[service],
+                                          "".join("%s=%s\n" % pair for pair in keys))
 
     def environment(self):
         env = dict(os.environ, ZENTREL_APPDIR=self.appdir, XDG_RUNTIME_DIR=self.runtime)
@@ -153,12 +290,15 @@ class Rig:
             env["QT_QPA_PLATFORM"] = "offscreen"
         if self.state:
             env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
+        elif self.services:
+            env["ZENTREL_CA_FILE"] = next(iter(self.services.values()))["state"]["ca_file"]
         return env
 
     def start_zentrel(self):
-        self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")], env=self.environment(),
-                                        stdout=subprocess.DEVNULL,
-                                        stderr=open(os.path.join(self.work, "zentrel.err"), "w"))
+        with open(os.path.join(self.work, "zentrel.err"), "w") as err:
+            self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")],
+                                            env=self.environment(), stdout=subprocess.DEVNULL,
+                                            stderr=err)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
             raise RuntimeError("Zentrel did not open its message socket")
 
@@ -227,7 +367,8 @@ class Rig:
 
     # -- cleanup -----------------------------------------------------------------
     def close(self):
-        for proc in (self.zentrel, self.standin):
+        services = [entry["process"] for entry in self.services.values()]
+        for proc in [self.zentrel, self.standin] + services:
             if proc is not None and proc.poll() is None:
                 proc.send_signal(signal.SIGTERM)
                 try:

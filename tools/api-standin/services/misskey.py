@@ -156,6 +156,7 @@ class Service:
                           "type": "image/png", "size": len(file["data"]), "isSensitive": False,
                           "userId": self.user["id"]}
             self._files[file_id] = drive_file
+        request.record["file_id"] = file_id
         return 200, drive_file, []
 
     def create_note(self, params, request):
