@@ -34,6 +34,9 @@ public:
         QString service = QStringLiteral("twitter");
         // Settings of that service's stand-in, "name=value" (see tools/api-standin/services/).
         QStringList serviceOptions;
+        // Where the certificates are made; stand-ins started one after the
+        // other on one folder share its CA. Empty: a folder of their own.
+        QString certDir;
     };
 
     ApiStandin();
@@ -58,6 +61,9 @@ public:
 
     // Opens the authorize page as a browser would and returns the PIN it shows.
     QString pinFromAuthorizePage(const QString &url) const;
+    // Opens a page of this stand-in as a browser would; its body, empty when
+    // it could not be read.
+    QString openPage(const QString &url) const;
 
 private:
     void start(const Options &options);
