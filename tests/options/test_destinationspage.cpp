@@ -387,28 +387,44 @@ TEST_F(DestinationsPageTest, AFailedReconnectKeepsTheAccountConnected) {
 
 // ---- Posting ----------------------------------------------------------------------
 
-TEST_F(DestinationsPageTest, ATestPostGoesToItsDestinationOnly) {
+TEST_F(DestinationsPageTest, ATestPostGoesToItsDestinationOnlyAndItsRowShowsTheResult) {
     create();
     connectAll();
     struct Case {
         QString service;
         ApiStandin *standin;
-    } cases[] = {{QStringLiteral("Misskey"), &misskey},
-                 {QStringLiteral("Bluesky"), &bluesky},
-                 {QStringLiteral("Mastodon"), &mastodon}};
+        QStringList faults;
+        const char *lastPost; // its beginning
+        int errorLines;
+    } cases[] = {
+        {QStringLiteral("Misskey"), &misskey, {QStringLiteral("status:403")}, "22:55:00 失敗: 403",
+         1},
+        {QStringLiteral("Bluesky"), &bluesky, {}, "22:55:00 OK", 0},
+        {QStringLiteral("Mastodon"), &mastodon, {}, "22:55:00 OK", 0},
+    };
     int posted = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.service.toStdString());
+        const qsizetype errorsBefore = appDir.errorLogLines().size();
+        c.standin->queueFaults(c.faults);
         clickOn(c.service, "TestPostButton");
         ++posted;
         ASSERT_TRUE(waitUntil([&] { return lastPostOf(c.service) != QStringLiteral("-"); }));
         ASSERT_TRUE(waitForPosts());
-        EXPECT_EQ(lastPostOf(c.service), QStringLiteral("22:55:00 OK"));
-        EXPECT_EQ(postsOn(*c.standin).asked, QStringList{TestPostText});
+        EXPECT_TRUE(lastPostOf(c.service).startsWith(QString::fromUtf8(c.lastPost)))
+            << lastPostOf(c.service).toStdString();
+        // A request the stand-in refused unread has no text in its record.
+        EXPECT_EQ(postsOn(*c.standin).asked.size(), 1);
+        EXPECT_EQ(postsOn(*c.standin).made,
+                  c.faults.isEmpty() ? QStringList{TestPostText} : QStringList());
         int total = 0;
         for (const Case &any : cases)
             total += int(postsOn(*any.standin).asked.size());
         EXPECT_EQ(total, posted);
+        const QStringList errors = appDir.errorLogLines().mid(errorsBefore);
+        ASSERT_EQ(errors.size(), c.errorLines) << errors.join(QLatin1Char('\n')).toStdString();
+        for (const QString &error : errors)
+            EXPECT_TRUE(error.contains(QStringLiteral("-") + c.service)) << error.toStdString();
     }
     // Twitter is not connected: its row says so and it took nothing.
     EXPECT_EQ(stateOf(QStringLiteral("Twitter")), QStringLiteral("未連携"));
@@ -518,7 +534,7 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     }
     EXPECT_TRUE(resultLines(QStringLiteral("Misskey"))[0].endsWith(QStringLiteral(": 投稿しました")));
     EXPECT_TRUE(resultLines(QStringLiteral("Bluesky"))[0].endsWith(QStringLiteral(": 投稿しました")));
-    EXPECT_LE(postsOn(mastodon).made.size(), 1);
+    EXPECT_EQ(postsOn(mastodon).made.size(), 1);
 }
 
 } // namespace
