@@ -107,10 +107,12 @@ TEST(DestinationStatusTest, TheStateAndLastPostColumns) {
     };
     const Case cases[] = {
         {{false, {}, true, {}, false, {}}, "未連携", "-"},
-        {{true, QStringLiteral("@zentrel"), true, at, true, {}}, "連携済み: @zentrel",
+        {{true, QStringLiteral("@zentrel"), true, at, true, {}},
+         "連携済み: @zentrel",
          "12:00:03 OK"},
         {{true, QStringLiteral("@zentrel"), false, at, false, QStringLiteral("HTTP 503")},
-         "連携済み: @zentrel (オフ)", "12:00:03 失敗: HTTP 503"},
+         "連携済み: @zentrel (オフ)",
+         "12:00:03 失敗: HTTP 503"},
         {{true, {}, true, {}, false, {}}, "連携済み", "-"},
     };
     for (const Case &c : cases) {

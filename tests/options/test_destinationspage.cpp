@@ -226,8 +226,8 @@ TEST_F(DestinationsPageTest, EachAuthorizationConnectsPostsATestAndIsUndone) {
 
         flow.connect();
         EXPECT_EQ(opened.size(), flow.pagesOpened);
-        EXPECT_EQ(stateOf(flow.service), QStringLiteral("連携済み: ") + account +
-                                             QStringLiteral(" (オフ)"));
+        EXPECT_EQ(stateOf(flow.service),
+                  QStringLiteral("連携済み: ") + account + QStringLiteral(" (オフ)"));
         EXPECT_TRUE(panelLines().last().endsWith(QStringLiteral(": Info: ") + flow.service +
                                                  QStringLiteral(".Connect: OK ") + account))
             << panelLines().join(QLatin1Char('\n')).toStdString();
@@ -354,8 +354,8 @@ TEST_F(DestinationsPageTest, AFailedAuthorizationShowsAnErrorLogsOneLineAndChang
         EXPECT_EQ(settingsText(), fileBefore);
         const QStringList errors = appDir.errorLogLines().mid(errorsBefore);
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(errors[0].contains(QStringLiteral("-") + failure.service +
-                                       QStringLiteral(".Connect:")))
+        EXPECT_TRUE(
+            errors[0].contains(QStringLiteral("-") + failure.service + QStringLiteral(".Connect:")))
             << errors[0].toStdString();
         EXPECT_TRUE(errors[0].contains(QString::fromUtf8(failure.why))) << errors[0].toStdString();
         EXPECT_TRUE(message().contains(failure.service)) << message().toStdString();
@@ -374,15 +374,15 @@ TEST_F(DestinationsPageTest, AFailedReconnectKeepsTheAccountConnected) {
     answer = [] { return std::nullopt; };
     clickOn(QStringLiteral("Mastodon"), "ConnectButton");
     EXPECT_EQ(appDir.errorLogLines().size(), 1);
-    EXPECT_EQ(stateOf(QStringLiteral("Mastodon")),
-              QStringLiteral("連携済み: ") + QString::fromUtf8(MastodonAccount) +
-                  QStringLiteral(" (オフ)"));
+    EXPECT_EQ(stateOf(QStringLiteral("Mastodon")), QStringLiteral("連携済み: ") +
+                                                       QString::fromUtf8(MastodonAccount) +
+                                                       QStringLiteral(" (オフ)"));
     EXPECT_EQ(onDisk(), connected);
     restart();
     EXPECT_EQ(onDisk(), connected);
-    EXPECT_EQ(stateOf(QStringLiteral("Mastodon")),
-              QStringLiteral("連携済み: ") + QString::fromUtf8(MastodonAccount) +
-                  QStringLiteral(" (オフ)"));
+    EXPECT_EQ(stateOf(QStringLiteral("Mastodon")), QStringLiteral("連携済み: ") +
+                                                       QString::fromUtf8(MastodonAccount) +
+                                                       QStringLiteral(" (オフ)"));
 }
 
 // ---- Posting ----------------------------------------------------------------------
@@ -397,7 +397,10 @@ TEST_F(DestinationsPageTest, ATestPostGoesToItsDestinationOnlyAndItsRowShowsTheR
         const char *lastPost; // its beginning
         int errorLines;
     } cases[] = {
-        {QStringLiteral("Misskey"), &misskey, {QStringLiteral("status:403")}, "22:55:00 失敗: 403",
+        {QStringLiteral("Misskey"),
+         &misskey,
+         {QStringLiteral("status:403")},
+         "22:55:00 失敗: 403",
          1},
         {QStringLiteral("Bluesky"), &bluesky, {}, "22:55:00 OK", 0},
         {QStringLiteral("Mastodon"), &mastodon, {}, "22:55:00 OK", 0},
@@ -438,10 +441,9 @@ TEST_F(DestinationsPageTest, ConnectedAccountsAreThereAfterARestart) {
     const DestinationSettings connected = onDisk();
     EXPECT_TRUE(connected.mastodon.enabled && connected.misskey.enabled &&
                 connected.bluesky.enabled);
-    for (const QString &secret :
-         {connected.mastodon.accessToken, connected.mastodon.clientSecret,
-          connected.misskey.accessToken, connected.bluesky.appPassword,
-          connected.bluesky.accessJwt, connected.bluesky.refreshJwt}) {
+    for (const QString &secret : {connected.mastodon.accessToken, connected.mastodon.clientSecret,
+                                  connected.misskey.accessToken, connected.bluesky.appPassword,
+                                  connected.bluesky.accessJwt, connected.bluesky.refreshJwt}) {
         ASSERT_FALSE(secret.isEmpty());
         EXPECT_FALSE(settingsText().contains(secret));
     }
@@ -532,8 +534,10 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
                                         QStringLiteral(": EEW ")))
             << lines[0].toStdString();
     }
-    EXPECT_TRUE(resultLines(QStringLiteral("Misskey"))[0].endsWith(QStringLiteral(": 投稿しました")));
-    EXPECT_TRUE(resultLines(QStringLiteral("Bluesky"))[0].endsWith(QStringLiteral(": 投稿しました")));
+    EXPECT_TRUE(
+        resultLines(QStringLiteral("Misskey"))[0].endsWith(QStringLiteral(": 投稿しました")));
+    EXPECT_TRUE(
+        resultLines(QStringLiteral("Bluesky"))[0].endsWith(QStringLiteral(": 投稿しました")));
     EXPECT_EQ(postsOn(mastodon).made.size(), 1);
 }
 
