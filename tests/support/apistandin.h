@@ -9,7 +9,8 @@
 
 // Runs the Twitter API stand-in (tools/api-standin) on 127.0.0.1 for the
 // lifetime of the object and reads back the requests it received. Each
-// instance has its own certificates, tokens and request records.
+// instance has its own tokens and request records, and its own certificates
+// unless Options::certDir names a folder it shares with others.
 class ApiStandin {
 public:
     // The test credentials the stand-in accepts by default.
