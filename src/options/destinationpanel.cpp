@@ -63,6 +63,7 @@ DestinationPanel::DestinationPanel(const QString &service, const QList<PanelFiel
     connect(m_disconnectButton, &QPushButton::clicked, this,
             &DestinationPanel::disconnectRequested);
     connect(m_testPostButton, &QPushButton::clicked, this, &DestinationPanel::testPostRequested);
+    connect(m_onBox, &QCheckBox::toggled, this, &DestinationPanel::updateButtons);
     connect(m_onBox, &QCheckBox::toggled, this, &DestinationPanel::postingOnToggled);
 }
 
@@ -83,6 +84,7 @@ bool DestinationPanel::postingOn() const {
 void DestinationPanel::setPostingOn(bool on) {
     const QSignalBlocker quiet(m_onBox);
     m_onBox->setChecked(on);
+    updateButtons();
 }
 
 QString DestinationPanel::visibility() const {
@@ -101,6 +103,12 @@ void DestinationPanel::setConnected(bool connected) {
     // The account's fields name the account connected; 解除 frees them.
     for (QLineEdit *edit : std::as_const(m_edits))
         edit->setReadOnly(connected);
-    m_disconnectButton->setEnabled(connected);
-    m_testPostButton->setEnabled(connected);
+    m_connected = connected;
+    updateButtons();
+}
+
+void DestinationPanel::updateButtons() {
+    m_disconnectButton->setEnabled(m_connected);
+    // A destination that is off takes no post: the button would do nothing.
+    m_testPostButton->setEnabled(m_connected && m_onBox->isChecked());
 }

@@ -33,7 +33,7 @@ public:
     void setPostingOn(bool on);
     QString visibility() const;
     void setVisibility(const QString &visibility);
-    // 解除 and テスト投稿 need a connected account.
+    // 解除 needs a connected account, テスト投稿 one that is on as well.
     void setConnected(bool connected);
 
 signals:
@@ -44,6 +44,9 @@ signals:
     void visibilityChosen(const QString &visibility);
 
 private:
+    void updateButtons();
+
+    bool m_connected = false;
     QMap<QString, QLineEdit *> m_edits;
     QComboBox *m_visibility = nullptr;
     QCheckBox *m_onBox;

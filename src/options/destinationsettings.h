@@ -15,6 +15,7 @@ struct MastodonSettings {
     QString accessToken;
     QString visibility = QStringLiteral("public");
     QString accountName; // "@name", as the instance confirmed it
+    friend bool operator==(const MastodonSettings &, const MastodonSettings &) = default;
 };
 
 struct MisskeySettings {
@@ -23,6 +24,7 @@ struct MisskeySettings {
     QString accessToken;
     QString visibility = QStringLiteral("public");
     QString accountName;
+    friend bool operator==(const MisskeySettings &, const MisskeySettings &) = default;
 };
 
 struct BlueskySettings {
@@ -34,12 +36,14 @@ struct BlueskySettings {
     QString accessJwt;
     QString refreshJwt;
     QString did;
+    friend bool operator==(const BlueskySettings &, const BlueskySettings &) = default;
 };
 
 struct DestinationSettings {
     MastodonSettings mastodon;
     MisskeySettings misskey;
     BlueskySettings bluesky;
+    friend bool operator==(const DestinationSettings &, const DestinationSettings &) = default;
 };
 
 // Every key with its default when absent.

@@ -30,9 +30,13 @@ enum Column { NameColumn, StateColumn, LastPostColumn };
 DestinationsPage::DestinationsPage(QWidget *parent) : QWidget(parent) {
     m_list = Named<QTreeWidget>("DestinationList");
     m_stack = Named<QStackedWidget>("DestinationStack");
+    m_message = Named<QLabel>("DestinationMessage");
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *page = new QVBoxLayout(this);
     page->addWidget(m_list);
     page->addWidget(m_stack, 1);
+    page->addWidget(m_message);
     buildList();
     auto *twitterNote = Named<QLabel>(
         "TwitterNote", QStringLiteral("Twitter/X は「アプリ認証」ページで連携します。"));
@@ -154,6 +158,7 @@ void DestinationsPage::connectAccount(const QString &name) {
                 m_settings.bluesky = s;
         }
         const QString place = name + LogPlace::ConnectSuffix;
+        m_message->setText(ConnectResultText(name, step));
         if (!step.ok) {
             emit report(TwitterReport::ErrorPrefix + place, step.error);
             return;
@@ -177,6 +182,7 @@ void DestinationsPage::disconnectAccount(const QString &name) {
             DisconnectMisskey(m_settings.misskey);
         else
             DisconnectBluesky(m_settings.bluesky);
+        m_message->setText(DisconnectedText(name));
         emit report(TwitterReport::InfoPrefix + name + LogPlace::DisconnectSuffix,
                     TwitterReport::Ok);
         showSettings();

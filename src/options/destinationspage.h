@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class DestinationPanel;
+class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 
@@ -65,4 +66,5 @@ private:
     QMap<QString, DestinationPanel *> m_panels;
     QTreeWidget *m_list;
     QStackedWidget *m_stack;
+    QLabel *m_message; // how the last 連携 or 解除 went
 };

@@ -19,3 +19,16 @@ QString LastPostText(const DestinationStatus &status) {
         return time + QStringLiteral(" OK");
     return time + QStringLiteral(" 失敗: ") + status.lastPostMessage;
 }
+
+QString ConnectResultText(const QString &destination, const AuthStep &step) {
+    const QString head = destination + QStringLiteral(": ");
+    if (!step.ok)
+        return head + QStringLiteral("連携できませんでした: ") + step.error;
+    if (step.value.isEmpty())
+        return head + QStringLiteral("連携しました");
+    return head + step.value + QStringLiteral(" と連携しました");
+}
+
+QString DisconnectedText(const QString &destination) {
+    return destination + QStringLiteral(": 連携を解除しました");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http/authstep.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -18,3 +20,9 @@ struct DestinationStatus {
 QString ConnectionText(const DestinationStatus &status);
 // "12:00:03 OK", "12:00:03 失敗: why", or "-" before the first post.
 QString LastPostText(const DestinationStatus &status);
+
+// What the page says after 連携: "Mastodon: @name と連携しました" or
+// "Mastodon: 連携できませんでした: why".
+QString ConnectResultText(const QString &destination, const AuthStep &step);
+// What it says after 解除.
+QString DisconnectedText(const QString &destination);

@@ -162,6 +162,7 @@ void TOptionsForm::createTwitterBot() {
         m_authPage->showWizardState();
         // Automatic posting starts only with a token pair found at start.
         createEngine(stored);
+        m_destinationsPage->setTwitterConnected(stored);
     });
 }
 

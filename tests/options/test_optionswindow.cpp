@@ -10,6 +10,7 @@
 #include "support/controlnames.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -31,8 +32,10 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
         titles << pages->tabText(i);
     EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証",
                                    "投稿先", "ログ"}));
-    // Every tab shows in full within the window and its margins: the tabs do not scroll.
-    EXPECT_LE(pages->tabBar()->sizeHint().width(), form->width() - 4);
+    // Every tab shows in full: the window does not scroll its tabs. The
+    // window is not shown, so its layout is applied here.
+    form->layout()->activate();
+    EXPECT_LE(pages->tabBar()->sizeHint().width(), pages->width());
     EXPECT_EQ(pages->currentIndex(), 0);
 
     // Wizard: not authorized.

@@ -63,7 +63,8 @@ void ApiStandin::start(const Options &options) {
                      QStringLiteral("--record-file"),
                      recordFile(),
                      QStringLiteral("--cert-dir"),
-                     m_dir.filePath(QStringLiteral("certs")),
+                     options.certDir.isEmpty() ? m_dir.filePath(QStringLiteral("certs"))
+                                               : options.certDir,
                      QStringLiteral("--stall-seconds"),
                      QString::number(options.stallSeconds),
                      QStringLiteral("--drip-seconds"),
@@ -149,6 +150,11 @@ QList<QJsonObject> ApiStandin::requests() const {
 }
 
 QString ApiStandin::pinFromAuthorizePage(const QString &url) const {
+    static const QRegularExpression pin(QStringLiteral("<code id=\"oauth_pin\">([0-9]+)</code>"));
+    return pin.match(openPage(url)).captured(1);
+}
+
+QString ApiStandin::openPage(const QString &url) const {
     QNetworkRequest request{QUrl(url)};
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(m_caFile));
@@ -160,8 +166,7 @@ QString ApiStandin::pinFromAuthorizePage(const QString &url) const {
     loop.exec();
     const QString page = QString::fromUtf8(reply->readAll());
     delete reply;
-    static const QRegularExpression pin(QStringLiteral("<code id=\"oauth_pin\">([0-9]+)</code>"));
-    return pin.match(page).captured(1);
+    return page;
 }
 
 QString ApiStandin::authorizedMainFormSection() {

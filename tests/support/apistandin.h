@@ -9,7 +9,8 @@
 
 // Runs the Twitter API stand-in (tools/api-standin) on 127.0.0.1 for the
 // lifetime of the object and reads back the requests it received. Each
-// instance has its own certificates, tokens and request records.
+// instance has its own tokens and request records, and its own certificates
+// unless Options::certDir names a folder it shares with others.
 class ApiStandin {
 public:
     // The test credentials the stand-in accepts by default.
@@ -34,6 +35,9 @@ public:
         QString service = QStringLiteral("twitter");
         // Settings of that service's stand-in, "name=value" (see tools/api-standin/services/).
         QStringList serviceOptions;
+        // Where the certificates are made; stand-ins started one after the
+        // other on one folder share its CA. Empty: a folder of their own.
+        QString certDir;
     };
 
     ApiStandin();
@@ -58,6 +62,9 @@ public:
 
     // Opens the authorize page as a browser would and returns the PIN it shows.
     QString pinFromAuthorizePage(const QString &url) const;
+    // Opens a page of this stand-in as a browser would; its body, empty when
+    // it could not be read.
+    QString openPage(const QString &url) const;
 
 private:
     void start(const Options &options);
