@@ -1,12 +1,7 @@
 #include "mastodonfixture.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 const QString MastodonStandin::Token = QStringLiteral("StandinMastodonAccessToken0123456789");
 
@@ -65,17 +60,7 @@ QString WritePicture(const QString &folder, const QString &fileName) {
 }
 
 QString CodeFromAuthorizePage(const ApiStandin &standin, const QString &url) {
-    QNetworkRequest request{QUrl(url)};
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(standin.caFile()));
-    request.setSslConfiguration(tls);
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QString page = QString::fromUtf8(reply->readAll());
-    delete reply;
+    const QString page = standin.openPage(url);
     static const QRegularExpression code(
         QStringLiteral("<input class=\"oauth-code\" readonly type=\"text\" value=\"([^\"]+)\">"));
     return code.match(page).captured(1);
