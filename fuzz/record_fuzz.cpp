@@ -6,6 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "common/clock.h"
+#include "common/error.h"
 #include "common/recordtext.h"
 #include "compose/composecontext.h"
 #include "compose/defaults.h"
@@ -130,10 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkEEW(record, eewTemplate, context);
     checkKMM(record, kmmTemplate, context);
     if (!ownTemplate) {
-        Require(onlyTemplateLineBreaks(ComposeEEWTweet(record, eewTemplate, context, {})->text),
-                "an EEW tweet holds no control character but the template's line breaks");
-        Require(onlyTemplateLineBreaks(ComposeKMMTweet(record, kmmTemplate, context).text),
-                "a KMM tweet holds no control character but the template's line breaks");
+        try {
+            Require(onlyTemplateLineBreaks(ComposeEEWTweet(record, eewTemplate, context, {})->text),
+                    "an EEW tweet holds no control character but the template's line breaks");
+            Require(onlyTemplateLineBreaks(ComposeKMMTweet(record, kmmTemplate, context).text),
+                    "a KMM tweet holds no control character but the template's line breaks");
+        } catch (const ZentrelError &) {
+            // A record that says too little is refused with its reason: a result, not a fault.
+        }
     }
     return 0;
 }
