@@ -14,8 +14,6 @@ template <typename Settings> struct Key {
     bool secret;
 };
 
-const QString Absent = QStringLiteral("\x01absent");
-
 const QList<Key<MastodonSettings>> MastodonKeys = {
     {"Host", &MastodonSettings::host, false},
     {"ClientId", &MastodonSettings::clientId, false},
@@ -46,9 +44,9 @@ Settings readSection(const IniFile &ini, const QString &section, const QList<Key
     Settings s;
     s.enabled = ini.readBool(section, QStringLiteral("Enabled"), false);
     for (const Key<Settings> &key : keys) {
-        const QString stored = ini.readString(section, QLatin1String(key.name), Absent);
-        if (stored == Absent)
+        if (!ini.hasKey(section, QLatin1String(key.name)))
             continue;
+        const QString stored = ini.readString(section, QLatin1String(key.name), QString());
         s.*key.field = key.secret && !stored.isEmpty() ? DecryptText(stored) : stored;
     }
     return s;
@@ -58,12 +56,10 @@ template <typename Settings>
 bool sectionInUse(const IniFile &ini, const QString &section, const QList<Key<Settings>> &keys,
                   const Settings &s) {
     const Settings defaults;
-    if (s.enabled != defaults.enabled ||
-        ini.readString(section, QStringLiteral("Enabled"), Absent) != Absent)
+    if (s.enabled != defaults.enabled || ini.hasKey(section, QStringLiteral("Enabled")))
         return true;
     for (const Key<Settings> &key : keys) {
-        if (s.*key.field != defaults.*key.field ||
-            ini.readString(section, QLatin1String(key.name), Absent) != Absent)
+        if (s.*key.field != defaults.*key.field || ini.hasKey(section, QLatin1String(key.name)))
             return true;
     }
     return false;

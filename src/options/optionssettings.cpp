@@ -18,11 +18,6 @@ const QString StaleAfter = QStringLiteral("StaleAfter");
 const QString OnlyChanges = QStringLiteral("OnlyChanges");
 const QString Thread = QStringLiteral("Thread");
 
-bool hasKey(const IniFile &ini, const QString &section, const QString &key) {
-    const QString absent = QStringLiteral("\x01absent");
-    return ini.readString(section, key, absent) != absent;
-}
-
 // "2" chooses X API v2; anything else, a missing key too, is 1.1.
 TwitterApi readApi(const IniFile &ini) {
     return ini.readString(Twitter, Api, QString()).trimmed() == QStringLiteral("2")
@@ -93,15 +88,15 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
     ini.writeBool(MainForm, QStringLiteral("UseVorlaneCondition"), s.useVorlaneCondition);
     ini.writeBool(MainForm, QStringLiteral("MagEnabled"), own.magnitudeOn);
     ini.writeBool(MainForm, QStringLiteral("ShindoEnabled"), own.intensityOn);
-    if (s.twitterApi != TwitterApi::V1_1 || hasKey(ini, Twitter, Api))
+    if (s.twitterApi != TwitterApi::V1_1 || ini.hasKey(Twitter, Api))
         ini.writeString(Twitter, Api,
                         s.twitterApi == TwitterApi::V2 ? QStringLiteral("2")
                                                        : QStringLiteral("1.1"));
     if (s.staleAfterSeconds != PostingSettings::DefaultStaleAfterSeconds ||
-        hasKey(ini, Posting, StaleAfter))
+        ini.hasKey(Posting, StaleAfter))
         ini.writeInteger(Posting, StaleAfter, s.staleAfterSeconds);
-    if (s.onlyChanges || hasKey(ini, Posting, OnlyChanges))
+    if (s.onlyChanges || ini.hasKey(Posting, OnlyChanges))
         ini.writeBool(Posting, OnlyChanges, s.onlyChanges);
-    if (s.thread || hasKey(ini, Posting, Thread))
+    if (s.thread || ini.hasKey(Posting, Thread))
         ini.writeBool(Posting, Thread, s.thread);
 }

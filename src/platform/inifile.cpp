@@ -156,6 +156,10 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return e ? e->value : def;
 }
 
+bool IniFile::hasKey(const QString &section, const QString &key) const {
+    return find(section, key) != nullptr;
+}
+
 int IniFile::readInteger(const QString &section, const QString &key, int def) const {
     const QString text = readString(section, key, QString());
     int value = 0;

@@ -34,6 +34,8 @@ public:
     QString writeFileName() const;
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
+    // Whether the file names the key in the section (with any value, an empty one too).
+    bool hasKey(const QString &section, const QString &key) const;
     // Decimal, or hexadecimal after "0x"; anything else gives the default.
     int readInteger(const QString &section, const QString &key, int def) const;
     // Read as an integer; any value other than 0 is true.
