@@ -43,15 +43,16 @@ EEW_BODY = ("[[緊急地震速報]],現在時間,[現在],<改行>,報番号,最
             "震源地図URL,メイン画像URL,")
 
 # What the sample records become, in order: a text each post holds, whether it
-# is part of the earthquake's thread, and the picture it carries.
+# is part of the earthquake's thread, the picture it carries, and whether it
+# has the map link (the early-warning template has, the others have not).
 EXPECTED = [
-    ("第1報", True, "Img0001.png"),
-    ("第2報", True, "Img0002.png"),
-    ("第3報", True, "Img0003.png"),
-    ("強震モニタ", False, "Img0004.png"),
-    ("第4報", True, "Img0005.png"),
-    ("訓練", False, None),
-    ("キャンセル", False, None),
+    ("第1報", True, "Img0001.png", True),
+    ("第2報", True, "Img0002.png", True),
+    ("第3報", True, "Img0003.png", True),
+    ("強震モニタ", False, "Img0004.png", False),
+    ("第4報", True, "Img0005.png", True),
+    ("訓練", False, None, True),
+    ("キャンセル", False, None, False),
 ]
 
 
@@ -126,12 +127,16 @@ class ReferencePdsThread(unittest.TestCase):
         return [post["value"]["text"] for post in self.posts]
 
     def test_every_report_is_there_once_in_order(self):
-        for post, (words, _, _) in self.expected_posts():
+        for post, (words, *_) in self.expected_posts():
             with self.subTest(words=words):
                 self.assertIn(words, post["value"]["text"])
         self.assertEqual(len(set(self.texts())), len(self.posts), self.texts())
 
-    def test_each_post_reads_back_as_listed_and_valid(self):
+    def test_the_server_validated_each_post_and_reads_it_back_as_listed(self):
+        created = [e["answer"] for e in self.exchanges
+                   if e["path"] == CREATE_RECORD and e["status"] == 200]
+        self.assertEqual(sorted(a["uri"] for a in created), sorted(p["uri"] for p in self.posts))
+        self.assertEqual({a.get("validationStatus") for a in created}, {"valid"})
         for post in self.posts:
             with self.subTest(uri=post["uri"]):
                 stored = self.pds.get_record(post["uri"])
@@ -143,19 +148,19 @@ class ReferencePdsThread(unittest.TestCase):
                 self.assertRegex(value["createdAt"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?Z$")
 
     def test_the_thread_answers_each_report_with_the_next(self):
-        thread = [post for post, (_, threaded, _) in self.expected_posts() if threaded]
+        thread = [post for post, (_, threaded, *_) in self.expected_posts() if threaded]
         root = strong_ref(thread[0])
         self.assertNotIn("reply", thread[0]["value"])
         for parent, post in zip(thread, thread[1:]):
             with self.subTest(text=post["value"]["text"][:40]):
                 self.assertEqual(post["value"]["reply"], {"root": root, "parent": strong_ref(parent)})
-        for post, (words, threaded, _) in self.expected_posts():
+        for post, (words, threaded, *_) in self.expected_posts():
             if not threaded:
                 with self.subTest(words=words):
                     self.assertNotIn("reply", post["value"])
 
     def test_each_picture_is_stored_with_its_post(self):
-        for post, (words, _, picture) in self.expected_posts():
+        for post, (words, _, picture, _) in self.expected_posts():
             with self.subTest(words=words):
                 embed = post["value"].get("embed")
                 if picture is None:
@@ -173,11 +178,10 @@ class ReferencePdsThread(unittest.TestCase):
                 self.assertEqual(self.pds.get_blob(self.did, blob["ref"]["$link"]), sent)
 
     def test_every_link_is_a_facet_over_its_exact_bytes(self):
-        linked = 0
-        for post in self.posts:
+        for post, (words, _, _, map_link) in self.expected_posts():
             text = post["value"]["text"]
             data = text.encode("utf-8")
-            with self.subTest(text=text[:40]):
+            with self.subTest(words=words):
                 links = []
                 for facet in post["value"].get("facets", []):
                     index, features = facet["index"], facet["features"]
@@ -187,9 +191,7 @@ class ReferencePdsThread(unittest.TestCase):
                     self.assertEqual(covered, features[0]["uri"])
                     links.append(covered)
                 self.assertEqual(links, URL.findall(text))
-                linked += bool(links)
-        # Every warning of the earthquake carries its map.
-        self.assertEqual(linked, 4)
+                self.assertEqual(len(links), 1 if map_link else 0)
 
     def test_the_expired_token_is_renewed_once_without_a_new_login(self):
         calls = [(e["path"].rsplit("/", 1)[-1], e["status"], e["error"]) for e in self.exchanges]
@@ -204,6 +206,7 @@ class ReferencePdsThread(unittest.TestCase):
         self.assertEqual(lost, [1], creates)
         # The thread and the single copy of each report are checked above;
         # the report whose answer was lost counts as posted, not failed.
+        self.assertEqual(self.info_log.count("Bluesky.CreateRecord:OK"), len(EXPECTED))
         self.assertNotIn("Bluesky", self.error_log)
 
     def test_zentrel_logged_no_error_and_ended_on_the_close_message(self):

@@ -14,6 +14,7 @@ import json
 import os
 import secrets
 import shutil
+import signal
 import subprocess
 import time
 import urllib.error
@@ -33,8 +34,16 @@ def node_missing():
 
 def install(timeout):
     """The folder holding the installed packages (installs them when missing)."""
-    done = subprocess.run([SETUP], stdout=subprocess.PIPE, text=True, timeout=timeout, check=True)
-    return done.stdout.strip().splitlines()[-1]
+    setup = subprocess.Popen([SETUP], stdout=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        out, _ = setup.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(setup.pid, signal.SIGKILL)  # npm and the compiler with it
+        setup.communicate()
+        raise
+    if setup.returncode != 0:
+        raise RuntimeError("scripts/setup-pds.sh failed with status %d" % setup.returncode)
+    return out.strip().splitlines()[-1]
 
 
 class XrpcError(Exception):

@@ -43,8 +43,9 @@ class TlsTerminator:
             self._losses[path] = passing
 
     def exchanges(self, path=None):
-        """The exchanges so far, in order: {"method", "path", "status", "error"
-        (the XRPC error name of a refusal), "lost"}; only those for path when given."""
+        """The exchanges so far, in order: {"method", "path", "status", "answer"
+        (the answer's JSON object, else {}), "error" (the XRPC error name of a
+        refusal), "lost"}; only those for path when given."""
         with self._lock:
             return [e for e in self._exchanges if path is None or e["path"] == path]
 
@@ -106,6 +107,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def forward(self):
         terminator = self.server.terminator
+        path = urllib.parse.urlsplit(self.path).path
         length = int(self.headers.get("Content-Length") or 0)
         if self.headers.get("Transfer-Encoding") or not 0 <= length <= BODY_LIMIT:
             self.send_error(411 if self.headers.get("Transfer-Encoding") else 413)
@@ -121,14 +123,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             data = answer.read()
         except OSError as error:
             upstream.close()
-            terminator._record({"method": self.command, "path": self._plain_path(),
-                                "status": None, "error": str(error), "lost": False})
+            terminator._record({"method": self.command, "path": path, "status": None,
+                                "answer": {}, "error": str(error), "lost": False})
             self.send_error(502)
             return
         upstream.close()
-        lost = terminator._take_loss(self._plain_path())
-        terminator._record({"method": self.command, "path": self._plain_path(),
-                            "status": answer.status, "error": _error_name(answer.status, data),
+        lost = terminator._take_loss(path)
+        content = _json_content(data)
+        terminator._record({"method": self.command, "path": path,
+                            "status": answer.status, "answer": content,
+                            "error": content.get("error") if answer.status >= 400 else None,
                             "lost": lost})
         if lost:
             self.close_connection = True
@@ -141,16 +145,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
-    def _plain_path(self):
-        return urllib.parse.urlsplit(self.path).path
 
-
-def _error_name(status, data):
-    if status < 400:
-        return None
+def _json_content(data):
+    """An answer's JSON object (the PDS may compress it), or an empty one."""
     try:
         if data.startswith(b"\x1f\x8b"):
             data = gzip.decompress(data)
-        return json.loads(data).get("error")
-    except (ValueError, AttributeError, OSError):
-        return None
+        content = json.loads(data)
+    except (ValueError, OSError):
+        return {}
+    return content if isinstance(content, dict) else {}
