@@ -14,7 +14,6 @@ Skipped only where Node.js or npm is missing; scripts/setup-pds.sh installs
 the server into the cache on first use.
 """
 
-import argparse
 import os
 import re
 import secrets
@@ -26,9 +25,8 @@ sys.path.insert(0, HARNESS)
 import reference_pds  # noqa: E402
 from reference_pds import ReferencePds  # noqa: E402
 from tls_terminator import TlsTerminator  # noqa: E402
-from zentrel_harness import ROOT, Rig, wait_until  # noqa: E402
+from zentrel_harness import ROOT, Rig, run_tests, wait_until  # noqa: E402
 
-BUILD_DIR = None
 RECORDS = os.path.join(ROOT, "tools", "vorlane-sim", "sample-records.txt")
 HANDLE = "zentrel.test"
 POST = "app.bsky.feed.post"
@@ -68,7 +66,7 @@ class ReferencePdsThread(unittest.TestCase):
             raise unittest.SkipTest("the reference Bluesky server needs Node.js and npm: "
                                     + missing)
         modules = reference_pds.install(timeout=1800)
-        cls.rig = rig = Rig(BUILD_DIR, offscreen=True)
+        cls.rig = rig = Rig(offscreen=True)
         cls.pds = cls.terminator = None
         try:
             # Twitter's stand-in makes the CA that Zentrel trusts and the terminator uses.
@@ -96,10 +94,7 @@ class ReferencePdsThread(unittest.TestCase):
             sim.stdin.flush()
             # Bounded, so that a post that never comes fails the checks below.
             wait_until(lambda: len(pds.list_records(cls.did, POST)) >= len(EXPECTED), 120, step=0.5)
-            sim.stdin.write("close\n")
-            sim.stdin.close()
-            sim.wait(30)
-            cls.exit_code = rig.wait_zentrel_end(30)
+            cls.exit_code = rig.close_through_sim(sim)
             records = pds.list_records(cls.did, POST)
             cls.posts = sorted(records, key=lambda r: r["value"]["createdAt"])
             cls.exchanges = cls.terminator.exchanges()
@@ -153,7 +148,8 @@ class ReferencePdsThread(unittest.TestCase):
         self.assertNotIn("reply", thread[0]["value"])
         for parent, post in zip(thread, thread[1:]):
             with self.subTest(text=post["value"]["text"][:40]):
-                self.assertEqual(post["value"]["reply"], {"root": root, "parent": strong_ref(parent)})
+                self.assertEqual(post["value"]["reply"],
+                                 {"root": root, "parent": strong_ref(parent)})
         for post, (words, threaded, *_) in self.expected_posts():
             if not threaded:
                 with self.subTest(words=words):
@@ -214,14 +210,5 @@ class ReferencePdsThread(unittest.TestCase):
         self.assertEqual(self.exit_code, 0)
 
 
-def main(argv):
-    global BUILD_DIR
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir")
-    options, rest = parser.parse_known_args(argv)
-    BUILD_DIR = options.build_dir
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    run_tests(__doc__.split("\n\n")[0])

@@ -28,7 +28,7 @@ class TlsTerminator:
         self.upstream_port = upstream_port
         self._lock = threading.Lock()
         self._exchanges = []
-        self._losses = {}  # path -> how many of its requests pass before the one whose answer is lost
+        self._losses = {}  # path -> how many of its requests pass before the lost answer
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert_file, key_file)
         self._server = _Server(self, context)
@@ -81,7 +81,8 @@ class _Server(http.server.ThreadingHTTPServer):
     def get_request(self):
         sock, address = self.socket.accept()
         # The handshake runs in the handler's thread, not in the accept loop.
-        return self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+        sock = self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
