@@ -37,6 +37,8 @@ if [ ! -f "$target/installed" ]; then
   cp tools/pds/package.json tools/pds/package-lock.json "$work/"
   (
     cd "$work"
+    # better-sqlite3's installer (prebuild-install) reads this one itself and
+    # then compiles instead of downloading; npm warns that it does not know it.
     export npm_config_build_from_source=true npm_config_audit=false npm_config_fund=false
     export npm_config_update_notifier=false
     # NodeSource's node carries its headers there; node-gyp would download them otherwise.
