@@ -7,16 +7,14 @@ same text and the picture, Zentrel must log each destination's success and no
 error, and end with status 0 on Vorlane's close message.
 """
 
-import argparse
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tools", "harness"))
-from zentrel_harness import DESTINATIONS, SECTIONS, SERVICES, Rig, wait_until  # noqa: E402
-
-BUILD_DIR = None
+from zentrel_harness import (DESTINATIONS, SECTIONS, SERVICES, Rig, run_tests,  # noqa: E402
+                             wait_until)
 
 EEW = ("0,20140413181612,1,0,20140413181702,20140413224802,20140413224902,福島県沖,289,"
        "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,0001,98")
@@ -25,7 +23,7 @@ EEW = ("0,20140413181612,1,0,20140413181702,20140413224802,20140413224902,福島
 class AllDestinations(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.rig = Rig(BUILD_DIR, offscreen=True)
+        cls.rig = Rig(offscreen=True)
         rig = cls.rig
         try:
             rig.start_standin()
@@ -38,10 +36,7 @@ class AllDestinations(unittest.TestCase):
             sim.stdin.flush()
             # Bounded so that a post that never comes fails the checks below.
             wait_until(lambda: all(rig.destination_posts(d) for d in DESTINATIONS), 90, step=0.1)
-            sim.stdin.write("close\n")
-            sim.stdin.close()
-            sim.wait(30)
-            cls.exit_code = rig.wait_zentrel_end(30)
+            cls.exit_code = rig.close_through_sim(sim)
             cls.posts = {d: rig.destination_posts(d) for d in DESTINATIONS}
             cls.info_log = rig.read_app_file("ZentrelInfo.log")
             cls.error_log = rig.read_app_file("ZentrelError.log")
@@ -75,14 +70,5 @@ class AllDestinations(unittest.TestCase):
         self.assertEqual(self.exit_code, 0)
 
 
-def main(argv):
-    global BUILD_DIR
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir")
-    options, rest = parser.parse_known_args(argv)
-    BUILD_DIR = options.build_dir
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    run_tests(__doc__.split("\n\n")[0])

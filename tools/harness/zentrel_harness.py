@@ -7,14 +7,17 @@ and Bluesky beside it, with one CA for all, and the settings connect Zentrel to
 them. Everything lives in a temporary folder that goes away with the Rig.
 """
 
+import argparse
 import json
 import os
 import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 import urllib.request
 import zlib
 
@@ -134,6 +137,17 @@ def made_post(service, r, pictures):
                             "alt": images[0].get("alt")} if images else None,
                 "reply_to": parent, "received": r["received"], "record": r}
     return None
+
+
+def run_tests(description):
+    """unittest.main for a whole-program test file; --build-dir names the build
+    tree every Rig of the run uses."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--build-dir")
+    options, rest = parser.parse_known_args()
+    if options.build_dir:
+        os.environ["ZENTREL_BUILD_DIR"] = options.build_dir
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 def wait_until(predicate, timeout, step=0.02):
@@ -357,6 +371,14 @@ class Rig:
         return subprocess.run([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket", self.socket,
                                *commands], env=self.environment(), check=True,
                               stdout=subprocess.DEVNULL if quiet else None)
+
+    def close_through_sim(self, sim, timeout=30):
+        """Vorlane's close message through an open_sim(); Zentrel's exit status,
+        None when it is still running after timeout seconds."""
+        sim.stdin.write("close\n")
+        sim.stdin.close()
+        sim.wait(timeout)
+        return self.wait_zentrel_end(timeout)
 
     def open_sim(self, stderr=None):
         """A vorlane-sim that reads commands from a pipe, one a line, and keeps the mapping."""
