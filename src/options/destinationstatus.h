@@ -10,13 +10,16 @@ struct DestinationStatus {
     bool connected = false;
     QString accountName; // "@name"; may be empty while connected
     bool enabled = false;
+    // The host setting cannot be used: every post there fails.
+    bool hostUnusable = false;
     // The last post's result; no time while nothing was posted.
     QDateTime lastPostTime;
     bool lastPostOk = false;
     QString lastPostMessage;
 };
 
-// "未連携", "連携済み: @name" or "連携済み (オフ)".
+// "未連携", "連携済み: @name" or "連携済み (オフ)"; a destination that is on
+// but cannot post for its host setting says so.
 QString ConnectionText(const DestinationStatus &status);
 // "12:00:03 OK", "12:00:03 失敗: why", or "-" before the first post.
 QString LastPostText(const DestinationStatus &status);

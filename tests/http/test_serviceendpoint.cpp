@@ -2,9 +2,20 @@
 
 #include "support/apistandin.h"
 
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+// Readable failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
+
+constexpr qint64 MaxRetryAfterMs = 1000000000000000LL * 1000;
 
 // The host setting names a host and a port and nothing else: a setting that
 // smuggles in a path, a user or another scheme must not steer a token there.
@@ -45,6 +56,8 @@ TEST(ServiceEndpoint, TheHostSettingTakesAHostAndAPortOnly) {
 TEST(ServiceEndpoint, TheWaitAServiceAsksForComesFromRetryAfterOrTheResetTime) {
     const QDateTime now =
         QDateTime::fromString(QStringLiteral("2026-12-16T01:00:00Z"), Qt::ISODate);
+    const QDateTime year9999 =
+        QDateTime::fromString(QStringLiteral("9999-12-31T23:59:59Z"), Qt::ISODate);
     struct Case {
         HeaderList headers;
         qint64 waitMs;
@@ -59,11 +72,36 @@ TEST(ServiceEndpoint, TheWaitAServiceAsksForComesFromRetryAfterOrTheResetTime) {
              Case{{{"X-RateLimit-Reset", "2026-12-16T01:05:00.000Z"}}, 300000},
              Case{{{"ratelimit-reset", QByteArray::number(now.toSecsSinceEpoch() + 300)}}, 300000},
              Case{{{"Retry-After", "soon"}}, 0},
+             // A hostile or broken server's figures, as they are, without overflow.
+             Case{{{"Retry-After", "1000000000000"}}, qint64(1000000000000) * 1000},
+             Case{{{"Retry-After", "9223372036854775807"}}, MaxRetryAfterMs},
+             Case{{{"Retry-After", "Fri, 31 Dec 9999 23:59:59 GMT"}}, now.msecsTo(year9999)},
+             Case{{{"ratelimit-reset", "99999999999"}},
+                  now.msecsTo(QDateTime::fromSecsSinceEpoch(99999999999))},
+             Case{{{"x-ratelimit-reset", "9999-12-31T23:59:59.000Z"}}, now.msecsTo(year9999)},
          }) {
         HttpResult result;
         result.headers = c.headers;
         EXPECT_EQ(RetryAfterMs(result, now), c.waitMs)
             << (c.headers.isEmpty() ? QByteArray() : c.headers.first().second).constData();
+    }
+}
+
+// Some servers send their ids as numbers; a large one must come through to
+// the last digit, or a reply would answer another post.
+TEST(ServiceEndpoint, AnIdIsTakenAsAStringOrAsAWholeNumber) {
+    const QJsonObject answer = JsonObjectOf(
+        R"({"s": "9note0001", "big": 9100000000000000001, "small": 42, "negative": -1,
+            "fraction": 1.5, "object": {}, "none": null})");
+    struct Case {
+        const char *field;
+        const char *id;
+    };
+    for (const Case &c : {Case{"s", "9note0001"}, Case{"big", "9100000000000000001"},
+                          Case{"small", "42"}, Case{"negative", ""}, Case{"fraction", ""},
+                          Case{"object", ""}, Case{"none", ""}, Case{"missing", ""}}) {
+        EXPECT_EQ(JsonIdText(answer.value(QString::fromLatin1(c.field))), QString::fromLatin1(c.id))
+            << c.field;
     }
 }
 
@@ -80,7 +118,13 @@ protected:
         return SendIdempotentRequest(request, settings, nullptr, msUntilStale);
     }
 
-    ApiStandin standin;
+    ApiStandin standin{stallFor(30)};
+
+    static ApiStandin::Options stallFor(double seconds) {
+        ApiStandin::Options options;
+        options.stallSeconds = seconds;
+        return options;
+    }
 };
 
 // A server failure or a lost connection is tried again, at most twice; a
@@ -115,3 +159,79 @@ TEST_F(IdempotentRequest, ServerFailuresAndDropsAreTriedAgainAtMostTwice) {
 }
 
 } // namespace
+
+// The budget of the work an exchange belongs to ends it, whatever the
+// server does: no request starts once it is spent, one on the wire is cut
+// off when the report grows too old or Zentrel closes, and a retry waits
+// for neither.
+TEST_F(IdempotentRequest, TheBudgetEndsEveryExchangeAndEveryRetry) {
+    struct Case {
+        const char *name;
+        QStringList faults;
+        qint64 deadlineInMs; // -1: none
+        qint64 stopAfterMs;  // -1: not stopped; 0: before the request
+        int requests;
+        const char *error;
+    };
+    for (const Case &c : {
+             Case{"a stall cut off at the report's deadline",
+                  {QStringLiteral("stall")},
+                  1000,
+                  -1,
+                  1,
+                  "Given up: the report's age limit was reached."},
+             Case{"a stall cut off when Zentrel closes",
+                  {QStringLiteral("stall")},
+                  -1,
+                  500,
+                  1,
+                  "Given up: Zentrel is closing."},
+             Case{"no retry once closing",
+                  {QStringLiteral("status:503"), QStringLiteral("stall")},
+                  -1,
+                  200,
+                  1,
+                  "HTTP/1.1 503 Service Unavailable"},
+             Case{"no retry the deadline leaves no room for",
+                  {QStringLiteral("status:503"), QStringLiteral("status:503")},
+                  300,
+                  -1,
+                  1,
+                  "HTTP/1.1 503 Service Unavailable"},
+             Case{"nothing sent once closed",
+                  {},
+                  -1,
+                  0,
+                  0,
+                  "Given up: Zentrel is closing. Nothing was sent."},
+         }) {
+        SCOPED_TRACE(c.name);
+        standin.clearFaults();
+        standin.queueFaults(c.faults);
+        const qsizetype before = standin.requests().size();
+        StopSwitch stop;
+        if (c.stopAfterMs == 0)
+            stop.stop(0);
+        // Zentrel closes on another thread than the one that posts.
+        std::thread closing([&stop, after = c.stopAfterMs] {
+            if (after > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(after));
+                stop.stop(0);
+            }
+        });
+        HttpRequest request;
+        request.method = "GET";
+        request.url =
+            QUrl(QStringLiteral("https://%1/1.1/help/configuration.json").arg(standin.host()));
+        HttpSettings settings;
+        settings.caFile = standin.caFile();
+        settings.timeoutMs = 20000;
+        settings.budget = ExchangeBudget::within(c.deadlineInMs, &stop);
+        const HttpResult result = SendIdempotentRequest(request, settings, nullptr, -1);
+        closing.join();
+
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, QString::fromUtf8(c.error));
+        EXPECT_EQ(standin.requests().size() - before, c.requests);
+    }
+}
