@@ -60,13 +60,13 @@ MastodonInstanceFigures MastodonInstanceLimits::figures() const {
 }
 
 void MastodonInstanceLimits::ask() {
-    const QUrl url = m_endpoint.url(QStringLiteral("/api/v2/instance"));
-    HttpResult result;
-    if (!url.isEmpty())
-        result = SendMastodonRequest(
-            m_endpoint,
-            MastodonGetRequest(m_endpoint, QStringLiteral("/api/v2/instance"), m_token));
-    remember(result);
+    try {
+        remember(SendMastodonRequest(
+            m_endpoint, MastodonGetRequest(m_endpoint, QStringLiteral("/api/v2/instance"), m_token)));
+    } catch (...) {
+        // Nothing may escape this thread: a failed question is asked again later.
+        remember(HttpResult());
+    }
 }
 
 void MastodonInstanceLimits::remember(const HttpResult &result) {

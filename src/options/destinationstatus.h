@@ -10,12 +10,12 @@ struct DestinationStatus {
     bool connected = false;
     QString accountName; // "@name"; may be empty while connected
     bool enabled = false;
-    // The host setting cannot be used: every post there fails.
-    bool hostUnusable = false;
     // The last post's result; no time while nothing was posted.
     QDateTime lastPostTime;
     bool lastPostOk = false;
     QString lastPostMessage;
+    // The host setting cannot be used: every post there fails.
+    bool hostUnusable = false;
 };
 
 // "未連携", "連携済み: @name" or "連携済み (オフ)"; a destination that is on

@@ -206,8 +206,10 @@ TEST(MastodonClient, TooManyRequestsIsReportedWithTheWaitTheInstanceAskedFor) {
     ASSERT_TRUE(knowsTheInstance(client));
     instance.standin().queueFaults({QStringLiteral("status:429")});
     CollectedReports reports;
+    Report report = EewReport(1, QStringLiteral("x"));
+    report.staleAfterMs = 600000; // longer than the wait asked for
 
-    const PostOutcome outcome = client.post(EewReport(1, QStringLiteral("x")), {}, reports.sink());
+    const PostOutcome outcome = client.post(report, {}, reports.sink());
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_GT(outcome.retryAfterMs, 100000);

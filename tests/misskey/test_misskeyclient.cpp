@@ -153,7 +153,7 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
 
         EXPECT_FALSE(outcome.ok);
         EXPECT_TRUE(outcome.postId.isEmpty());
-        EXPECT_TRUE(outcome.message.contains(QLatin1String(c.messageHas)))
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.messageHas)))
             << outcome.message.toStdString();
         EXPECT_FALSE(outcome.message.isEmpty());
         EXPECT_EQ(outcome.retryAfterMs, c.retryAfterMs);

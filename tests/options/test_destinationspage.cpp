@@ -145,6 +145,14 @@ protected:
     QStringList resultLines(const QString &destination) const {
         return panelLines().filter(QStringLiteral(" - ") + destination + QStringLiteral(": "));
     }
+    // Each client of a connected Mastodon account asks the instance's
+    // limits once, as it warms up.
+    qsizetype instanceQuestions() const {
+        qsizetype asked = 0;
+        for (const QJsonObject &r : mastodon.requests())
+            asked += path(r) == QStringLiteral("/api/v2/instance") ? 1 : 0;
+        return asked;
+    }
     DestinationSettings onDisk() const {
         return ReadDestinationSettings(IniFile(appDir.file(QStringLiteral("Zentrel.ini"))));
     }
@@ -467,13 +475,6 @@ TEST_F(DestinationsPageTest, ConnectedAccountsAreThereAfterARestart) {
 class SlowMastodonTest : public DestinationsPageTest {
 protected:
     SlowMastodonTest() { timeoutMs = 3000; }
-
-    qsizetype instanceQuestions() const {
-        qsizetype asked = 0;
-        for (const QJsonObject &r : mastodon.requests())
-            asked += path(r) == QStringLiteral("/api/v2/instance") ? 1 : 0;
-        return asked;
-    }
     QStringList visibilitiesPosted() const {
         QStringList shown;
         for (const QJsonObject &r : mastodon.requests()) {
@@ -601,6 +602,8 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     createWithTwitter();
     connectAll();
     ASSERT_EQ(stateOf(QStringLiteral("Twitter")), QStringLiteral("連携済み"));
+    // The stall is for the status: the instance's limits were asked beside it.
+    ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 2; }));
     mastodon.queueFaults({QStringLiteral("stall")});
     form->enqueueRecord(EEWSampleRecord());
 
@@ -608,9 +611,9 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
         return postsOn(misskey).made.size() == 1 && postsOn(bluesky).made.size() == 1 &&
                madeTweet(twitter);
     }));
-    // Mastodon's first call still waits for its answer meanwhile.
+    // Mastodon's status still waits for its answer meanwhile.
     ASSERT_TRUE(waitUntil([&] { return stalled(mastodon); }));
-    EXPECT_TRUE(postsOn(mastodon).asked.isEmpty());
+    EXPECT_TRUE(postsOn(mastodon).made.isEmpty());
     EXPECT_TRUE(resultLines(QStringLiteral("Mastodon")).isEmpty());
     EXPECT_EQ(lastPostOf(QStringLiteral("Mastodon")), QStringLiteral("-"));
 
