@@ -44,6 +44,8 @@ MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming lim
 
 void MastodonClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+    // The first picture's type would otherwise wait for the MIME database.
+    QMimeDatabase().mimeTypeForName(QStringLiteral("image/png"));
     if (m_account.connected())
         m_limits.refresh();
 }
@@ -63,10 +65,10 @@ PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &bud
     m_limits.refresh();
     m_endpoint = m_account.endpoint;
     m_endpoint.http.budget = budget;
-    const std::optional<QString> text = fittedText(report, reports);
+    const MastodonInstanceFigures figures = instanceFigures();
+    const std::optional<QString> text = fittedText(report, figures, reports);
     if (!text) {
-        failed.message =
-            MastodonPlace::NothingLeft.arg(instanceFigures().characterLimit).arg(report.label());
+        failed.message = MastodonPlace::NothingLeft.arg(figures.characterLimit).arg(report.label());
         return failed;
     }
 
@@ -90,9 +92,9 @@ PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &bud
 // The text cut to the instance's limit, said so once; nothing, also said,
 // when the cut leaves nothing of the report.
 std::optional<QString> MastodonClient::fittedText(const Report &report,
+                                                  const MastodonInstanceFigures &figures,
                                                   const ClientReportSink &reports) {
     const QString place = ErrorPrefix + MastodonPlace::PostStatus;
-    const MastodonInstanceFigures figures = instanceFigures();
     const QString text = CutToMastodonLimit(report.text, figures.characterLimit, figures.urlLength);
     if (text == report.text)
         return text;

@@ -34,7 +34,9 @@ private:
         QString failure;      // why, when refused
     };
 
-    std::optional<QString> fittedText(const Report &report, const ClientReportSink &reports);
+    static std::optional<QString> fittedText(const Report &report,
+                                             const MastodonInstanceFigures &figures,
+                                             const ClientReportSink &reports);
     Picture uploadPicture(const Report &report, const ClientReportSink &reports);
     std::optional<HttpResult> waitForProcessing(const QString &mediaId);
     HttpResult sendStatus(const Report &report, const QString &text, const QString &mediaId,

@@ -62,7 +62,8 @@ MastodonInstanceFigures MastodonInstanceLimits::figures() const {
 void MastodonInstanceLimits::ask() {
     try {
         remember(SendMastodonRequest(
-            m_endpoint, MastodonGetRequest(m_endpoint, QStringLiteral("/api/v2/instance"), m_token)));
+            m_endpoint,
+            MastodonGetRequest(m_endpoint, QStringLiteral("/api/v2/instance"), m_token)));
     } catch (...) {
         // Nothing may escape this thread: a failed question is asked again later.
         remember(HttpResult());

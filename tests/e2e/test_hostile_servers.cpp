@@ -28,15 +28,8 @@ const QString MastodonToken = QStringLiteral("StandinMastodonAccessToken01234567
 // The whole end, whatever the servers do.
 constexpr int EndWithinMs = 25000;
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+bool waitFor(const std::function<bool()> &condition) {
+    return WaitUntil(condition, 30000);
 }
 
 int requestsTo(const ApiStandin &standin, const QString &pathStart) {

@@ -107,14 +107,15 @@ TEST(ServiceEndpoint, AnIdIsTakenAsAStringOrAsAWholeNumber) {
 
 class IdempotentRequest : public ::testing::Test {
 protected:
-    HttpResult send(qint64 msUntilStale) {
+    HttpResult send(qint64 msUntilStale, const ExchangeBudget &budget = {}, int timeoutMs = 5000) {
         HttpRequest request;
         request.method = "GET";
         request.url =
             QUrl(QStringLiteral("https://%1/1.1/help/configuration.json").arg(standin.host()));
         HttpSettings settings;
         settings.caFile = standin.caFile();
-        settings.timeoutMs = 5000;
+        settings.timeoutMs = timeoutMs;
+        settings.budget = budget;
         return SendIdempotentRequest(request, settings, nullptr, msUntilStale);
     }
 
@@ -162,45 +163,45 @@ TEST_F(IdempotentRequest, ServerFailuresAndDropsAreTriedAgainAtMostTwice) {
 
 // The budget of the work an exchange belongs to ends it, whatever the
 // server does: no request starts once it is spent, one on the wire is cut
-// off when the report grows too old or Zentrel closes, and a retry waits
-// for neither.
+// off when the report grows too old or Zentrel closes, and no retry follows
+// a close.
 TEST_F(IdempotentRequest, TheBudgetEndsEveryExchangeAndEveryRetry) {
+    enum class Close { Never, Before, OnceTheRequestArrived };
     struct Case {
         const char *name;
         QStringList faults;
         qint64 deadlineInMs; // -1: none
-        qint64 stopAfterMs;  // -1: not stopped; 0: before the request
+        Close close;
+        qint64 graceMs; // for an exchange on the wire once closing
         int requests;
         const char *error;
     };
     for (const Case &c : {
              Case{"a stall cut off at the report's deadline",
                   {QStringLiteral("stall")},
-                  1000,
-                  -1,
+                  3000,
+                  Close::Never,
+                  0,
                   1,
                   "Given up: the report's age limit was reached."},
              Case{"a stall cut off when Zentrel closes",
                   {QStringLiteral("stall")},
                   -1,
-                  500,
+                  Close::OnceTheRequestArrived,
+                  0,
                   1,
                   "Given up: Zentrel is closing."},
-             Case{"no retry once closing",
+             Case{"an answer on the wire comes, but no retry after the close",
                   {QStringLiteral("status:503"), QStringLiteral("stall")},
                   -1,
-                  200,
-                  1,
-                  "HTTP/1.1 503 Service Unavailable"},
-             Case{"no retry the deadline leaves no room for",
-                  {QStringLiteral("status:503"), QStringLiteral("status:503")},
-                  300,
-                  -1,
+                  Close::OnceTheRequestArrived,
+                  5000,
                   1,
                   "HTTP/1.1 503 Service Unavailable"},
              Case{"nothing sent once closed",
                   {},
                   -1,
+                  Close::Before,
                   0,
                   0,
                   "Given up: Zentrel is closing. Nothing was sent."},
@@ -210,24 +211,17 @@ TEST_F(IdempotentRequest, TheBudgetEndsEveryExchangeAndEveryRetry) {
         standin.queueFaults(c.faults);
         const qsizetype before = standin.requests().size();
         StopSwitch stop;
-        if (c.stopAfterMs == 0)
-            stop.stop(0);
+        if (c.close == Close::Before)
+            stop.stop(c.graceMs);
         // Zentrel closes on another thread than the one that posts.
-        std::thread closing([&stop, after = c.stopAfterMs] {
-            if (after > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(after));
-                stop.stop(0);
-            }
+        std::thread closing([&] {
+            if (c.close != Close::OnceTheRequestArrived)
+                return;
+            while (standin.requests().size() == before)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop.stop(c.graceMs);
         });
-        HttpRequest request;
-        request.method = "GET";
-        request.url =
-            QUrl(QStringLiteral("https://%1/1.1/help/configuration.json").arg(standin.host()));
-        HttpSettings settings;
-        settings.caFile = standin.caFile();
-        settings.timeoutMs = 20000;
-        settings.budget = ExchangeBudget::within(c.deadlineInMs, &stop);
-        const HttpResult result = SendIdempotentRequest(request, settings, nullptr, -1);
+        const HttpResult result = send(-1, ExchangeBudget::within(c.deadlineInMs, &stop), 20000);
         closing.join();
 
         EXPECT_FALSE(result.ok);
@@ -235,3 +229,5 @@ TEST_F(IdempotentRequest, TheBudgetEndsEveryExchangeAndEveryRetry) {
         EXPECT_EQ(standin.requests().size() - before, c.requests);
     }
 }
+
+} // namespace

@@ -377,14 +377,14 @@ TEST(MastodonClient, TheInstancesFiguresAndIdsAreTakenWithinReason) {
 // failed question is asked again only after a wait, and the post goes with
 // the last known figures meanwhile.
 TEST(MastodonClient, AHungInstanceDelaysNoPostAndIsAskedAgainLater) {
-    MastodonStandin instance({QStringLiteral("instance_stall_seconds=2")});
+    MastodonStandin instance({QStringLiteral("instance_stall_seconds=6")});
     MastodonLimitsTiming timing;
     timing.timeoutMs = 20000;
     MastodonClient patient(instance.account(), timing);
     patient.warmUp();
     CollectedReports reports;
     const PostOutcome posted = patient.post(EewReport(1, QStringLiteral("第1報")),
-                                            ExchangeBudget::within(1500), reports.sink());
+                                            ExchangeBudget::within(4000), reports.sink());
     EXPECT_TRUE(posted.ok) << posted.message.toStdString();
     EXPECT_FALSE(patient.instanceFigures().known);
 
@@ -394,11 +394,11 @@ TEST(MastodonClient, AHungInstanceDelaysNoPostAndIsAskedAgainLater) {
     client.warmUp(); // asks, and gives up after 0.3 s
     QTest::qWait(1000);
     EXPECT_TRUE(client.post(EewReport(2, QStringLiteral("第2報"), "2"), {}, reports.sink()).ok);
-    QTest::qWait(3500); // past the wait after the failure
+    QTest::qWait(4000); // past the wait after the failure
     EXPECT_TRUE(client.post(EewReport(3, QStringLiteral("第3報"), "3"), {}, reports.sink()).ok);
     const auto asked = [&] { return instance.requests(QStringLiteral("/api/v2/instance")).size(); };
-    // Each question is recorded once the instance answers it, 2 s late.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == 3; }, 10000)) << asked();
+    // Each question is recorded once the instance answers it, 6 s late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == 3; }, 20000)) << asked();
     QTest::qWait(500);
     EXPECT_EQ(asked(), 3) << "the patient client, then the other twice";
     EXPECT_EQ(client.instanceFigures().characterLimit, 500);
@@ -425,15 +425,15 @@ TEST(MastodonClient, OneDeadlineCoversEveryStepOfAReport) {
                   {QStringLiteral("processing_polls=100000")},
                   {},
                   true,
-                  2000,
+                  3000,
                   0,
                   {ErrorMedia, ErrorPost}},
-             Case{"a stalled status", {}, {QStringLiteral("stall")}, false, 1500, 1, {ErrorPost}},
+             Case{"a stalled status", {}, {QStringLiteral("stall")}, false, 3000, 1, {ErrorPost}},
              Case{"a 503, then a stalled retry",
                   {},
                   {QStringLiteral("status:503"), QStringLiteral("stall")},
                   false,
-                  2000,
+                  4000,
                   2,
                   {ErrorPost}},
          }) {

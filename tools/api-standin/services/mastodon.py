@@ -38,8 +38,9 @@ URL = re.compile(r"https?://[^\s]+")
 
 
 def mastodon_length(text):
-    """Characters as the instance counts them: grapheme clusters, every URL as 23."""
-    text = URL.sub("x" * URL_LENGTH, text)
+    """Characters as the instance counts them: grapheme clusters (CR LF is one),
+    every URL as 23."""
+    text = URL.sub("x" * URL_LENGTH, text).replace("\r\n", "\n")
     count = 0
     joined = False
     for char in text:
