@@ -159,13 +159,14 @@ TEST_F(IdempotentRequest, ServerFailuresAndDropsAreTriedAgainAtMostTwice) {
     }
 }
 
-} // namespace
-
 // The budget of the work an exchange belongs to ends it, whatever the
 // server does: no request starts once it is spent, one on the wire is cut
 // off when the report grows too old or Zentrel closes, and no retry follows
 // a close.
 TEST_F(IdempotentRequest, TheBudgetEndsEveryExchangeAndEveryRetry) {
+    // Loading the trusted certificates takes long under the sanitizers; not
+    // from the budgets below.
+    PrepareTlsConfiguration(standin.caFile());
     enum class Close { Never, Before, OnceTheRequestArrived };
     struct Case {
         const char *name;
