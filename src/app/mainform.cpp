@@ -246,6 +246,10 @@ void TMainForm::onExitItem() {
 void TMainForm::requestClose() {
     if (m_closing)
         return;
+    // Nothing more is posted: what waits is dropped, a wait for a service's
+    // rate limit ends, and only a request on the wire is waited for.
+    if (m_options)
+        m_options->stopPosting();
     if (m_options && m_options->twitterBusy()) {
         if (!m_closeRetry.isActive())
             m_closeRetry.start();

@@ -51,8 +51,9 @@ public:
     // The options window is created after this one and destroyed before it.
     void setOptionsForm(TOptionsForm *options);
 
-    // Ends the program as the tray's exit item does. While a Twitter call is
-    // under way the end waits for it, so nothing is destroyed beneath it.
+    // Ends the program as the tray's exit item does. Posting stops at once;
+    // while a request is still on the wire the end waits for it (within its
+    // time-out), so nothing is destroyed beneath it.
     void requestClose();
     bool closePending() const { return m_closeRetry.isActive(); }
     // The tray icon exists from the start, also without a tray: shown, it

@@ -1,7 +1,9 @@
 #include "bluesky/blueskyaccount.h"
 
 bool BlueskyAccount::connected() const {
-    if (!ServiceBaseUrl(endpoint.host))
-        return false;
+    return ServiceBaseUrl(endpoint.host).has_value() && hasCredentials();
+}
+
+bool BlueskyAccount::hasCredentials() const {
     return !session.did.isEmpty() || (!handle.trimmed().isEmpty() && !appPassword.isEmpty());
 }

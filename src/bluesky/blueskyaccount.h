@@ -26,6 +26,8 @@ struct BlueskyAccount {
 
     // A valid host, and a session or what it takes to log in.
     bool connected() const;
+    // A session or what it takes to log in, whatever the host setting.
+    bool hasCredentials() const;
 };
 
 Q_DECLARE_METATYPE(BlueskySession)

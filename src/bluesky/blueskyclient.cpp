@@ -5,6 +5,7 @@
 #include "bluesky/blueskyxrpc.h"
 #include "common/logplaces.h"
 #include "common/textcut.h"
+#include "posting/ratelimitwait.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -38,8 +39,15 @@ void BlueskyClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
 }
 
-PostOutcome BlueskyClient::post(const Report &report, const ClientReportSink &reports) {
+PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budget,
+                                const ClientReportSink &reports) {
     PostOutcome outcome;
+    if (!ServiceBaseUrl(m_account.endpoint.host)) {
+        failWith(outcome, BlueskyPlace::CreateRecord, LogMessage::BadHost, reports);
+        return outcome;
+    }
+    m_account.endpoint.http.budget = budget;
+    m_report = report;
     if (!ensureSession(reports, outcome))
         return outcome;
     const QString text = FitBlueskyText(report.text);
@@ -239,11 +247,13 @@ void BlueskyClient::takeSession(const BlueskySession &session) {
 }
 
 void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
-                         const ClientReportSink &reports) {
+                         const ClientReportSink &reports) const {
     QString message = XrpcFailure(result);
     if (result.status == 429) {
-        outcome.retryAfterMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
-        message = BlueskyPlace::RateLimited.arg(message).arg((outcome.retryAfterMs + 999) / 1000);
+        const RateLimitWait wait =
+            RateLimitWaitFor(RetryAfterMs(result, QDateTime::currentDateTimeUtc()), m_report);
+        outcome.retryAfterMs = wait.ms;
+        message = BlueskyPlace::RateLimited.arg(message).arg((wait.ms + 999) / 1000) + wait.note;
     }
     failWith(outcome, place, message, reports);
 }

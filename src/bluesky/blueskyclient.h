@@ -22,7 +22,8 @@ public:
     ~BlueskyClient() override;
 
     void warmUp() override;
-    PostOutcome post(const Report &report, const ClientReportSink &reports) override;
+    PostOutcome post(const Report &report, const ExchangeBudget &budget,
+                     const ClientReportSink &reports) override;
 
 private:
     using RequestFor = std::function<HttpRequest(const QString &accessJwt)>;
@@ -43,12 +44,13 @@ private:
                                            const QJsonObject &record,
                                            const ClientReportSink &reports, PostOutcome &outcome);
     std::optional<QJsonObject> existingRecord(const QString &rkey);
-    static void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
-                     const ClientReportSink &reports);
+    void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
+              const ClientReportSink &reports) const;
     static void failWith(PostOutcome &outcome, const QString &place, const QString &message,
                          const ClientReportSink &reports);
 
-    BlueskyAccount m_account;
+    BlueskyAccount m_account; // its endpoint carries the budget of the post under way
+    Report m_report;          // the report under way
     SessionSink m_sessionChanged;
     std::unique_ptr<AccessLog> m_log;
 };

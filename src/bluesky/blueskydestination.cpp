@@ -41,6 +41,7 @@ std::unique_ptr<DestinationClient> BlueskyDestination::makeClient(BlueskyDestina
 }
 
 void BlueskyDestination::updateTakes() {
-    const bool on = m_account.enabled && m_account.connected();
+    // An unusable host is reported by each post rather than passed over.
+    const bool on = m_account.enabled && m_account.hasCredentials();
     setTakes(on, on);
 }

@@ -4,7 +4,8 @@
 #include "posting/threadeddestination.h"
 
 // Posts to one Bluesky account, on a thread of its own. Takes manual and
-// automatic reports while the account is on and connected.
+// automatic reports while the account is on and holds a session or what it
+// takes to log in.
 class BlueskyDestination : public ThreadedDestination {
     Q_OBJECT
 public:

@@ -24,6 +24,8 @@ inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
 inline const QString PostingPrefix = QStringLiteral("Posting.");
 // A later report of an earthquake left out because it tells nothing new.
 inline const QString OnlyChanges = QStringLiteral("Posting.OnlyChanges");
+// The record lines waiting to be composed, after PostingPrefix.
+inline const QString RecordQueue = QStringLiteral("Queue");
 
 // The options window as a whole.
 inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
@@ -160,8 +162,19 @@ inline const QString NothingNew = QStringLiteral("同一地震の続報: 変化�
 // own: %1 the post it was to answer, %2 the refusal.
 inline const QString ReplyRefused =
     QStringLiteral("返信として投稿できないため単独で投稿します (返信先 %1): %2");
-// Zentrel ended while the report waited for the service's wait to pass.
+// Zentrel ended while the report waited for the service's wait to pass, or
+// for its turn: %1 its label.
 inline const QString EndedBeforePosting = QStringLiteral("終了したため送信しません: %1");
+// Zentrel ended before a record line was composed into a report: %1 the
+// line's kind, time stamp and report number.
+inline const QString EndedBeforeComposing = QStringLiteral("終了したため処理しません: %1");
+// A service asked to wait longer than Zentrel keeps, added to the line of
+// the failure: %1 the seconds asked for, %2 those kept.
+inline const QString RateLimitShortened =
+    QStringLiteral(" (待機の指示 %1秒は長すぎるため%2秒に縮めます)");
+// A destination's client failed in a way it did not catch itself: %1 the
+// report's label, %2 the failure.
+inline const QString PostBroke = QStringLiteral("送信できませんでした: %1 (%2)");
 // The main window stays open because the desktop has no system tray.
 inline const QString NoTray =
     QStringLiteral("no system tray: the main window stays open; its menu (right button) and a "
@@ -180,6 +193,9 @@ inline const QString DescriptorsExhausted =
 inline const QString ListeningStopped = QStringLiteral("stopped listening (%1); listening again");
 
 inline const QString NulInText = QStringLiteral("the text holds a NUL character; nothing was sent");
+// A destination that is on but whose host setting cannot be used.
+inline const QString BadHost =
+    QStringLiteral("the host setting is not a host name with an optional port");
 // %1 what was found in the way (the runtime folder, the lock file, the socket).
 inline const QString StartRefused = QStringLiteral("cannot start: %1");
 // %1 why the settings file was not read, %2 where the settings will go instead.
@@ -243,8 +259,6 @@ inline const QString PostReply = QStringLiteral("Mastodon.PostReply");
 
 inline const QString NotConnected =
     QStringLiteral("the account is not connected (no access token)");
-inline const QString BadHost =
-    QStringLiteral("the host setting is not a host name with an optional port");
 inline const QString EmptyCode = QStringLiteral("no authorization code was entered");
 inline const QString NoAppRegistration =
     QStringLiteral("no application is registered yet: connect the account first");
@@ -253,6 +267,9 @@ inline const QString UnexpectedAnswer = QStringLiteral("the answer holds no %1")
 // %1 the limit, %2 the report's label.
 inline const QString TextCut =
     QStringLiteral("the text is longer than the instance's limit of %1 characters and was cut: %2");
+// %1 the limit, %2 the report's label.
+inline const QString NothingLeft = QStringLiteral(
+    "the instance's limit of %1 characters leaves nothing of the text; nothing was posted: %2");
 // %1 why the reply was refused.
 inline const QString ReplyRefused =
     QStringLiteral("the reply was refused (%1); the report was posted on its own");

@@ -1,6 +1,7 @@
 #include "http/httpexchange.h"
 
 #include "common/error.h"
+#include "common/monotonic.h"
 #include "http/oneshotbody.h"
 
 #include <QEventLoop>
@@ -73,8 +74,16 @@ bool isSuccessStatus(const QNetworkReply *reply) {
     return code >= 200 && code <= 299;
 }
 
-// Why we cut an exchange short ourselves.
-enum class Cut { None, Deadline, TooLarge };
+// Why we cut an exchange short ourselves: its own deadline, the end of the
+// work's budget (the report grew too old, Zentrel is closing), the answer's size.
+enum class Cut { None, Deadline, BudgetDeadline, Stopped, TooLarge };
+
+const QString TooOld = QStringLiteral("Given up: the report's age limit was reached.");
+const QString Closing = QStringLiteral("Given up: Zentrel is closing.");
+const QString NothingSent = QStringLiteral(" Nothing was sent.");
+
+// How often a wait looks whether Zentrel is closing.
+constexpr int StopPollMs = 100;
 
 // Besides our own cuts, a cancelled reply ran into the transfer time-out.
 bool isTimeout(QNetworkReply::NetworkError error) {
@@ -91,6 +100,10 @@ HttpResult outcome(QNetworkReply *reply, bool connected, Cut cut, qint64 maxAnsw
     }
     if (cut == Cut::TooLarge)
         result.error = QStringLiteral("The answer is larger than %1 bytes.").arg(maxAnswerBytes);
+    else if (cut == Cut::BudgetDeadline)
+        result.error = TooOld;
+    else if (cut == Cut::Stopped)
+        result.error = Closing;
     else if (cut == Cut::Deadline || isTimeout(error))
         result.error =
             connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
@@ -125,9 +138,19 @@ void watchAnswerSize(QNetworkReply *reply, qint64 maxAnswerBytes, const QObject 
     });
 }
 
-// Waits for the reply, cutting it short at the deadline or once the answer
-// is known to be too large; says which, if either, happened.
-Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, qint64 maxAnswerBytes) {
+int timerMs(qint64 ms) {
+    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+// Zentrel is closing, and the grace for an exchange on the wire has passed.
+bool cutOffByStop(const ExchangeBudget &budget) {
+    return budget.stop && ProcessMonotonicMs() >= budget.stop->cutOffAtMs();
+}
+
+// Waits for the reply, cutting it short at its deadline, when the budget
+// runs out or once the answer is known to be too large; says which, if
+// any, happened.
+Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, const HttpSettings &settings) {
     Cut cut = Cut::None;
     auto cutShort = [reply, &cut](Cut why) {
         if (cut != Cut::None || reply->isFinished())
@@ -137,11 +160,25 @@ Cut waitUntilFinished(QNetworkReply *reply, qint64 deadlineMs, qint64 maxAnswerB
     };
     // The connections end with this function, which owns what they refer to.
     const QObject scope;
-    watchAnswerSize(reply, maxAnswerBytes, scope, [&] { cutShort(Cut::TooLarge); });
+    watchAnswerSize(reply, settings.maxAnswerBytes, scope, [&] { cutShort(Cut::TooLarge); });
+    const ExchangeBudget &budget = settings.budget;
+    // Which deadline comes first is known now; a timer may fire a little early.
+    const qint64 budgetLeftMs = budget.msLeft();
+    const Cut atDeadline = budgetLeftMs < deadlineMs ? Cut::BudgetDeadline : Cut::Deadline;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] { cutShort(Cut::Deadline); });
-    deadline.start(int(std::min<qint64>(deadlineMs, std::numeric_limits<int>::max())));
+    QObject::connect(&deadline, &QTimer::timeout,
+                     [&] { cutShort(cutOffByStop(budget) ? Cut::Stopped : atDeadline); });
+    deadline.start(timerMs(std::min(deadlineMs, budgetLeftMs)));
+    // Closing may come at any moment, from another thread.
+    QTimer stopWatch;
+    if (budget.stop) {
+        QObject::connect(&stopWatch, &QTimer::timeout, [&] {
+            if (cutOffByStop(budget))
+                cutShort(Cut::Stopped);
+        });
+        stopWatch.start(StopPollMs);
+    }
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -188,8 +225,8 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, Ac
     // A time-out before the TLS handshake is done is one while connecting.
     bool connected = false;
     QObject::connect(reply, &QNetworkReply::encrypted, [&connected] { connected = true; });
-    const Cut cut = waitUntilFinished(reply, HttpDeadlineMs(settings, request.body.size()),
-                                      settings.maxAnswerBytes);
+    const Cut cut =
+        waitUntilFinished(reply, HttpDeadlineMs(settings, request.body.size()), settings);
     const HttpResult result = outcome(reply, connected, cut, settings.maxAnswerBytes);
     logOutcome(log, reply, result);
     delete reply;
@@ -222,6 +259,11 @@ void PrepareTlsConfiguration(const QString &caFile) {
 
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
                            AccessLog *log) {
+    if (settings.budget.spent()) {
+        HttpResult refused;
+        refused.error = (settings.budget.stopped() ? Closing : TooOld) + NothingSent;
+        return refused;
+    }
     try {
         return exchange(request, settings, log);
     } catch (const std::exception &e) {

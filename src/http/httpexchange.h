@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/accesslog.h"
+#include "http/exchangebudget.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +28,9 @@ struct HttpSettings {
     qint64 uploadFloorBytesPerSecond = 100 * 1000;
     // A larger answer is a failure; reading stops once it is known.
     qint64 maxAnswerBytes = 4 * 1024 * 1024;
+    // What the exchange may spend at most of the work it belongs to: none
+    // starts once it is spent, and one on the wire ends when it runs out.
+    ExchangeBudget budget;
 };
 
 struct HttpResult {

@@ -4,12 +4,15 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QThread>
+#include <algorithm>
 
 namespace {
 
 constexpr int MaxRetries = 2;
 constexpr qint64 RetryPauseMs = 500;
+// Far beyond any wait Zentrel keeps (it says what the server asked), small
+// enough to count in milliseconds without overflow.
+constexpr qint64 MaxRetryAfterSeconds = 1000000000000000LL;
 
 bool worthRetrying(const HttpResult &result) {
     return result.status == 0 || result.status >= 500;
@@ -48,9 +51,11 @@ HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings 
     const qint64 staleAt = msUntilStale < 0 ? -1 : ProcessMonotonicMs() + msUntilStale;
     HttpResult result = SendHttpRequest(request, settings, log);
     for (int retry = 1; retry <= MaxRetries && worthRetrying(result); ++retry) {
-        if (staleAt >= 0 && ProcessMonotonicMs() + RetryPauseMs * retry >= staleAt)
+        const qint64 pause = RetryPauseMs * retry;
+        if (staleAt >= 0 && ProcessMonotonicMs() + pause >= staleAt)
             break;
-        QThread::msleep(RetryPauseMs * retry);
+        if (settings.budget.msLeft() <= pause || !settings.budget.sleep(pause))
+            break;
         result = SendHttpRequest(request, settings, log);
     }
     return result;
@@ -69,7 +74,7 @@ qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
     bool isNumber = false;
     const qint64 seconds = retryAfter.toLongLong(&isNumber);
     if (isNumber && seconds >= 0)
-        return seconds * 1000;
+        return std::min(seconds, MaxRetryAfterSeconds) * 1000;
     QDateTime when;
     if (!retryAfter.isEmpty()) {
         // An HTTP date ends in "GMT", which the RFC 2822 reader does not know.
@@ -88,11 +93,20 @@ qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now) {
     }
     if (!when.isValid())
         return 0;
-    return std::max<qint64>(0, now.msecsTo(when));
+    return std::clamp<qint64>(now.msecsTo(when), 0, MaxRetryAfterSeconds * 1000);
 }
 
 QJsonObject JsonObjectOf(const QByteArray &body) {
     return QJsonDocument::fromJson(body).object();
+}
+
+QString JsonIdText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    // Qt keeps a whole number that fits in 64 bits exactly.
+    const qint64 none = -1;
+    const qint64 number = value.toInteger(none);
+    return value.isDouble() && number >= 0 ? QString::number(number) : QString();
 }
 
 HeaderList BearerJsonHeaders(const QString &token) {

@@ -29,8 +29,8 @@ std::optional<QUrl> ServiceBaseUrl(const QString &host);
 // Sends a request that the service can tell apart from a repeat (it carries
 // an idempotency key or a record key). When no answer comes or the server
 // fails (5xx), it is sent again, at most twice, while msUntilStale (counted
-// from the call; -1 for no limit) has not run out. Anything else is
-// returned at once.
+// from the call; -1 for no limit) and the settings' budget have not run
+// out. Anything else is returned at once.
 HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,
                                  AccessLog *log, qint64 msUntilStale);
 
@@ -43,11 +43,16 @@ HttpResult SendServiceRequest(const ServiceEndpoint &endpoint, const HttpRequest
 
 // How long the service asked to wait: Retry-After in seconds or as an HTTP
 // date, else a rate-limit reset time (x-ratelimit-reset or ratelimit-reset,
-// epoch seconds or an ISO date); 0 when it said nothing.
+// epoch seconds or an ISO date); 0 when it said nothing. A figure beyond
+// 10^15 seconds is taken as that, so that none overflows.
 qint64 RetryAfterMs(const HttpResult &result, const QDateTime &now);
 
 // The answer's body as a JSON object; an empty one for anything else.
 QJsonObject JsonObjectOf(const QByteArray &body);
+
+// An id as a server gives it: a string, or a whole number not below 0
+// (some servers send their ids as numbers); empty for anything else.
+QString JsonIdText(const QJsonValue &value);
 
 // "Bearer <token>" and the JSON content type, the headers most calls carry.
 HeaderList BearerJsonHeaders(const QString &token);

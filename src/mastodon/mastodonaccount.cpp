@@ -1,5 +1,5 @@
 #include "mastodon/mastodonaccount.h"
 
 bool MastodonAccount::connected() const {
-    return ServiceBaseUrl(endpoint.host).has_value() && !accessToken.isEmpty();
+    return ServiceBaseUrl(endpoint.host).has_value() && hasCredentials();
 }

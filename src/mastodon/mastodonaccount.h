@@ -16,4 +16,6 @@ struct MastodonAccount {
 
     // Whether it has what posting needs: a usable host and a token.
     bool connected() const;
+    // Whether it holds a token, whatever the host setting.
+    bool hasCredentials() const { return !accessToken.isEmpty(); }
 };

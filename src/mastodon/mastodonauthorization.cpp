@@ -38,7 +38,7 @@ AuthStep MastodonAuthorization::start() {
     m_clientSecret.clear();
     m_accessToken.clear();
     if (!ServiceBaseUrl(m_endpoint.host))
-        return failedStep(MastodonPlace::BadHost);
+        return failedStep(LogMessage::BadHost);
     const HttpResult result = SendMastodonRequest(
         m_endpoint, MastodonFormRequest(m_endpoint, QStringLiteral("/api/v1/apps"),
                                         {{QStringLiteral("client_name"), QStringLiteral("Zentrel")},

@@ -4,6 +4,7 @@
 #include "mastodon/mastodonidempotencykey.h"
 #include "mastodon/mastodonrequest.h"
 #include "mastodon/mastodontextlength.h"
+#include "posting/ratelimitwait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <algorithm>
 
@@ -19,7 +19,6 @@ namespace {
 
 const QString ErrorPrefix = TwitterReport::ErrorPrefix;
 const QString InfoPrefix = TwitterReport::InfoPrefix;
-constexpr int DefaultUrlLength = 23;
 // Larger than any instance accepts for a picture; never read into memory.
 constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
 
@@ -38,48 +37,40 @@ bool refusesReply(const HttpResult &result) {
 
 } // namespace
 
-MastodonClient::MastodonClient(MastodonAccount account) : m_account(std::move(account)) {}
+MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming limitsTiming)
+    : m_account(std::move(account)),
+      m_limits(m_account.endpoint, m_account.accessToken, limitsTiming),
+      m_endpoint(m_account.endpoint) {}
 
 void MastodonClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+    // The first picture's type would otherwise wait for the MIME database.
+    QMimeDatabase().mimeTypeForName(QStringLiteral("image/png"));
     if (m_account.connected())
-        characterLimit();
+        m_limits.refresh();
 }
 
-int MastodonClient::characterLimit() {
-    if (m_characterLimit)
-        return *m_characterLimit;
-    const HttpResult result = SendMastodonRequest(
-        m_account.endpoint,
-        MastodonGetRequest(m_account.endpoint, QStringLiteral("/api/v2/instance"),
-                           m_account.accessToken));
-    // No answer, or a failing instance: asked again before the next post.
-    if (result.status == 0 || result.status >= 500)
-        return DefaultCharacterLimit;
-    const QJsonObject statuses = JsonObjectOf(result.body)
-                                     .value(QStringLiteral("configuration"))
-                                     .toObject()
-                                     .value(QStringLiteral("statuses"))
-                                     .toObject();
-    const int limit = statuses.value(QStringLiteral("max_characters")).toInt(0);
-    m_characterLimit = result.ok && limit > 0 ? limit : DefaultCharacterLimit;
-    m_urlLength = std::max(
-        0, statuses.value(QStringLiteral("characters_reserved_per_url")).toInt(DefaultUrlLength));
-    return *m_characterLimit;
-}
-
-PostOutcome MastodonClient::post(const Report &report, const ClientReportSink &reports) {
-    const QString statusPlace = ErrorPrefix + MastodonPlace::PostStatus;
+PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &budget,
+                                 const ClientReportSink &reports) {
     PostOutcome failed;
-    if (!m_account.connected()) {
-        failed.message = MastodonPlace::NotConnected;
-        reports(statusPlace, failed.message);
+    const auto fail = [&](const QString &why) {
+        failed.message = why;
+        reports(ErrorPrefix + MastodonPlace::PostStatus, why);
+        return failed;
+    };
+    if (m_account.accessToken.isEmpty())
+        return fail(MastodonPlace::NotConnected);
+    if (!ServiceBaseUrl(m_account.endpoint.host))
+        return fail(LogMessage::BadHost);
+    m_limits.refresh();
+    m_endpoint = m_account.endpoint;
+    m_endpoint.http.budget = budget;
+    const MastodonInstanceFigures figures = instanceFigures();
+    const std::optional<QString> text = fittedText(report, figures, reports);
+    if (!text) {
+        failed.message = MastodonPlace::NothingLeft.arg(figures.characterLimit).arg(report.label());
         return failed;
     }
-    const int limit = characterLimit();
-    const QString text = CutToMastodonLimit(report.text, limit, m_urlLength);
-    if (text != report.text)
-        reports(statusPlace, MastodonPlace::TextCut.arg(limit).arg(report.label()));
 
     Picture picture;
     if (!report.picture.isEmpty()) {
@@ -89,13 +80,30 @@ PostOutcome MastodonClient::post(const Report &report, const ClientReportSink &r
             return failed;
         }
     }
-    HttpResult result = sendStatus(report, text, picture.mediaId, !report.replyTo.isEmpty());
+    HttpResult result = sendStatus(report, *text, picture.mediaId, !report.replyTo.isEmpty());
     if (!report.replyTo.isEmpty() && refusesReply(result)) {
         reports(ErrorPrefix + MastodonPlace::PostReply,
                 MastodonPlace::ReplyRefused.arg(MastodonFailure(result)));
-        result = sendStatus(report, text, picture.mediaId, false);
+        result = sendStatus(report, *text, picture.mediaId, false);
     }
-    return outcomeOf(result, reports);
+    return outcomeOf(result, report, reports);
+}
+
+// The text cut to the instance's limit, said so once; nothing, also said,
+// when the cut leaves nothing of the report.
+std::optional<QString> MastodonClient::fittedText(const Report &report,
+                                                  const MastodonInstanceFigures &figures,
+                                                  const ClientReportSink &reports) {
+    const QString place = ErrorPrefix + MastodonPlace::PostStatus;
+    const QString text = CutToMastodonLimit(report.text, figures.characterLimit, figures.urlLength);
+    if (text == report.text)
+        return text;
+    if (IsEmptyCut(text)) {
+        reports(place, MastodonPlace::NothingLeft.arg(figures.characterLimit).arg(report.label()));
+        return std::nullopt;
+    }
+    reports(place, MastodonPlace::TextCut.arg(figures.characterLimit).arg(report.label()));
+    return text;
 }
 
 MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
@@ -122,21 +130,22 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
     const QByteArray mimeType =
         QMimeDatabase().mimeTypeForFileNameAndData(report.picture, data).name().toLatin1();
     const HttpResult result = SendMastodonRequest(
-        m_account.endpoint,
-        MastodonFileRequest(m_account.endpoint, QStringLiteral("/api/v2/media"),
-                            m_account.accessToken, QFileInfo(report.picture).fileName(), mimeType,
-                            data));
+        m_endpoint,
+        MastodonFileRequest(m_endpoint, QStringLiteral("/api/v2/media"), m_account.accessToken,
+                            QFileInfo(report.picture).fileName(), mimeType, data));
     if (IsAuthorizationFailure(result))
         return refused(result);
     if (!result.ok)
         return leftOut(MastodonFailure(result));
-    const QString mediaId = JsonObjectOf(result.body).value(QStringLiteral("id")).toString();
+    const QString mediaId = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
     if (!isPlainId(mediaId))
         return leftOut(MastodonPlace::UnexpectedAnswer.arg(QStringLiteral("media id")));
     if (result.status == 202) {
-        const std::optional<HttpResult> processed = waitForProcessing(mediaId, report);
+        QElapsedTimer waited;
+        waited.start();
+        const std::optional<HttpResult> processed = waitForProcessing(mediaId);
         if (!processed)
-            return leftOut(MastodonPlace::PictureStillProcessing.arg(MaxProcessingWaitMs / 1000));
+            return leftOut(MastodonPlace::PictureStillProcessing.arg(waited.elapsed() / 1000));
         if (IsAuthorizationFailure(*processed))
             return refused(*processed);
         if (!processed->ok)
@@ -148,20 +157,17 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
 }
 
 // The answer that ended the wait (ready, or a failure), or nothing when the
-// picture was still being processed when the wait had to end.
-std::optional<HttpResult> MastodonClient::waitForProcessing(const QString &mediaId,
-                                                            const Report &report) {
-    qint64 budgetMs = MaxProcessingWaitMs;
-    if (report.msUntilStale >= 0)
-        budgetMs = std::min(budgetMs, report.msUntilStale);
+// picture was still being processed when the wait had to end: after
+// MaxProcessingWaitMs, or when the report's budget ran out.
+std::optional<HttpResult> MastodonClient::waitForProcessing(const QString &mediaId) {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() + ProcessingPollMs <= budgetMs) {
-        QThread::msleep(ProcessingPollMs);
+    while (waited.elapsed() + ProcessingPollMs <= MaxProcessingWaitMs) {
+        if (!m_endpoint.http.budget.sleep(ProcessingPollMs))
+            return std::nullopt;
         HttpResult result = SendMastodonRequest(
-            m_account.endpoint,
-            MastodonGetRequest(m_account.endpoint, QStringLiteral("/api/v1/media/") + mediaId,
-                               m_account.accessToken));
+            m_endpoint, MastodonGetRequest(m_endpoint, QStringLiteral("/api/v1/media/") + mediaId,
+                                           m_account.accessToken));
         if (result.status != 206)
             return result;
     }
@@ -178,16 +184,17 @@ HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
         body.insert(QStringLiteral("media_ids"), QJsonArray{mediaId});
     if (asReply)
         body.insert(QStringLiteral("in_reply_to_id"), report.replyTo);
-    HttpRequest request = MastodonJsonRequest(
-        m_account.endpoint, QStringLiteral("/api/v1/statuses"), body, m_account.accessToken);
+    HttpRequest request = MastodonJsonRequest(m_endpoint, QStringLiteral("/api/v1/statuses"), body,
+                                              m_account.accessToken);
     request.headers.append({"Idempotency-Key", MastodonIdempotencyKey(m_account, report)});
-    return SendMastodonRequest(m_account.endpoint, request, report.msUntilStale);
+    return SendMastodonRequest(m_endpoint, request, report.msUntilStale);
 }
 
-PostOutcome MastodonClient::outcomeOf(const HttpResult &result, const ClientReportSink &reports) {
+PostOutcome MastodonClient::outcomeOf(const HttpResult &result, const Report &report,
+                                      const ClientReportSink &reports) {
     PostOutcome outcome;
     if (result.ok) {
-        outcome.postId = JsonObjectOf(result.body).value(QStringLiteral("id")).toString();
+        outcome.postId = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
         outcome.ok = !outcome.postId.isEmpty();
         if (outcome.ok) {
             reports(InfoPrefix + MastodonPlace::PostStatus, TwitterReport::Ok);
@@ -198,9 +205,11 @@ PostOutcome MastodonClient::outcomeOf(const HttpResult &result, const ClientRepo
         outcome.message = MastodonFailure(result);
     }
     if (result.status == 429) {
-        outcome.retryAfterMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
-        outcome.message = MastodonPlace::RateLimited.arg(outcome.message)
-                              .arg((outcome.retryAfterMs + 999) / 1000);
+        const qint64 askedMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
+        const RateLimitWait wait = RateLimitWaitFor(askedMs, report);
+        outcome.retryAfterMs = wait.ms;
+        outcome.message =
+            MastodonPlace::RateLimited.arg(outcome.message).arg((askedMs + 999) / 1000) + wait.note;
     }
     reports(ErrorPrefix + MastodonPlace::PostStatus, outcome.message);
     return outcome;

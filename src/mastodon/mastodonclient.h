@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mastodon/mastodonaccount.h"
+#include "mastodon/mastodoninstancelimits.h"
 #include "posting/destinationclient.h"
 
 #include <optional>
@@ -9,23 +10,22 @@
 // the instance processes it), then the status with an Idempotency-Key, so
 // that a repeated request never makes a second post. Runs on the
 // destination's thread; every call blocks until the answer or the time-out.
+// The instance's limits are asked beside the posts, never before one.
 class MastodonClient : public DestinationClient {
 public:
-    // The status length an instance allows when it does not say.
-    static constexpr int DefaultCharacterLimit = 500;
     // The longest wait for the instance to process a picture, and the pause
     // between two questions about it.
     static constexpr qint64 MaxProcessingWaitMs = 30000;
     static constexpr qint64 ProcessingPollMs = 500;
 
-    explicit MastodonClient(MastodonAccount account);
+    explicit MastodonClient(MastodonAccount account, MastodonLimitsTiming limitsTiming = {});
 
     void warmUp() override;
-    PostOutcome post(const Report &report, const ClientReportSink &reports) override;
+    PostOutcome post(const Report &report, const ExchangeBudget &budget,
+                     const ClientReportSink &reports) override;
 
-    // The instance's status length limit, asked once (GET /api/v2/instance);
-    // the default while the instance has not answered.
-    int characterLimit();
+    // The instance's figures as the posts take them now.
+    MastodonInstanceFigures instanceFigures() const { return m_limits.figures(); }
 
 private:
     struct Picture {
@@ -34,13 +34,18 @@ private:
         QString failure;      // why, when refused
     };
 
+    static std::optional<QString> fittedText(const Report &report,
+                                             const MastodonInstanceFigures &figures,
+                                             const ClientReportSink &reports);
     Picture uploadPicture(const Report &report, const ClientReportSink &reports);
-    std::optional<HttpResult> waitForProcessing(const QString &mediaId, const Report &report);
+    std::optional<HttpResult> waitForProcessing(const QString &mediaId);
     HttpResult sendStatus(const Report &report, const QString &text, const QString &mediaId,
                           bool asReply);
-    PostOutcome outcomeOf(const HttpResult &result, const ClientReportSink &reports);
+    PostOutcome outcomeOf(const HttpResult &result, const Report &report,
+                          const ClientReportSink &reports);
 
     const MastodonAccount m_account;
-    std::optional<int> m_characterLimit;
-    int m_urlLength = 23;
+    MastodonInstanceLimits m_limits;
+    // The account's endpoint with the budget of the post under way.
+    ServiceEndpoint m_endpoint;
 };

@@ -112,7 +112,7 @@ HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpReques
                                qint64 msUntilStale) {
     if (request.url.isEmpty()) {
         HttpResult refused;
-        refused.error = MastodonPlace::BadHost;
+        refused.error = LogMessage::BadHost;
         return refused;
     }
     if (msUntilStale == NotIdempotent)

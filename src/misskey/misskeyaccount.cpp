@@ -1,5 +1,5 @@
 #include "misskey/misskeyaccount.h"
 
 bool MisskeyAccount::connected() const {
-    return ServiceBaseUrl(endpoint.host).has_value() && !accessToken.isEmpty();
+    return ServiceBaseUrl(endpoint.host).has_value() && hasCredentials();
 }

@@ -14,4 +14,6 @@ struct MisskeyAccount {
 
     // Whether it has what posting needs: a usable host and a token.
     bool connected() const;
+    // Whether it holds a token, whatever the host setting.
+    bool hasCredentials() const { return !accessToken.isEmpty(); }
 };

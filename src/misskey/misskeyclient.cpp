@@ -3,6 +3,7 @@
 #include "common/logplaces.h"
 #include "common/textcut.h"
 #include "misskey/misskeyapi.h"
+#include "posting/ratelimitwait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,14 +38,23 @@ QString readPicture(const QString &path, QByteArray &data) {
 
 } // namespace
 
-MisskeyClient::MisskeyClient(MisskeyAccount account) : m_account(std::move(account)) {}
+MisskeyClient::MisskeyClient(MisskeyAccount account)
+    : m_account(std::move(account)), m_endpoint(m_account.endpoint) {}
 
 void MisskeyClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
 }
 
-PostOutcome MisskeyClient::post(const Report &report, const ClientReportSink &reports) {
+PostOutcome MisskeyClient::post(const Report &report, const ExchangeBudget &budget,
+                                const ClientReportSink &reports) {
     PostOutcome outcome;
+    if (!ServiceBaseUrl(m_account.endpoint.host)) {
+        outcome.message = LogMessage::BadHost;
+        reports(errorPlace(MisskeyPlace::CreateNote), outcome.message);
+        return outcome;
+    }
+    m_endpoint = m_account.endpoint;
+    m_endpoint.http.budget = budget;
     const QString text = CutText(report.text, TextLimit, TextUnit::CodePoints);
     if (text != report.text)
         reports(errorPlace(MisskeyPlace::CutText),
@@ -57,14 +67,18 @@ PostOutcome MisskeyClient::post(const Report &report, const ClientReportSink &re
     const HttpResult result = createNote(report, text, fileId, reports);
     if (!result.ok) {
         outcome.message = MisskeyFailure(result);
-        if (result.status == 429)
-            outcome.retryAfterMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
+        if (result.status == 429) {
+            const RateLimitWait wait =
+                RateLimitWaitFor(RetryAfterMs(result, QDateTime::currentDateTimeUtc()), report);
+            outcome.retryAfterMs = wait.ms;
+            outcome.message += wait.note;
+        }
         reports(errorPlace(MisskeyPlace::CreateNote), outcome.message);
         return outcome;
     }
     const QJsonObject note =
         JsonObjectOf(result.body).value(QStringLiteral("createdNote")).toObject();
-    outcome.postId = note.value(QStringLiteral("id")).toString();
+    outcome.postId = JsonIdText(note.value(QStringLiteral("id")));
     if (outcome.postId.isEmpty()) {
         outcome.message = QStringLiteral("the answer names no note (it may have been posted)");
         reports(errorPlace(MisskeyPlace::CreateNote), outcome.message);
@@ -88,10 +102,10 @@ QString MisskeyClient::uploadPicture(const Report &report, const ClientReportSin
                 MisskeyPlace::PictureLeftOut.arg(report.label(), unreadable));
         return {};
     }
-    const HttpResult result = SendMisskeyCall(
-        m_account.endpoint, MisskeyUploadCall(m_account.endpoint, m_account.accessToken,
-                                              QFileInfo(report.picture).fileName(), data));
-    const QString fileId = JsonObjectOf(result.body).value(QStringLiteral("id")).toString();
+    const HttpResult result =
+        SendMisskeyCall(m_endpoint, MisskeyUploadCall(m_endpoint, m_account.accessToken,
+                                                      QFileInfo(report.picture).fileName(), data));
+    const QString fileId = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
     if (result.ok && !fileId.isEmpty())
         return fileId;
     const QString why =
@@ -127,7 +141,6 @@ HttpResult MisskeyClient::createNote(const Report &report, const QString &text,
 }
 
 HttpResult MisskeyClient::sendNote(const QJsonObject &params) const {
-    return SendMisskeyCall(m_account.endpoint,
-                           MisskeyJsonCall(m_account.endpoint, QStringLiteral("notes/create"),
-                                           params, m_account.accessToken));
+    return SendMisskeyCall(m_endpoint, MisskeyJsonCall(m_endpoint, QStringLiteral("notes/create"),
+                                                       params, m_account.accessToken));
 }

@@ -16,7 +16,8 @@ public:
     explicit MisskeyClient(MisskeyAccount account);
 
     void warmUp() override;
-    PostOutcome post(const Report &report, const ClientReportSink &reports) override;
+    PostOutcome post(const Report &report, const ExchangeBudget &budget,
+                     const ClientReportSink &reports) override;
 
 private:
     QString uploadPicture(const Report &report, const ClientReportSink &reports,
@@ -26,4 +27,6 @@ private:
     HttpResult sendNote(const QJsonObject &params) const;
 
     const MisskeyAccount m_account;
+    // The account's endpoint with the budget of the post under way.
+    ServiceEndpoint m_endpoint;
 };

@@ -276,6 +276,10 @@ void DestinationsPage::refreshRow(const QString &name) {
         status.enabled = name == Mastodon  ? m_settings.mastodon.enabled
                          : name == Misskey ? m_settings.misskey.enabled
                                            : m_settings.bluesky.enabled;
+        const QString host = name == Mastodon  ? m_settings.mastodon.host
+                             : name == Misskey ? m_settings.misskey.host
+                                               : m_settings.bluesky.host;
+        status.hostUnusable = !ServiceBaseUrl(host).has_value();
     }
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = m_list->topLevelItem(i);

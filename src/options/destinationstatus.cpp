@@ -8,6 +8,8 @@ QString ConnectionText(const DestinationStatus &status) {
         text += QStringLiteral(": ") + status.accountName;
     if (!status.enabled)
         text += QStringLiteral(" (オフ)");
+    else if (status.hostUnusable)
+        text += QStringLiteral(" (サーバの指定が不正なため投稿できません)");
     return text;
 }
 

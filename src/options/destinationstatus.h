@@ -14,9 +14,12 @@ struct DestinationStatus {
     QDateTime lastPostTime;
     bool lastPostOk = false;
     QString lastPostMessage;
+    // The host setting cannot be used: every post there fails.
+    bool hostUnusable = false;
 };
 
-// "未連携", "連携済み: @name" or "連携済み (オフ)".
+// "未連携", "連携済み: @name" or "連携済み (オフ)"; a destination that is on
+// but cannot post for its host setting says so.
 QString ConnectionText(const DestinationStatus &status);
 // "12:00:03 OK", "12:00:03 失敗: why", or "-" before the first post.
 QString LastPostText(const DestinationStatus &status);

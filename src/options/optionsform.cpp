@@ -330,6 +330,11 @@ bool TOptionsForm::twitterBusy() const {
     return (m_twitterBot && m_twitterBot->busy()) || (m_engine && m_engine->busy());
 }
 
+void TOptionsForm::stopPosting() {
+    if (m_engine)
+        m_engine->stop();
+}
+
 void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
     // The start-up check is a courtesy: its own reports are not shown.
     if (SSLFirstCheck)

@@ -60,6 +60,8 @@ public:
 
     // A call of the Twitter client or a post of the engine is under way.
     bool twitterBusy() const;
+    // Zentrel is closing: the engine stops at once (see PostingEngine::stop()).
+    void stopPosting();
     // The Twitter client's report sink.
     void MessageCallBack(const QString &Text1, const QString &Text2);
 

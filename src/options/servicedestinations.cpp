@@ -18,6 +18,7 @@ ServiceDestinations::ServiceDestinations(DestinationsPage *page, const ServiceEn
 
 void ServiceDestinations::addTo(PostingEngine *engine) {
     const DestinationSettings s = m_page->settings();
+    m_pushed = s;
     m_mastodon = new MastodonDestination(MastodonAccountFrom(s.mastodon, m_base));
     m_misskey = new MisskeyDestination(MisskeyAccountFrom(s.misskey, m_base));
     m_bluesky = new BlueskyDestination(BlueskyAccountFrom(s.bluesky, m_base));
@@ -41,12 +42,15 @@ void ServiceDestinations::forget() {
     m_bluesky = nullptr;
 }
 
+// Only a destination whose settings changed gets a new client: a new one
+// starts afresh (its session, the instance's limits asked again).
 void ServiceDestinations::pushAccounts() {
     const DestinationSettings s = m_page->settings();
-    if (m_mastodon)
+    if (m_mastodon && s.mastodon != m_pushed.mastodon)
         m_mastodon->setAccount(MastodonAccountFrom(s.mastodon, m_base));
-    if (m_misskey)
+    if (m_misskey && s.misskey != m_pushed.misskey)
         m_misskey->setAccount(MisskeyAccountFrom(s.misskey, m_base));
-    if (m_bluesky)
+    if (m_bluesky && s.bluesky != m_pushed.bluesky)
         m_bluesky->setAccount(BlueskyAccountFrom(s.bluesky, m_base));
+    m_pushed = s;
 }

@@ -3,6 +3,7 @@
 #include "http/serviceendpoint.h"
 #include "mastodon/mastodondestination.h"
 #include "misskey/misskeydestination.h"
+#include "options/destinationsettings.h"
 
 #include <QObject>
 
@@ -37,4 +38,5 @@ private:
     MastodonDestination *m_mastodon = nullptr; // owned by the engine
     MisskeyDestination *m_misskey = nullptr;
     BlueskyDestination *m_bluesky = nullptr;
+    DestinationSettings m_pushed; // what the destinations post with
 };

@@ -5,7 +5,9 @@
 // A destination for one account of a service: Client (a DestinationClient
 // made from the Account) posts on the destination's thread. It takes manual
 // posts and reports from Vorlane alike while the account is on
-// (Account::enabled) and connected (Account::connected()).
+// (Account::enabled) and holds its credentials (Account::hasCredentials()).
+// A host setting that cannot be used does not make it fall silent: the
+// client fails each report with a line that says so.
 template <class Account, class Client> class AccountDestination : public ThreadedDestination {
 public:
     AccountDestination(const QString &name, const Account &account, QObject *parent = nullptr)
@@ -23,7 +25,7 @@ public:
 
 private:
     void updateTakes() {
-        const bool on = m_account.enabled && m_account.connected();
+        const bool on = m_account.enabled && m_account.hasCredentials();
         setTakes(on, on);
     }
 

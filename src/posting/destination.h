@@ -19,6 +19,11 @@ public:
     virtual bool takes(const Report &report) const = 0;
     // Starts posting; finished() follows once, later, never from inside post().
     virtual void post(const Report &report) = 0;
+    // Zentrel is closing: a wait for the service's rate limit ends, a
+    // report not yet begun is given up (one line each), and a request on
+    // the wire is given graceMs at most to end. Returns at once; finished()
+    // still follows for the report under way.
+    virtual void stopPosting(qint64 graceMs) { Q_UNUSED(graceMs); }
     // Waits for a post under way to end; no post starts afterwards.
     virtual void shutDown() = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/exchangebudget.h"
 #include "posting/report.h"
 
 #include <functional>
@@ -14,9 +15,13 @@ class DestinationClient {
 public:
     virtual ~DestinationClient() = default;
 
-    // Starts what the first post would otherwise wait for (TLS, signing).
+    // Starts what the first post would otherwise wait for (TLS, signing);
+    // never waits for a server.
     virtual void warmUp() {}
-    // Posts the report. Every failure is reported once through reports
-    // ("Error: <place>", why); a success once ("Info: <place>", "OK").
-    virtual PostOutcome post(const Report &report, const ClientReportSink &reports) = 0;
+    // Posts the report; every request of it, retries included, stays within
+    // budget (the report's age limit, Zentrel's end). Every failure is
+    // reported once through reports ("Error: <place>", why); a success once
+    // ("Info: <place>", "OK").
+    virtual PostOutcome post(const Report &report, const ExchangeBudget &budget,
+                             const ClientReportSink &reports) = 0;
 };

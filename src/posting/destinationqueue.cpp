@@ -27,7 +27,9 @@ void DestinationQueue::finish(quint64 sequence, const PostOutcome &outcome,
 
 void DestinationQueue::close() {
     m_closed = true;
-    m_waiting.clear();
+    while (!m_waiting.isEmpty())
+        WriteErrorLogQuietly(LogPlace::PostingPrefix + m_destination->name(),
+                             LogMessage::EndedBeforePosting.arg(m_waiting.dequeue().label()));
 }
 
 void DestinationQueue::startNext() {
@@ -37,8 +39,10 @@ void DestinationQueue::startNext() {
             dropStale(report);
             continue;
         }
-        if (report.kind != ReportKind::Manual)
+        if (report.kind != ReportKind::Manual) {
             report.msUntilStale = m_staleAfterMs - (m_monotonicMs() - report.arrivedMs);
+            report.staleAfterMs = m_staleAfterMs;
+        }
         if (m_preparer)
             m_preparer(report, m_destination->name());
         m_underWay = report;

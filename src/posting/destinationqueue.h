@@ -30,7 +30,8 @@ public:
     // The destination answered the report under way: the handler learns of
     // it, then the next one starts. A sequence not under way is ignored.
     void finish(quint64 sequence, const PostOutcome &outcome, const FinishedHandler &handler);
-    // Reports still waiting are dropped; the one under way is left to end.
+    // Reports still waiting are dropped, one error-log line each; the one
+    // under way is left to end.
     void close();
 
     bool postUnderWay() const { return m_underWay.has_value(); }

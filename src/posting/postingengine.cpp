@@ -5,9 +5,17 @@
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/monotonic.h"
+#include "common/recordtext.h"
 #include "compose/defaults.h"
 #include "posting/destination.h"
 #include "posting/destinationqueue.h"
+
+namespace {
+
+// A record line's kind, time stamp and number are enough to name it in a log line.
+constexpr int MaxShownRecordLength = 40;
+
+} // namespace
 
 PostingEngine::PostingEngine(PostingEnvironment env, QObject *parent)
     : QObject(parent), m_env(std::move(env)) {
@@ -186,16 +194,29 @@ bool PostingEngine::busy() const {
     return false;
 }
 
-void PostingEngine::shutDown() {
+void PostingEngine::stop() {
     if (m_shutDown)
         return;
     m_shutDown = true;
     m_paceTimer.stop();
-    m_lines.clear();
+    while (!m_lines.isEmpty())
+        WriteErrorLogQuietly(LogPlace::PostingPrefix + LogPlace::RecordQueue,
+                             LogMessage::EndedBeforeComposing.arg(
+                                 RemoveControlCharacters(m_lines.dequeue().line.section(',', 0, 2))
+                                     .left(MaxShownRecordLength)));
     for (const auto &queue : m_queues) {
         queue->close();
-        queue->destination()->shutDown();
+        queue->destination()->stopPosting(m_env.closeGraceMs);
     }
+}
+
+void PostingEngine::shutDown() {
+    stop();
+    if (m_destinationsShutDown)
+        return;
+    m_destinationsShutDown = true;
+    for (const auto &queue : m_queues)
+        queue->destination()->shutDown();
 }
 
 ComposeContext PostingEngine::composeContext() const {

@@ -49,7 +49,13 @@ public:
     // A post is under way on some destination.
     bool busy() const;
     qsizetype queuedRecordCount() const { return m_lines.size(); }
-    // Drops what waits, waits for the posts under way, and takes nothing more.
+    // Zentrel is closing; returns at once. Takes nothing more, drops the
+    // records and reports that wait (one error-log line each) and ends every
+    // wait for a service's rate limit; a request on the wire is given
+    // PostingEnvironment::closeGraceMs at most. busy() turns false once the
+    // posts under way have told how they ended.
+    void stop();
+    // stop(), then waits for the posts under way.
     void shutDown();
 
 signals:
@@ -91,4 +97,5 @@ private:
     qint64 m_currentArrivedMs = 0; // of the line being dispatched
     quint64 m_nextSequence = 1;
     bool m_shutDown = false;
+    bool m_destinationsShutDown = false;
 };

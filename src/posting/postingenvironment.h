@@ -18,4 +18,6 @@ struct PostingEnvironment {
     int paceMs = DefaultPaceMs;
     // Milliseconds on a steady clock; a process-wide one when unset.
     std::function<qint64()> monotonicMs;
+    // Once Zentrel closes, a request on the wire may take this long at most.
+    qint64 closeGraceMs = 20000;
 };

@@ -17,8 +17,11 @@ struct Report {
     QString reportNumber; // as the record gives it
     qint64 arrivedMs = 0; // monotonic time the record arrived at
     // How long the report may still wait before it is too old to post, as
-    // the destination's queue hands it over; -1 for never (manual posts).
+    // the destination's queue hands it over, and the age limit itself
+    // ([Posting] StaleAfter); -1 for never (manual posts). Every step of the
+    // post on a destination, retries included, ends within msUntilStale.
     qint64 msUntilStale = -1;
+    qint64 staleAfterMs = -1;
     // Set per destination when the report is to be posted as a reply: the
     // post to answer and the first post of its thread, as that destination's
     // PostOutcome::postId gave them. Empty for a post on its own.

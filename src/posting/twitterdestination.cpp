@@ -15,7 +15,8 @@ public:
 
     void warmUp() override { WarmUpTwitterClient(m_account.config); }
 
-    PostOutcome post(const Report &report, const ClientReportSink &reports) override {
+    PostOutcome post(const Report &report, const ExchangeBudget &budget,
+                     const ClientReportSink &reports) override {
         QString lastFailure;
         auto collect = [&](const QString &text1, const QString &text2) {
             lastFailure = text2;
@@ -27,6 +28,7 @@ public:
             bot.SetLogFilename(m_account.accessLogFile);
         bot.SetAccessToken(m_account.accessToken, m_account.accessTokenSecret);
         bot.SetInReplyTo(report.replyTo);
+        bot.SetBudget(budget);
         const QString answer = postWith(bot, report);
 
         PostOutcome outcome;

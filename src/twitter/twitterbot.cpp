@@ -459,7 +459,11 @@ HttpRequest TTwitterBot::signedRequest(HttpMethod method, const QString &path, H
 }
 
 HttpResult TTwitterBot::send(const HttpRequest &request) {
-    return SendHttpRequest(request, {m_config.caFile, m_config.timeoutMs}, IdLogFile.get());
+    HttpSettings settings;
+    settings.caFile = m_config.caFile;
+    settings.timeoutMs = m_config.timeoutMs;
+    settings.budget = m_budget;
+    return SendHttpRequest(request, settings, IdLogFile.get());
 }
 
 QString TTwitterBot::apiUrl(const QString &path) const {

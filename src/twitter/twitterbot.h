@@ -51,6 +51,9 @@ public:
     // empty for posts on their own. A refused answer goes out on its own
     // after one error report, so nothing is lost.
     void SetInReplyTo(const QString &postId) { m_inReplyTo = postId; }
+    // What the requests after this may spend (a report's age limit,
+    // Zentrel's end); unbounded unless set.
+    void SetBudget(const ExchangeBudget &budget) { m_budget = budget; }
 
     // The API that posts and checks the account; the PIN flow is the same for both.
     TwitterApi api() const { return m_config.api; }
@@ -116,5 +119,6 @@ private:
     TMessageCallBack FMessageCallBack;
     // Prepares itself anew whenever the token it is handed changes.
     OAuthSigner m_signer;
+    ExchangeBudget m_budget;
     bool m_busy = false;
 };

@@ -4,6 +4,7 @@
 #include "bluesky/blueskydestination.h"
 
 #include "blueskystandin.h"
+#include "common/logplaces.h"
 #include "common/textcut.h"
 #include "support/tempappdir.h"
 
@@ -232,6 +233,13 @@ TEST(BlueskyDestination, FaultsAreReportedAndOnlyKeyedCreatesAreRetried) {
         {"401", {"status:401"}, -1, false, "Error: Bluesky.CreateRecord | HTTP/1.1 401", 1, 0},
         {"403", {"status:403"}, -1, false, "Error: Bluesky.CreateRecord | HTTP/1.1 403", 1, 0},
         {"429", {"status:429"}, -1, false, "Error: Bluesky.CreateRecord | HTTP/1.1 429", 1, 0},
+        {"429 asking for ages",
+         {"ratelimit:ratelimit-reset=99999999999"},
+         -1,
+         false,
+         "Error: Bluesky.CreateRecord | HTTP/1.1 429",
+         1,
+         0},
         {"503 twice", {"status:503", "status:502"}, -1, true, "", 3, 1},
         {"dropped", {"drop"}, -1, true, "", 2, 1},
         {"503 three times",
@@ -266,7 +274,13 @@ TEST(BlueskyDestination, FaultsAreReportedAndOnlyKeyedCreatesAreRetried) {
             EXPECT_TRUE(told[0].startsWith(c.errorStart)) << c.name << told[0].toStdString();
             EXPECT_FALSE(outcome.message.isEmpty());
         }
-        EXPECT_EQ(outcome.retryAfterMs > 250000, QString(c.name) == "429") << c.name;
+        // The wait kept ends with the age limit (the default one here).
+        EXPECT_EQ(outcome.retryAfterMs, QString(c.name).startsWith("429") ? 60000 : 0) << c.name;
+        if (QString(c.name) == "429 asking for ages") {
+            EXPECT_TRUE(told[0].contains(QStringLiteral("(60秒後まで待機)")));
+            EXPECT_TRUE(told[0].endsWith(QStringLiteral("秒は長すぎるため60秒に縮めます)")))
+                << told[0].toStdString();
+        }
         EXPECT_EQ(callsOf(standin, CreateRecord).size() - 1, c.creates) << c.name;
         EXPECT_EQ(postsStored(standin) - 1, c.stored) << c.name;
         EXPECT_TRUE(posting.destination.takes(report)) << c.name;
@@ -359,6 +373,21 @@ TEST(BlueskyDestination, AReplyToAnIdItDidNotGiveGoesOnItsOwn) {
     EXPECT_FALSE(postedRecord(callsOf(standin, CreateRecord).last()).contains("reply"));
     ASSERT_EQ(posting.errors().size(), 1);
     EXPECT_TRUE(posting.errors()[0].startsWith("Error: Bluesky.Reply | "));
+}
+
+// A host setting that is not a host name: the destination stays on, and
+// each report fails with one line that says why.
+TEST(BlueskyDestination, AnUnusableHostSettingFailsEachReportWithALine) {
+    ApiStandin standin(blueskyOptions());
+    BlueskyAccount account = accountOf(standin);
+    account.endpoint.host = QStringLiteral("https://") + account.endpoint.host;
+    Posting posting(account);
+    EXPECT_TRUE(posting.destination.takes(eew(1, {})));
+    for (quint64 n : {1, 2})
+        EXPECT_FALSE(posting.post(eew(n, QStringLiteral("本文"))).ok);
+    EXPECT_EQ(posting.told(), QStringList(2, QStringLiteral("Error: Bluesky.CreateRecord | ") +
+                                                 LogMessage::BadHost));
+    EXPECT_TRUE(standin.requests().isEmpty());
 }
 
 } // namespace

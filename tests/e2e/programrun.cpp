@@ -17,6 +17,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 QString BinaryPath(const char *relative) {
     return QStringLiteral(ZENTREL_BINARY_DIR "/") + QString::fromLatin1(relative);
 }

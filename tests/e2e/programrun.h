@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 class ApiStandin;
 
@@ -60,3 +61,6 @@ private:
 };
 
 QString BinaryPath(const char *relative);
+
+// Polls condition until it holds or timeoutMs have passed; whether it holds.
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs);

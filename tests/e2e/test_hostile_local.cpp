@@ -26,14 +26,7 @@ namespace {
 const QString SharedListPath = QStringLiteral("/dev/shm/8C841548-1936-4281-BA7E-23093C290879");
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return WaitUntil(condition, timeoutMs);
 }
 
 // Ends zentrel with SIGTERM, as a session's end does; its exit code, or -1

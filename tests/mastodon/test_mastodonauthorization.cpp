@@ -54,13 +54,14 @@ TEST(MastodonAuthorization, ConnectsPostsAndRevokes) {
     account.clientSecret = authorization.clientSecret();
     account.accessToken = authorization.accessToken();
     CollectedReports reports;
-    EXPECT_TRUE(
-        MastodonClient(account).post(EewReport(1, QStringLiteral("連携後")), reports.sink()).ok);
+    EXPECT_TRUE(MastodonClient(account)
+                    .post(EewReport(1, QStringLiteral("連携後")), {}, reports.sink())
+                    .ok);
 
     const AuthStep revoked = authorization.revoke(account);
     EXPECT_TRUE(revoked.ok) << revoked.error.toStdString();
-    const PostOutcome afterRevoke =
-        MastodonClient(account).post(EewReport(2, QStringLiteral("解除後"), "2"), reports.sink());
+    const PostOutcome afterRevoke = MastodonClient(account).post(
+        EewReport(2, QStringLiteral("解除後"), "2"), {}, reports.sink());
     EXPECT_FALSE(afterRevoke.ok);
     EXPECT_TRUE(afterRevoke.message.contains(QStringLiteral("401")));
 

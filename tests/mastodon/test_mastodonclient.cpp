@@ -2,12 +2,14 @@
 // instance's limit, faults and retries, replies.
 #include "mastodon/mastodonclient.h"
 
+#include "common/logplaces.h"
 #include "mastodon/mastodontextlength.h"
 #include "mastodonfixture.h"
 #include "support/tempappdir.h"
 
 #include <QJsonArray>
 #include <QList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,18 +31,26 @@ QJsonObject jsonOf(const QJsonObject &record) {
     return record.value(QStringLiteral("json")).toObject();
 }
 
+// Asks the instance's limits, as the destination's warm-up does, and waits
+// for the answer.
+bool knowsTheInstance(MastodonClient &client) {
+    client.warmUp();
+    return QTest::qWaitFor([&] { return client.instanceFigures().known; }, 10000);
+}
+
 TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
     TempAppDir appDir;
     const QString picture = WritePicture(appDir.path());
     MastodonStandin instance({QStringLiteral("processing_polls=2")});
     MastodonClient client(instance.account());
+    ASSERT_TRUE(knowsTheInstance(client));
     CollectedReports reports;
 
     Report textOnly = EewReport(1, QStringLiteral("緊急地震速報 第1報 https://example.jp/map"));
-    const PostOutcome first = client.post(textOnly, reports.sink());
+    const PostOutcome first = client.post(textOnly, {}, reports.sink());
     Report withPicture = EewReport(2, QStringLiteral("緊急地震速報 第2報"), QStringLiteral("2"));
     withPicture.picture = picture;
-    const PostOutcome second = client.post(withPicture, reports.sink());
+    const PostOutcome second = client.post(withPicture, {}, reports.sink());
 
     ASSERT_TRUE(first.ok) << first.message.toStdString();
     ASSERT_TRUE(second.ok) << second.message.toStdString();
@@ -162,14 +172,14 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
         SCOPED_TRACE(c.name);
         MastodonStandin instance(c.serviceOptions, 10);
         MastodonClient client(instance.account(c.timeoutMs));
-        client.characterLimit();
+        ASSERT_TRUE(knowsTheInstance(client));
         instance.standin().queueFaults(c.faults);
         Report report = EewReport(1, QStringLiteral("緊急地震速報"));
         if (c.withPicture)
             report.picture = picture;
         CollectedReports reports;
 
-        const PostOutcome outcome = client.post(report, reports.sink());
+        const PostOutcome outcome = client.post(report, {}, reports.sink());
 
         EXPECT_EQ(outcome.ok, c.ok) << outcome.message.toStdString();
         EXPECT_EQ(instance.requests(StatusPath).size(), c.statusRequests);
@@ -193,11 +203,13 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
 TEST(MastodonClient, TooManyRequestsIsReportedWithTheWaitTheInstanceAskedFor) {
     MastodonStandin instance({QStringLiteral("rate_limit_reset_seconds=120")});
     MastodonClient client(instance.account());
-    client.characterLimit();
+    ASSERT_TRUE(knowsTheInstance(client));
     instance.standin().queueFaults({QStringLiteral("status:429")});
     CollectedReports reports;
+    Report report = EewReport(1, QStringLiteral("x"));
+    report.staleAfterMs = 600000; // longer than the wait asked for
 
-    const PostOutcome outcome = client.post(EewReport(1, QStringLiteral("x")), reports.sink());
+    const PostOutcome outcome = client.post(report, {}, reports.sink());
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_GT(outcome.retryAfterMs, 100000);
@@ -211,16 +223,18 @@ TEST(MastodonClient, TooManyRequestsIsReportedWithTheWaitTheInstanceAskedFor) {
 TEST(MastodonClient, CutsATextOverTheInstancesLimitAndSaysSo) {
     MastodonStandin instance({QStringLiteral("max_characters=40")});
     MastodonClient client(instance.account());
+    ASSERT_TRUE(knowsTheInstance(client));
     CollectedReports reports;
     const QString text = QStringLiteral(
         "【緊急地震速報】石川県能登地方で地震 最大震度７ 強い揺れに警戒 https://a.jp/m");
 
-    const PostOutcome cut = client.post(EewReport(1, text), reports.sink());
-    const PostOutcome fits = client.post(EewReport(2, QStringLiteral("短い"), "2"), reports.sink());
+    const PostOutcome cut = client.post(EewReport(1, text), {}, reports.sink());
+    const PostOutcome fits =
+        client.post(EewReport(2, QStringLiteral("短い"), "2"), {}, reports.sink());
 
     ASSERT_TRUE(cut.ok) << cut.message.toStdString();
     ASSERT_TRUE(fits.ok);
-    EXPECT_EQ(client.characterLimit(), 40);
+    EXPECT_EQ(client.instanceFigures().characterLimit, 40);
     EXPECT_EQ(instance.requests(QStringLiteral("/api/v2/instance")).size(), 1) << "asked once";
     const QString posted =
         jsonOf(instance.requests(StatusPath)[0]).value(QStringLiteral("status")).toString();
@@ -235,13 +249,13 @@ TEST(MastodonClient, RepliesAndPostsOnItsOwnWhenTheReplyIsRefused) {
     MastodonClient client(instance.account());
     CollectedReports reports;
 
-    const PostOutcome root = client.post(EewReport(1, QStringLiteral("第1報")), reports.sink());
+    const PostOutcome root = client.post(EewReport(1, QStringLiteral("第1報")), {}, reports.sink());
     Report reply = EewReport(2, QStringLiteral("第2報"), "2");
     reply.replyTo = reply.threadRoot = root.postId;
-    const PostOutcome answered = client.post(reply, reports.sink());
+    const PostOutcome answered = client.post(reply, {}, reports.sink());
     Report orphan = EewReport(3, QStringLiteral("第3報"), "3");
     orphan.replyTo = orphan.threadRoot = QStringLiteral("999");
-    const PostOutcome alone = client.post(orphan, reports.sink());
+    const PostOutcome alone = client.post(orphan, {}, reports.sink());
 
     ASSERT_TRUE(root.ok);
     EXPECT_TRUE(answered.ok);
@@ -265,16 +279,16 @@ TEST(MastodonClient, OneReportIsOnePostHoweverOftenItIsSent) {
     CollectedReports reports;
     const Report report = EewReport(1, QStringLiteral("緊急地震速報 第1報"));
     // Two clients, as after a new account setting: the key still matches.
-    const PostOutcome first = MastodonClient(instance.account()).post(report, reports.sink());
-    const PostOutcome again = MastodonClient(instance.account()).post(report, reports.sink());
+    const PostOutcome first = MastodonClient(instance.account()).post(report, {}, reports.sink());
+    const PostOutcome again = MastodonClient(instance.account()).post(report, {}, reports.sink());
     Report manual;
     manual.kind = ReportKind::Manual;
     manual.text = QStringLiteral("テスト投稿");
     manual.sequence = 2;
     MastodonClient client(instance.account());
-    const PostOutcome manual1 = client.post(manual, reports.sink());
+    const PostOutcome manual1 = client.post(manual, {}, reports.sink());
     manual.sequence = 3;
-    const PostOutcome manual2 = client.post(manual, reports.sink());
+    const PostOutcome manual2 = client.post(manual, {}, reports.sink());
 
     EXPECT_TRUE(first.ok && again.ok && manual1.ok && manual2.ok);
     EXPECT_EQ(again.postId, first.postId);
@@ -289,10 +303,208 @@ TEST(MastodonClient, WithoutATokenNothingIsSent) {
     MastodonClient client(account);
     CollectedReports reports;
 
-    const PostOutcome outcome = client.post(EewReport(1, QStringLiteral("x")), reports.sink());
+    const PostOutcome outcome = client.post(EewReport(1, QStringLiteral("x")), {}, reports.sink());
 
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(reports.places(), QStringList{ErrorPost});
+    EXPECT_TRUE(instance.requests().isEmpty());
+}
+
+// ---- A broken or hostile instance ---------------------------------------------
+
+// The figures an instance gives are kept within sane ranges: ten million
+// characters for a URL, or INT_MAX, neither exhausts memory nor slows the
+// cut, and a limit of one posts nothing rather than a lone "…". Ids given as
+// numbers are taken to the last digit.
+TEST(MastodonClient, TheInstancesFiguresAndIdsAreTakenWithinReason) {
+    const QString withUrl = QStringLiteral("震度５強 https://example.jp/map/20240101");
+    struct Case {
+        const char *name;
+        QStringList serviceOptions;
+        bool ok;
+        int statusRequests;
+        QStringList places;
+        QString posted; // the status's text, when one was sent
+    };
+    for (const Case &c : {
+             Case{"a URL of ten million characters",
+                  {QStringLiteral("characters_reserved_per_url=10000000")},
+                  true,
+                  1,
+                  {ErrorPost, InfoPost},
+                  QStringLiteral("震度５強 https:/…")},
+             Case{"INT_MAX for both figures",
+                  {QStringLiteral("characters_reserved_per_url=2147483647"),
+                   QStringLiteral("max_characters=2147483647")},
+                  true,
+                  1,
+                  {InfoPost},
+                  withUrl},
+             Case{"a limit of one character",
+                  {QStringLiteral("max_characters=1")},
+                  false,
+                  0,
+                  {ErrorPost},
+                  {}},
+             Case{
+                 "ids as numbers", {QStringLiteral("numeric_ids=1")}, true, 1, {InfoPost}, withUrl},
+         }) {
+        SCOPED_TRACE(c.name);
+        MastodonStandin instance(c.serviceOptions);
+        MastodonClient client(instance.account());
+        ASSERT_TRUE(knowsTheInstance(client));
+        CollectedReports reports;
+
+        const PostOutcome outcome = client.post(EewReport(1, withUrl), {}, reports.sink());
+
+        EXPECT_EQ(outcome.ok, c.ok) << outcome.message.toStdString();
+        EXPECT_EQ(reports.places(), c.places);
+        const QList<QJsonObject> statuses = instance.requests(StatusPath);
+        ASSERT_EQ(statuses.size(), c.statusRequests);
+        if (c.ok) {
+            EXPECT_EQ(jsonOf(statuses[0]).value(QStringLiteral("status")).toString(), c.posted);
+            EXPECT_EQ(outcome.postId, statuses[0].value(QStringLiteral("created")).toString());
+        } else {
+            EXPECT_EQ(reports.items[0].second,
+                      QStringLiteral("the instance's limit of 1 characters leaves nothing of "
+                                     "the text; nothing was posted: EEW 20240101161010 第1報"));
+        }
+    }
+}
+
+// The instance's limits are asked beside the posts: a hung /api/v2/instance
+// delays none (the post below has less time than the question may take), a
+// failed question is asked again only after a wait, and the post goes with
+// the last known figures meanwhile.
+TEST(MastodonClient, AHungInstanceDelaysNoPostAndIsAskedAgainLater) {
+    MastodonStandin instance({QStringLiteral("instance_stall_seconds=6")});
+    MastodonLimitsTiming timing;
+    timing.timeoutMs = 20000;
+    MastodonClient patient(instance.account(), timing);
+    patient.warmUp();
+    CollectedReports reports;
+    const PostOutcome posted = patient.post(EewReport(1, QStringLiteral("第1報")),
+                                            ExchangeBudget::within(4000), reports.sink());
+    EXPECT_TRUE(posted.ok) << posted.message.toStdString();
+    EXPECT_FALSE(patient.instanceFigures().known);
+
+    timing.timeoutMs = 300;
+    timing.firstRetryMs = 3000;
+    MastodonClient client(instance.account(), timing);
+    client.warmUp(); // asks, and gives up after 0.3 s
+    QTest::qWait(1000);
+    EXPECT_TRUE(client.post(EewReport(2, QStringLiteral("第2報"), "2"), {}, reports.sink()).ok);
+    QTest::qWait(4000); // past the wait after the failure
+    EXPECT_TRUE(client.post(EewReport(3, QStringLiteral("第3報"), "3"), {}, reports.sink()).ok);
+    const auto asked = [&] { return instance.requests(QStringLiteral("/api/v2/instance")).size(); };
+    // Each question is recorded once the instance answers it, 6 s late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked() == 3; }, 20000)) << asked();
+    QTest::qWait(500);
+    EXPECT_EQ(asked(), 3) << "the patient client, then the other twice";
+    EXPECT_EQ(client.instanceFigures().characterLimit, 500);
+}
+
+// One deadline covers every step of a report: waiting for the picture to be
+// processed, a slow server, the retries. Once it has passed nothing more is
+// sent and the report fails saying why.
+TEST(MastodonClient, OneDeadlineCoversEveryStepOfAReport) {
+    const QString tooOld = QStringLiteral("Given up: the report's age limit was reached.");
+    struct Case {
+        const char *name;
+        QStringList serviceOptions;
+        QStringList faults;
+        bool withPicture;
+        qint64 budgetMs;
+        int statusRequests;
+        QStringList places;
+    };
+    TempAppDir appDir;
+    const QString picture = WritePicture(appDir.path());
+    for (const Case &c : {
+             Case{"a picture never processed",
+                  {QStringLiteral("processing_polls=100000")},
+                  {},
+                  true,
+                  3000,
+                  0,
+                  {ErrorMedia, ErrorPost}},
+             Case{"a stalled status", {}, {QStringLiteral("stall")}, false, 3000, 1, {ErrorPost}},
+             Case{"a 503, then a stalled retry",
+                  {},
+                  {QStringLiteral("status:503"), QStringLiteral("stall")},
+                  false,
+                  4000,
+                  2,
+                  {ErrorPost}},
+         }) {
+        SCOPED_TRACE(c.name);
+        MastodonStandin instance(c.serviceOptions, 30);
+        MastodonClient client(instance.account());
+        ASSERT_TRUE(knowsTheInstance(client));
+        instance.standin().queueFaults(c.faults);
+        Report report = EewReport(1, QStringLiteral("緊急地震速報"));
+        if (c.withPicture)
+            report.picture = picture;
+        CollectedReports reports;
+
+        const PostOutcome outcome =
+            client.post(report, ExchangeBudget::within(c.budgetMs), reports.sink());
+
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(outcome.message.startsWith(tooOld)) << outcome.message.toStdString();
+        EXPECT_EQ(reports.places(), c.places);
+        EXPECT_EQ(instance.requests(StatusPath).size(), c.statusRequests);
+        EXPECT_EQ(instance.statusesMade(), 0);
+    }
+}
+
+// However long a 429 asks to wait, the wait kept ends with the report's age
+// limit (a few minutes for a manual post), and the line says both.
+TEST(MastodonClient, AnAbsurdWaitAskedByA429IsShortenedAndSaidSo) {
+    struct Case {
+        const char *fault;
+        bool manual;
+        qint64 keptMs;
+    };
+    for (const Case &c : {
+             Case{"ratelimit:Retry-After=1000000000000", false, 30000},
+             Case{"ratelimit:Retry-After=Fri, 31 Dec 9999 23:59:59 GMT", false, 30000},
+             Case{"ratelimit:X-RateLimit-Reset=9999-12-31T23:59:59.000Z", true, 300000},
+         }) {
+        SCOPED_TRACE(c.fault);
+        MastodonStandin instance;
+        MastodonClient client(instance.account());
+        ASSERT_TRUE(knowsTheInstance(client));
+        instance.standin().queueFaults({QString::fromLatin1(c.fault)});
+        Report report = EewReport(1, QStringLiteral("x"));
+        report.kind = c.manual ? ReportKind::Manual : ReportKind::Eew;
+        report.staleAfterMs = c.manual ? -1 : 30000;
+        CollectedReports reports;
+
+        const PostOutcome outcome = client.post(report, {}, reports.sink());
+
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.retryAfterMs, c.keptMs);
+        EXPECT_TRUE(outcome.message.endsWith(
+            QStringLiteral("秒は長すぎるため%1秒に縮めます)").arg(c.keptMs / 1000)))
+            << outcome.message.toStdString();
+        EXPECT_EQ(reports.places(), QStringList{ErrorPost});
+    }
+}
+
+// A host setting that is not a host name posts nothing and says so, once.
+TEST(MastodonClient, AnUnusableHostSettingFailsEachReportWithALine) {
+    MastodonStandin instance;
+    MastodonAccount account = instance.account();
+    account.endpoint.host = QStringLiteral("https://") + account.endpoint.host;
+    MastodonClient client(account);
+    CollectedReports reports;
+
+    const PostOutcome outcome = client.post(EewReport(1, QStringLiteral("x")), {}, reports.sink());
+
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(reports.items.size(), 1);
+    EXPECT_EQ(reports.items[0], (QPair<QString, QString>{ErrorPost, LogMessage::BadHost}));
     EXPECT_TRUE(instance.requests().isEmpty());
 }
 

@@ -44,7 +44,7 @@ protected:
         r.picture = path;
         QStringList reports;
         const PostOutcome outcome = MisskeyClient(a).post(
-            r, [&](const QString &t1, const QString &t2) { reports << t1 + t2; });
+            r, {}, [&](const QString &t1, const QString &t2) { reports << t1 + t2; });
         return outcome.ok && reports.size() == 1;
     }
 

@@ -28,7 +28,7 @@ protected:
 
     PostOutcome post(const MisskeyAccount &account, const Report &report) {
         MisskeyClient client(account);
-        return client.post(report, [this](const QString &t1, const QString &t2) {
+        return client.post(report, {}, [this](const QString &t1, const QString &t2) {
             reports << t1 + QLatin1Char('|') + t2;
         });
     }
@@ -132,6 +132,11 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
          "429 RATE_LIMIT_EXCEEDED: Rate limit exceeded. Please try again later. "
          "(the server asks to wait 2 s)",
          2000},
+        // However long a server asks to wait, the wait kept ends with the age limit.
+        {"ratelimit:Retry-After=1000000000000",
+         "(the server asks to wait 1000000000000 s) "
+         "(待機の指示 1000000000000秒は長すぎるため60秒に縮めます)",
+         60000},
         {"status:500", "500 INTERNAL_ERROR", 0},
         {"status:503", "503 INTERNAL_ERROR", 0},
         {"drop", "", 0},
@@ -148,7 +153,7 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
 
         EXPECT_FALSE(outcome.ok);
         EXPECT_TRUE(outcome.postId.isEmpty());
-        EXPECT_TRUE(outcome.message.contains(QLatin1String(c.messageHas)))
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.messageHas)))
             << outcome.message.toStdString();
         EXPECT_FALSE(outcome.message.isEmpty());
         EXPECT_EQ(outcome.retryAfterMs, c.retryAfterMs);
@@ -299,9 +304,38 @@ TEST_F(MisskeyClientTest, TheAccessLogShowsNoToken) {
     EXPECT_FALSE(log.contains(Token));
 }
 
+TEST_F(MisskeyClientTest, AnUnusableHostSettingFailsEachReportWithALine) {
+    MisskeyAccount a = account(standin);
+    a.endpoint.host = standin.host() + QStringLiteral("/api");
+    const PostOutcome outcome = post(a, report(QStringLiteral("震度3")));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(reports, QStringList{CreateNoteError + LogMessage::BadHost});
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+// Note ids sent as numbers, beyond a double's exact range, are the post's id
+// to the last digit: the post was made, and a later report can answer it.
+class NumericIdTest : public MisskeyClientTest {
+protected:
+    NumericIdTest() : MisskeyClientTest({QStringLiteral("numeric_ids=1")}) {}
+};
+
+TEST_F(NumericIdTest, ANoteIdGivenAsANumberIsThePostsId) {
+    const PostOutcome first = post(report(QStringLiteral("第1報")));
+    Report later = report(QStringLiteral("第2報"));
+    later.replyTo = first.postId;
+    const PostOutcome second = post(later);
+
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(first.postId, QStringLiteral("9100000000000000001"));
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(json(noteRequest()).value(QStringLiteral("replyId")).toString(), first.postId);
+    EXPECT_EQ(reports, (QStringList{CreateNoteOk, CreateNoteOk})) << "the reply was taken";
+}
+
 class MisskeyDestinationTest : public MisskeyClientTest {};
 
-TEST_F(MisskeyDestinationTest, TakesEveryReportWhileOnAndConnected) {
+TEST_F(MisskeyDestinationTest, TakesEveryReportWhileOnWithAToken) {
     struct Case {
         const char *name;
         bool enabled;
@@ -313,8 +347,9 @@ TEST_F(MisskeyDestinationTest, TakesEveryReportWhileOnAndConnected) {
         {"on and connected", true, QStringLiteral("misskey.example"), Token, true},
         {"off", false, QStringLiteral("misskey.example"), Token, false},
         {"no token", true, QStringLiteral("misskey.example"), {}, false},
-        {"no host", true, {}, Token, false},
-        {"a host with a path", true, QStringLiteral("misskey.example/api"), Token, false},
+        // An unusable host fails each report with a line instead of silence.
+        {"no host", true, {}, Token, true},
+        {"a host with a path", true, QStringLiteral("misskey.example/api"), Token, true},
     };
     MisskeyDestination destination(MisskeyAccount{});
     for (const Case &c : cases) {

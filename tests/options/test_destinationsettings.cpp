@@ -114,6 +114,12 @@ TEST(DestinationStatusTest, TheStateAndLastPostColumns) {
          "連携済み: @zentrel (オフ)",
          "12:00:03 失敗: HTTP 503"},
         {{true, {}, true, {}, false, {}}, "連携済み", "-"},
+        {{true, QStringLiteral("@zentrel"), true, {}, false, {}, true},
+         "連携済み: @zentrel (サーバの指定が不正なため投稿できません)",
+         "-"},
+        {{true, QStringLiteral("@zentrel"), false, {}, false, {}, true},
+         "連携済み: @zentrel (オフ)",
+         "-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.connection);

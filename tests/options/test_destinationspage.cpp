@@ -6,11 +6,13 @@
 #include "optionswindowfixture.h"
 
 #include "common/cipher.h"
+#include "common/logplaces.h"
 #include "compose/defaults.h"
 #include "options/destinationsettings.h"
 #include "support/apistandin.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -142,6 +144,14 @@ protected:
     }
     QStringList resultLines(const QString &destination) const {
         return panelLines().filter(QStringLiteral(" - ") + destination + QStringLiteral(": "));
+    }
+    // Each client of a connected Mastodon account asks the instance's
+    // limits once, as it warms up.
+    qsizetype instanceQuestions() const {
+        qsizetype asked = 0;
+        for (const QJsonObject &r : mastodon.requests())
+            asked += path(r) == QStringLiteral("/api/v2/instance") ? 1 : 0;
+        return asked;
     }
     DestinationSettings onDisk() const {
         return ReadDestinationSettings(IniFile(appDir.file(QStringLiteral("Zentrel.ini"))));
@@ -460,6 +470,89 @@ TEST_F(DestinationsPageTest, ConnectedAccountsAreThereAfterARestart) {
     EXPECT_TRUE(text("MisskeyAccessToken").isEmpty());
 }
 
+// ---- Changes while a post waits, and a host that cannot be used ----------------------
+
+class SlowMastodonTest : public DestinationsPageTest {
+protected:
+    SlowMastodonTest() { timeoutMs = 3000; }
+    QStringList visibilitiesPosted() const {
+        QStringList shown;
+        for (const QJsonObject &r : mastodon.requests()) {
+            if (path(r) == QStringLiteral("/api/v1/statuses") &&
+                r[QStringLiteral("answer")].toInt() == 200)
+                shown << r[QStringLiteral("visibility")].toString();
+        }
+        return shown;
+    }
+};
+
+// 公開範囲 changed and 投稿する unticked and ticked again while a test post
+// waits for a stalled instance used to destroy the client inside that wait
+// (a crash). The changes now take effect with the next post.
+TEST_F(SlowMastodonTest, SettingsChangedWhileATestPostWaitsTakeEffectAfterIt) {
+    create();
+    connectMastodon();
+    clickOn(QStringLiteral("Mastodon"), "OnBox");
+    // Each new setting's client asks the instance's limits first.
+    ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 2; }));
+    mastodon.queueFaults({QStringLiteral("stall")});
+    clickOn(QStringLiteral("Mastodon"), "TestPostButton");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject &r : mastodon.requests())
+            if (r[QStringLiteral("fault")].toString() == QStringLiteral("stall"))
+                return true;
+        return false;
+    }));
+
+    auto *visibility = find<QComboBox>("MastodonVisibility");
+    ASSERT_TRUE(visibility);
+    visibility->setCurrentText(QStringLiteral("unlisted"));
+    clickOn(QStringLiteral("Mastodon"), "OnBox");
+    clickOn(QStringLiteral("Mastodon"), "OnBox");
+    ASSERT_TRUE(waitForPosts(4 * timeoutMs + 10000));
+    EXPECT_TRUE(lastPostOf(QStringLiteral("Mastodon")).endsWith(QStringLiteral(" OK")))
+        << lastPostOf(QStringLiteral("Mastodon")).toStdString();
+    clickOn(QStringLiteral("Mastodon"), "TestPostButton");
+    ASSERT_TRUE(waitForPosts());
+
+    EXPECT_EQ(visibilitiesPosted(), (QStringList{"public", "unlisted"}));
+    EXPECT_TRUE(appDir.errorLogLines().isEmpty())
+        << appDir.errorLogLines().join('\n').toStdString();
+}
+
+// A host setting that cannot be used (edited by hand) posts nothing, but
+// not in silence: the row says why, and each post gives one error line.
+TEST_F(DestinationsPageTest, AnUnusableHostIsShownInTheRowAndEachPostSaysWhyItFailed) {
+    create();
+    connectMastodon();
+    clickOn(QStringLiteral("Mastodon"), "OnBox");
+    destroy();
+    QString settings = settingsText();
+    ASSERT_TRUE(settings.contains(QStringLiteral("Host=") + mastodon.host()));
+    settings.replace(QStringLiteral("Host=") + mastodon.host(),
+                     QStringLiteral("Host=https://") + mastodon.host());
+    writeSettings(settings.toUtf8());
+    create();
+
+    EXPECT_EQ(stateOf(QStringLiteral("Mastodon")),
+              QStringLiteral("連携済み: ") + QString::fromUtf8(MastodonAccount) +
+                  QStringLiteral(" (サーバの指定が不正なため投稿できません)"));
+    const qsizetype requestsBefore = mastodon.requests().size();
+    for (int post = 1; post <= 2; ++post) {
+        clickOn(QStringLiteral("Mastodon"), "TestPostButton");
+        ASSERT_TRUE(waitUntil([&] { return appDir.errorLogLines().size() == post; }));
+        ASSERT_TRUE(waitForPosts());
+    }
+    const QStringList errors = appDir.errorLogLines();
+    ASSERT_EQ(errors.size(), 2);
+    for (const QString &error : errors)
+        EXPECT_TRUE(error.endsWith(QStringLiteral("-Mastodon.PostStatus:") + LogMessage::BadHost))
+            << error.toStdString();
+    EXPECT_TRUE(lastPostOf(QStringLiteral("Mastodon"))
+                    .endsWith(QStringLiteral(" 失敗: ") + LogMessage::BadHost));
+    EXPECT_EQ(mastodon.requests().size(), requestsBefore);
+}
+
 // ---- One destination stalled ----------------------------------------------------------
 
 class StalledDestinationTest : public DestinationsPageTest {
@@ -509,6 +602,8 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     createWithTwitter();
     connectAll();
     ASSERT_EQ(stateOf(QStringLiteral("Twitter")), QStringLiteral("連携済み"));
+    // The stall is for the status: the instance's limits were asked beside it.
+    ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 2; }));
     mastodon.queueFaults({QStringLiteral("stall")});
     form->enqueueRecord(EEWSampleRecord());
 
@@ -516,9 +611,9 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
         return postsOn(misskey).made.size() == 1 && postsOn(bluesky).made.size() == 1 &&
                madeTweet(twitter);
     }));
-    // Mastodon's first call still waits for its answer meanwhile.
+    // Mastodon's status still waits for its answer meanwhile.
     ASSERT_TRUE(waitUntil([&] { return stalled(mastodon); }));
-    EXPECT_TRUE(postsOn(mastodon).asked.isEmpty());
+    EXPECT_TRUE(postsOn(mastodon).made.isEmpty());
     EXPECT_TRUE(resultLines(QStringLiteral("Mastodon")).isEmpty());
     EXPECT_EQ(lastPostOf(QStringLiteral("Mastodon")), QStringLiteral("-"));
 

@@ -24,6 +24,7 @@ public:
         else
             QTimer::singleShot(0, this, [this, report] { answer(report); });
     }
+    void stopPosting(qint64) override { stopCalls++; }
     void shutDown() override { shutDownCalls++; }
 
     // Answers the oldest report it holds.
@@ -45,6 +46,7 @@ public:
     // The texts whose post fails; the others succeed.
     QStringList failing;
     int shutDownCalls = 0;
+    int stopCalls = 0;
     QList<Report> received;
 
 private:

@@ -217,4 +217,44 @@ TEST_F(PostingEngineTest, ShutDownDropsWhatWaitsAndTakesNothingMore) {
     EXPECT_EQ(engine->queuedRecordCount(), 0);
 }
 
+// Closing stops at once: the record lines and reports that wait are
+// dropped with a line each, the post under way is left to end, and the
+// destinations are told to end their waits.
+TEST(PostingEngineStop, DropsWhatWaitsWithOneLineEachAndLeavesThePostUnderWayToEnd) {
+    TempAppDir appDir;
+    PostingEnvironment env;
+    env.appDir = appDir.path();
+    env.paceMs = 60000;
+    env.closeGraceMs = 1234;
+    PostingEngine engine(std::move(env));
+    PostingSettings s;
+    s.kmm.enabled = true;
+    s.kmm.entries = {QStringLiteral("報番号")};
+    engine.setSettings(s);
+    auto *d = new ScriptedDestination(QStringLiteral("A"), true);
+    engine.addDestination(d);
+    engine.enqueue(kmmRecord(1));               // handed on at once, held by A
+    engine.enqueue(kmmRecord(2));               // waits for the pace
+    engine.postManual(QStringLiteral("typed")); // waits behind report 1 on A
+
+    engine.stop();
+    EXPECT_TRUE(engine.busy()) << "the post under way still ends";
+    d->release();
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(engine.busy());
+    EXPECT_EQ(d->texts(), QStringList{"第1報"});
+    EXPECT_EQ(d->stopCalls, 1);
+    EXPECT_EQ(engine.queuedRecordCount(), 0);
+    const QStringList errors = appDir.errorLogLines();
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].endsWith(
+        QStringLiteral("-Posting.Queue:終了したため処理しません: 5,20150101000000,2")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].endsWith(QStringLiteral("-Posting.A:終了したため送信しません: 手動投稿")))
+        << errors[1].toStdString();
+    engine.enqueue(kmmRecord(3));
+    EXPECT_EQ(engine.queuedRecordCount(), 0);
+}
+
 } // namespace

@@ -131,4 +131,38 @@ TEST(TwitterDestination, TakesReportsFromVorlaneOnlyWhenAuthorizedAtStart) {
     EXPECT_FALSE(later.takes(manual));
 }
 
+// The report's age limit covers the whole post: a v2 post whose picture went
+// up and whose tweet then meets a stalled server ends when the report is too
+// old, not a whole time-out later.
+TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
+    TempAppDir appDir;
+    const QString picture = appDir.file(QStringLiteral("Img0001.png"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(2000, 'p'));
+    file.close();
+    ApiStandin standin;
+    TwitterDestination destination(accountFor(standin, TwitterApi::V2), true);
+    QSignalSpy done(&destination, &Destination::finished);
+    QSignalSpy reports(&destination, &Destination::clientReport);
+    // A first post, so that the one below spends its time on the server alone.
+    destination.post(report(1, QStringLiteral("第1報")));
+    ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 15000));
+    standin.queueFaults({QStringLiteral("pass"), QStringLiteral("stall")});
+    Report late = report(2, QStringLiteral("第2報"), picture);
+    late.msUntilStale = 3000;
+
+    destination.post(late);
+    ASSERT_TRUE(waitFor([&] { return done.size() == 2; }, 15000));
+
+    EXPECT_FALSE(done[1][1].value<PostOutcome>().ok);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[1][1].toString(),
+              QStringLiteral("Given up: the report's age limit was reached."));
+    QStringList paths;
+    for (const QJsonObject &r : standin.requests())
+        paths << r[QStringLiteral("path")].toString();
+    EXPECT_EQ(paths, (QStringList{"/2/tweets", "/2/media/upload", "/2/tweets"}));
+}
+
 } // namespace

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int WaitMsecs = 10000;
@@ -165,6 +169,29 @@ TEST_F(WithSimulator, ReadsCommandsFromStandardInputAndRefusesBadOnes) {
     ASSERT_TRUE(waitFor([&] { return sim.state() == QProcess::NotRunning; }));
     EXPECT_EQ(sim.exitCode(), 2);
     EXPECT_EQ(frames.size(), 1u);
+}
+
+// A command FIFO: SIGTERM ends the wait for its writer, and the wait for the
+// next line of a writer that has fallen silent; the name goes with it.
+TEST_F(WithSimulator, ACommandFifoEndsOnSigtermWhileItWaitsForALine) {
+    const QString fifo = dir.filePath(QStringLiteral("commands"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    start({"--file", fifo}); // no writer yet
+    QTest::qWait(300);
+    sim.terminate();
+    ASSERT_TRUE(finished());
+    EXPECT_FALSE(nameExists());
+
+    start({"--file", fifo});
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "data\n", 5), 5);
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 1; }));
+    sim.terminate(); // the writer stays, silent
+    EXPECT_TRUE(finished());
+    EXPECT_FALSE(nameExists());
+    ::close(writer);
 }
 
 } // namespace

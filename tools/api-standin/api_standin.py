@@ -57,7 +57,21 @@ STATUS_FAULT = re.compile(r"^status:([1-5][0-9][0-9])$")
 
 
 def valid_fault(name):
-    return name in CONNECTION_FAULTS or name in REQUEST_FAULTS or bool(STATUS_FAULT.match(name))
+    return (name in CONNECTION_FAULTS or name in REQUEST_FAULTS or bool(STATUS_FAULT.match(name))
+            or rate_limit_fault(name) is not None)
+
+
+# --- a 429 that asks for any wait (hostile servers) ------------------------------
+# "ratelimit:NAME=VALUE" answers 429 with the service's error body and the one
+# header NAME: VALUE instead of its usual rate-limit headers, for example
+# "ratelimit:Retry-After=1000000000000" or "ratelimit:ratelimit-reset=99999999999".
+RATE_LIMIT_FAULT = re.compile(r"^ratelimit:([A-Za-z][A-Za-z0-9-]*)=([ -~]+)$")
+
+
+def rate_limit_fault(name):
+    """(header name, value) of a ratelimit fault; None for another name."""
+    match = RATE_LIMIT_FAULT.match(name)
+    return (match.group(1), match.group(2)) if match else None
 
 
 class FaultQueue:
@@ -524,6 +538,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         elif fault == "huge":
             self.close_connection = True
             self.huge()
+        elif rate_limit_fault(fault):
+            self.send_rate_limit(*rate_limit_fault(fault))
         else:
             code = int(STATUS_FAULT.match(fault).group(1))
             self.send_fault_status(code)
@@ -584,6 +600,15 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         else:
             content = twitter_error(130 if code == 503 else 131, "Fault requested by the test")
         self.send(code, content, headers)
+
+    def send_rate_limit(self, header, value):
+        """A 429 whose only word on the wait is header: value."""
+        if self.server.service is not None:
+            content, _ = self.server.service.fault_answer(429)
+        else:
+            content = {"title": "Too Many Requests", "detail": "Too Many Requests",
+                       "type": "about:blank", "status": 429}
+        self.send(429, content, [(header, value)])
 
     def send(self, code, content, headers=()):
         if isinstance(content, (dict, list)):

@@ -6,6 +6,9 @@ cancels) while the API stand-in, in turn, answers 200, 401, 500, stalls past
 the client's time-out, drops the connection, presents an untrusted
 certificate, drips its answer a byte at a time, redirects to another host and
 sends an answer of a gigabyte. Kinds and faults are cycled against each other.
+Beside it a hostile Mastodon instance takes the same records: it claims a URL
+counts INT_MAX characters and a status 80, and now and then answers 429 with
+a Retry-After of 10^12 seconds.
 
 Afterwards each record must be accounted for: posted once, or reported once in
 the error log with its place ("PostTweet", "PostTweet/Media") and the error's
@@ -39,6 +42,11 @@ STALLS = ("stall", "stall-connect", "drip")
 MAX_ANSWER_BYTES = 4 * 1024 * 1024
 # Faults after which no request reaches the stand-in.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
+
+# The hostile Mastodon instance: its figures, and the answers its requests
+# meet in turn once the soak begins.
+HOSTILE_MASTODON = {"characters_reserved_per_url": "2147483647", "max_characters": "80"}
+MASTODON_FAULTS = ("pass", "pass", "ratelimit:Retry-After=1000000000000")
 
 EPICENTRES = ("福島県沖", "石川県能登地方", "宮城県沖", "茨城県南部", "日向灘", "十勝沖")
 BASE_TIME = datetime.datetime(2024, 3, 1, 9, 0, 0)
@@ -159,7 +167,9 @@ class Observed:
     def __init__(self, rig, after_request):
         self.requests = rig.requests()[after_request:]
         self.updates = [r for r in self.requests if r["path"].startswith("/1.1/statuses/update")]
-        self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")]
+        # Mastodon's lines are accounted for apart (see MastodonWalk).
+        self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")
+                       if not is_mastodon_line(rest)]
         self.infos = [rest for _, rest in rig.log_lines("ZentrelInfo.log")
                       if rest.startswith("Info: PostTweet")]
 
@@ -242,6 +252,94 @@ class Walk:
         return left
 
 
+# ---- the hostile Mastodon instance -------------------------------------------------
+
+def is_mastodon_line(rest):
+    """Whether a log line (after its time stamp) is the Mastodon destination's."""
+    place = rest.partition(":")[0]
+    if place.startswith(("Info: ", "Error: ")):
+        place = place.partition(" ")[2]
+    return place.startswith("Mastodon.") or place == "Posting.Mastodon"
+
+
+def start_hostile_mastodon(rig):
+    rig.start_service("mastodon", options=HOSTILE_MASTODON)
+
+
+def queue_mastodon_faults(rig, count):
+    """Once the instance's limits were asked: the answers for the next requests."""
+    asked = wait_until(lambda: any(r["path"] == "/api/v2/instance"
+                                   for r in rig.service_requests("mastodon")), 30, step=0.1)
+    rig.queue_service_faults("mastodon", [MASTODON_FAULTS[n % len(MASTODON_FAULTS)]
+                                          for n in range(count)])
+    return asked
+
+
+class MastodonWalk:
+    """Each record reached Mastodon's destination and came out of it once: posted
+    (an info line), or failed (one error line: the status refused, or the report
+    given up); notes beside an outcome (a cut text, a picture left out) are no
+    outcome. Statuses keep the records' order and none was made twice."""
+
+    OUTCOME_PLACES = ("Mastodon.PostStatus", "Posting.Mastodon")
+    NOTES = ("the text is longer than the instance's limit",
+             "the picture could not be attached")
+
+    def __init__(self, rig):
+        self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")
+                       if is_mastodon_line(rest)]
+        self.posted = [rest for _, rest in rig.log_lines("ZentrelInfo.log")
+                       if rest.startswith("Info: Mastodon.PostStatus:")]
+        self.statuses = [r for r in rig.service_requests("mastodon") if r.get("created")]
+
+    def failures(self):
+        return [e for e in self.errors if e.partition(":")[0] in self.OUTCOME_PLACES
+                and not e.partition(":")[2].startswith(self.NOTES)]
+
+    def notes(self):
+        return [e for e in self.errors if e not in self.failures()]
+
+    def outcomes(self):
+        return len(self.posted) + len(self.failures())
+
+    def problems(self, records):
+        wrong = []
+        if self.outcomes() != len(records):
+            wrong.append("%d outcomes for %d records (%d posted, %d failed)"
+                         % (self.outcomes(), len(records), len(self.posted), len(self.failures())))
+        strange = [n for n in self.notes() if not n.partition(":")[2].startswith(self.NOTES)]
+        wrong += ["unexpected line: %s" % n for n in strange[:3]]
+        numbers = [int(m) for r in self.statuses for m in re.findall(r"第(\d+)報", r.get("status") or "")]
+        if numbers != sorted(set(numbers)):
+            wrong.append("statuses out of order or made twice: %s" % numbers)
+        if len(self.statuses) != len(self.posted):
+            wrong.append("%d statuses made, %d reported posted" % (len(self.statuses),
+                                                                  len(self.posted)))
+        # CR LF is one character to the instance.
+        too_long = [r.get("status") for r in self.statuses
+                    if len((r.get("status") or "").replace("\r\n", "\n"))
+                    > int(HOSTILE_MASTODON["max_characters"])]
+        wrong += ["a status over the instance's limit: %r" % shortened(t) for t in too_long[:2]]
+        return wrong
+
+
+def settings_problems(rig):
+    """What is wrong with Zentrel.ini at the end: the sections a run of the soak
+    writes, each key once, the token pair and Mastodon's account kept."""
+    text = rig.read_app_file("Zentrel.ini")
+    sections = re.findall(r"^\[([^\]\n]*)\]$", text, re.MULTILINE)
+    wrong = []
+    if sorted(sections) != sorted(set(sections)):
+        wrong.append("a section twice: %s" % sections)
+    unknown = set(sections) - {"MainForm", "Contents", "Mastodon", "Posting", "Twitter"}
+    if unknown:
+        wrong.append("sections nobody writes: %s" % sorted(unknown))
+    for expected in ("AccessToken=%s\n" % ACCESS_TOKEN, "[Mastodon]\nEnabled=1\n"):
+        if expected not in text:
+            wrong.append("%r is missing" % expected.strip())
+    return wrong
+
+
 # ---- the run ----------------------------------------------------------------------
 
 class Soak:
@@ -264,7 +362,8 @@ class Soak:
     # -- phases --
     def start(self):
         self.rig.start_standin()
-        self.rig.prepare_appdir(pictures=len(self.records) + 1)
+        start_hostile_mastodon(self.rig)
+        self.rig.prepare_appdir(pictures=len(self.records) + 1, services=("mastodon",))
         self.rig.start_zentrel()
         self.sim = self.rig.open_sim(stderr=open(self.sim_errors, "w"))
         # The start-up check reads the configuration 10 s after start; faults are
@@ -274,6 +373,8 @@ class Soak:
         self.check(seen, "start-up configuration read before the faults were queued")
         self.after_startup = len(self.rig.requests())
         self.rig.queue_faults(r.fault for r in self.records)
+        self.check(queue_mastodon_faults(self.rig, len(self.records) * 2),
+                   "Mastodon's limits asked before its faults were queued")
         self.take_resources("before")
 
     def take_resources(self, moment):
@@ -330,9 +431,9 @@ class Soak:
         self.sim.wait(10)
         self.check(status == 0, "closed through WM_LINK_CLOSE with exit status 0",
                    "still running" if status is None else "exit status %s" % status)
-        settings = self.rig.read_app_file("Zentrel.ini")
-        self.check("AccessToken=%s\n" % ACCESS_TOKEN in settings,
-                   "settings written at the end, token pair kept")
+        wrong = settings_problems(self.rig)
+        self.check(not wrong, "settings written at the end, unharmed, token pair and Mastodon "
+                   "kept", "; ".join(wrong))
 
     # -- evaluation --
     def evaluate(self, nxt, nxt_reported):
@@ -367,6 +468,12 @@ class Soak:
                    "; ".join("%s with headers %s" % (r["path"], [h[0] for h in r["headers"]])
                              for r in followed[:2]))
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
+                   "; ".join(wrong))
+        wait_until(lambda: MastodonWalk(self.rig).outcomes() > len(self.records), 30, step=0.1)
+        mastodon = MastodonWalk(self.rig)
+        wrong = mastodon.problems(self.records + [nxt])
+        self.check(not wrong, "every record posted to the hostile Mastodon or reported once, in "
+                   "order (%d posted, %d failed)" % (len(mastodon.posted), len(mastodon.failures())),
                    "; ".join(wrong))
         self.check_descriptors()
         self.check_stderr()

@@ -233,6 +233,13 @@ class Rig:
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
         urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
 
+    def queue_service_faults(self, service, faults):
+        """Faults for the next requests to a started Mastodon, Misskey or Bluesky stand-in."""
+        body = json.dumps(list(faults)).encode("utf-8")
+        port = self.services[service]["state"]["control_port"]
+        url = "http://127.0.0.1:%d/faults" % port
+        urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+
     def pending_faults(self):
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
         with urllib.request.urlopen(url, timeout=10) as answer:

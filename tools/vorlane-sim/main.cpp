@@ -1,6 +1,7 @@
 // vorlane-sim: a stand-in for Vorlane. It creates the shared list as its
 // writer, keeps it while it runs, carries out commands and removes the
 // mapping's name when it ends.
+#include "commandreader.h"
 #include "link/mmfilestringlist.h"
 #include "platform/messageserver.h"
 #include "platform/runtimedir.h"
@@ -13,8 +14,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include <fstream>
-#include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -84,13 +84,18 @@ bool parseOptions(const QStringList &args, Options &options, QString &error) {
     return ParseCommandArguments(args.mid(i), options.commands, error);
 }
 
-// Runs the commands of a file or of standard input, line by line as they come.
-bool runLines(std::istream &in, Simulator &simulator, QTextStream &err) {
-    std::string raw;
-    while (!StopRequested() && std::getline(in, raw)) {
+// Runs the commands of a file, a FIFO or standard input ("-"), line by line
+// as they come.
+bool runCommandFile(const QString &fileName, Simulator &simulator, QTextStream &err) {
+    CommandReader reader(fileName);
+    if (!reader.isOpen()) {
+        err << "cannot read " << fileName << Qt::endl;
+        return false;
+    }
+    while (const std::optional<std::string> raw = reader.next()) {
         SimCommand command;
         QString error;
-        if (!ParseCommandLine(QString::fromStdString(raw), command, error)) {
+        if (!ParseCommandLine(QString::fromStdString(*raw), command, error)) {
             if (!error.isEmpty()) {
                 err << error << Qt::endl;
                 return false;
@@ -103,17 +108,6 @@ bool runLines(std::istream &in, Simulator &simulator, QTextStream &err) {
     return true;
 }
 
-bool runCommandFile(const QString &fileName, Simulator &simulator, QTextStream &err) {
-    if (fileName == QLatin1String("-"))
-        return runLines(std::cin, simulator, err);
-    std::ifstream file(QFile::encodeName(fileName).toStdString());
-    if (!file) {
-        err << "cannot read " << fileName << Qt::endl;
-        return false;
-    }
-    return runLines(file, simulator, err);
-}
-
 bool runAll(const Options &options, Simulator &simulator, QTextStream &err) {
     for (const SimCommand &command : options.commands) {
         if (StopRequested())
@@ -124,7 +118,7 @@ bool runAll(const Options &options, Simulator &simulator, QTextStream &err) {
     if (!options.commandFile.isEmpty())
         return runCommandFile(options.commandFile, simulator, err);
     if (options.commands.empty())
-        return runLines(std::cin, simulator, err);
+        return runCommandFile(QStringLiteral("-"), simulator, err);
     return true;
 }
 

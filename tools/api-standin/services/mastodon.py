@@ -9,6 +9,10 @@ Loaded by api_standin.py with --service mastodon. Options (--service-option):
   lost_answers=N     the first N statuses created are answered 503 all the same, as a
                      proxy does when the instance answers too late
   rate_limit_reset_seconds=N  how far ahead a 429's X-RateLimit-Reset lies (default 300)
+  characters_reserved_per_url=N  what the instance says a URL counts (default 23); the
+                     statuses it takes are still checked with 23
+  instance_stall_seconds=N  /api/v2/instance answers only after N seconds (a hung instance)
+  numeric_ids=1      statuses and media carry their ids as JSON numbers, not strings
 """
 
 import datetime
@@ -18,6 +22,7 @@ import json
 import re
 import secrets
 import threading
+import time
 import unicodedata
 import urllib.parse
 
@@ -33,8 +38,9 @@ URL = re.compile(r"https?://[^\s]+")
 
 
 def mastodon_length(text):
-    """Characters as the instance counts them: grapheme clusters, every URL as 23."""
-    text = URL.sub("x" * URL_LENGTH, text)
+    """Characters as the instance counts them: grapheme clusters (CR LF is one),
+    every URL as 23."""
+    text = URL.sub("x" * URL_LENGTH, text).replace("\r\n", "\n")
     count = 0
     joined = False
     for char in text:
@@ -61,6 +67,7 @@ class Service:
         self.processing_polls = int(settings.get("processing_polls", "0"))
         self.lost_answers = int(settings.get("lost_answers", "0"))
         self.reset_seconds = int(settings.get("rate_limit_reset_seconds", "300"))
+        self.hostile = HostileInstance(settings)
         self._lock = threading.Lock()
         self.apps = {}  # client_id -> {secret, scopes, redirect_uris}
         self.codes = {}  # code -> {client_id, scopes, redirect_uri}
@@ -100,8 +107,11 @@ class Service:
             refused = self.check_token(request, scope)
             if refused:
                 return refused
+        if handler is Service.instance:
+            self.hostile.stall_instance()  # outside the lock: other requests go on
         with self._lock:
-            return handler(self, request, params)
+            status, content, headers = handler(self, request, params)
+        return status, self.hostile.shape(content), headers
 
     def params(self, request):
         """The request's parameters, from the query and a form, JSON or multipart body."""
@@ -223,7 +233,8 @@ class Service:
                      "configuration": {
                          "statuses": {"max_characters": self.max_characters,
                                       "max_media_attachments": 4,
-                                      "characters_reserved_per_url": URL_LENGTH},
+                                      "characters_reserved_per_url":
+                                          self.hostile.url_length(URL_LENGTH)},
                          "media_attachments": {"supported_mime_types": list(IMAGE_TYPES),
                                                "image_size_limit": IMAGE_SIZE_LIMIT}}}, []
 
@@ -312,6 +323,30 @@ class Service:
             self.lost_answers -= 1
             return 503, "<html><body><h1>503 Service Unavailable</h1></body></html>", []
         return 200, status, []
+
+
+class HostileInstance:
+    """The ways of a broken or hostile instance that its options ask for: absurd
+    figures, a hung /api/v2/instance, ids as numbers."""
+
+    def __init__(self, settings):
+        self.reserved_per_url = settings.get("characters_reserved_per_url")
+        self.stall_seconds = float(settings.get("instance_stall_seconds", "0"))
+        self.numeric_ids = settings.get("numeric_ids") == "1"
+
+    def url_length(self, default):
+        return int(self.reserved_per_url) if self.reserved_per_url is not None else default
+
+    def stall_instance(self):
+        if self.stall_seconds > 0:
+            time.sleep(self.stall_seconds)
+
+    def shape(self, content):
+        """A status or a media attachment with its id as a number, when asked."""
+        if (self.numeric_ids and isinstance(content, dict) and isinstance(content.get("id"), str)
+                and content["id"].isdigit()):
+            return dict(content, id=int(content["id"]))
+        return content
 
 
 def parse_multipart(content_type, body):

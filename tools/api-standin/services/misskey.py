@@ -11,6 +11,7 @@ Service options (--service-option name=value):
   max_file_bytes   the largest drive upload (default 10000000); larger: 413
   retry_after      the seconds a 429 asks to wait (default 2)
   refuse_replies   1: every replyId is answered NO_SUCH_REPLY_TARGET
+  numeric_ids      1: notes carry their ids as large JSON numbers, not strings
 """
 
 import json
@@ -56,6 +57,21 @@ def invalid_param(reason):
     return body
 
 
+class NumericNoteIds:
+    """Note ids as a server that sends them as JSON numbers has them (numeric_ids=1)."""
+
+    FIRST = 9100000000000000000  # beyond a double's exact range, within 64 bits
+
+    def __init__(self, settings):
+        self.on = settings.get("numeric_ids") == "1"
+
+    def note_id(self, number):
+        return str(self.FIRST + number) if self.on else "9note%04d" % number
+
+    def shown(self, note):
+        return dict(note, id=int(note["id"])) if self.on else note
+
+
 class Service:
     def __init__(self, options):
         settings = options.service_options
@@ -65,6 +81,7 @@ class Service:
         self.max_file_bytes = int(settings.get("max_file_bytes", "10000000"))
         self.retry_after = settings.get("retry_after", "2")
         self.refuse_replies = settings.get("refuse_replies", "0") == "1"
+        self.numeric_ids = NumericNoteIds(settings)
         self.user = {"id": "9standinuser", "username": self.username, "name": "Zentrel stand-in",
                      "host": None}
         self._lock = threading.Lock()
@@ -168,14 +185,14 @@ class Service:
             if reply_id is not None and (self.refuse_replies or reply_id not in self._notes):
                 return 400, NO_SUCH_REPLY_TARGET, []
             file_ids = [f for f in params.get("fileIds") or [] if f in self._files]
-            note_id = "9note%04d" % (len(self._notes) + 1)
+            note_id = self.numeric_ids.note_id(len(self._notes) + 1)
             note = {"id": note_id, "createdAt": now(), "userId": self.user["id"],
                     "user": self.user, "text": params.get("text"),
                     "visibility": params.get("visibility", "public"), "replyId": reply_id,
                     "fileIds": file_ids, "files": [self._files[f] for f in file_ids]}
             self._notes[note_id] = note
         request.record["note_id"] = note_id
-        return 200, {"createdNote": note}, []
+        return 200, {"createdNote": self.numeric_ids.shown(note)}, []
 
     def note_problem(self, params):
         """Why the parameters do not pass the schema of notes/create; "" when they do."""
