@@ -2,6 +2,7 @@
 
 #include "bluesky/blueskyaccount.h"
 #include "bluesky/blueskypostrecord.h"
+#include "bluesky/blueskysessioncalls.h"
 #include "posting/destinationclient.h"
 
 #include <QJsonObject>
@@ -45,6 +46,8 @@ private:
     std::optional<QJsonObject> existingRecord(const QString &rkey);
     static void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
                      const ClientReportSink &reports);
+    static void failSession(PostOutcome &outcome, const QString &place,
+                            const BlueskySessionAnswer &answer, const ClientReportSink &reports);
     static void failWith(PostOutcome &outcome, const QString &place, const QString &message,
                          const ClientReportSink &reports);
 

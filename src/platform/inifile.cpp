@@ -1,7 +1,11 @@
 #include "platform/inifile.h"
 
+#include "common/controlchars.h"
 #include "common/error.h"
+#include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
+#include "common/recordtext.h"
 #include "platform/filecommit.h"
 #include "platform/ownfile.h"
 
@@ -172,16 +176,25 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+    // A line break would end the value and start whatever line follows it.
+    if (HoldsControlCharacter(section) || HoldsControlCharacter(key) ||
+        HoldsControlCharacter(value)) {
+        WriteErrorLogQuietly(LogPlace::IniWriteString,
+                             LogMessage::IniValueRefused.arg(RemoveControlCharacters(section),
+                                                             RemoveControlCharacters(key)));
+        return false;
+    }
     Section &s = sectionFor(section);
     for (Entry &e : s.entries) {
         if (e.hasValue && sameName(e.key, key)) {
             e.key = key;
             e.value = value;
-            return;
+            return true;
         }
     }
     s.entries.append({key, value, true});
+    return true;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) {

@@ -4,6 +4,7 @@
 
 #include "mastodon/mastodontextlength.h"
 #include "mastodonfixture.h"
+#include "support/cleanline.h"
 #include "support/tempappdir.h"
 
 #include <QJsonArray>
@@ -187,6 +188,40 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
             EXPECT_EQ(reports.items.last().second, outcome.message);
         }
         EXPECT_EQ(instance.standin().pendingFaults(), QStringList{});
+    }
+}
+
+// What the instance says reaches the report as one short clean line: a
+// message of 4,000,000 characters, one with line breaks, escapes and
+// direction overrides, one that echoes the request's token.
+TEST(MastodonClient, AnInstanceMessageReachesTheReportAsOneShortCleanLine) {
+    MastodonStandin instance;
+    MastodonClient client(instance.account());
+    client.characterLimit();
+    struct Case {
+        const char *fault;
+        const char *says; // a part of the message
+    };
+    const Case cases[] = {
+        {"hostile:huge-message", "HTTP/1.1 400 Bad Request: refused xxxx"},
+        {"hostile:control-message",
+         "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end"},
+        {"hostile:echo-credentials", "Authorization: Bearer **** body: {"},
+    };
+    quint64 sequence = 0;
+    for (const Case &c : cases) {
+        instance.standin().queueFaults({QString::fromLatin1(c.fault)});
+        CollectedReports reports;
+        const PostOutcome outcome =
+            client.post(EewReport(++sequence, QStringLiteral("緊急地震速報")), reports.sink());
+        EXPECT_FALSE(outcome.ok) << c.fault;
+        EXPECT_EQ(reports.places(), QStringList{ErrorPost});
+        EXPECT_EQ(reports.items.value(0).second, outcome.message);
+        EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
+        EXPECT_LE(outcome.message.size(), MaxShownServerText) << c.fault;
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says)))
+            << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(MastodonStandin::Token)) << c.fault;
     }
 }
 

@@ -12,6 +12,11 @@ the error log with its place ("PostTweet", "PostTweet/Media") and the error's
 message, never retried. Posts keep the order of the records, every request is
 signed correctly, and Zentrel still posts the next record normally and ends
 with status 0 on Vorlane's close message. No request follows a redirect.
+
+Misskey and Bluesky take the same records meanwhile, their stand-ins refusing
+posts with huge messages and messages full of control characters and giving
+sessions with a DID that holds a line break (soak_services.py); each record
+is posted or reported once there too, and Zentrel.ini is unharmed at the end.
 The script prints a summary and exits non-zero when a check fails.
 """
 
@@ -25,6 +30,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from soak_services import SOAK_SERVICES, SECTIONS, ServiceSoak, service_fault  # noqa: E402
 from zentrel_harness import ACCESS_TOKEN, Rig, wait_until  # noqa: E402
 
 KINDS = ("eew-picture", "eew", "kmm", "training", "cancel")
@@ -58,6 +64,7 @@ class Record:
         self.kind = kind
         self.fault = fault
         self.picture = kind in ("eew-picture", "kmm")
+        self.service_fault = service_fault(number, kind)
         self.line = self._line()
 
     def _line(self):
@@ -159,7 +166,10 @@ class Observed:
     def __init__(self, rig, after_request):
         self.requests = rig.requests()[after_request:]
         self.updates = [r for r in self.requests if r["path"].startswith("/1.1/statuses/update")]
-        self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")]
+        # Twitter's lines; the other destinations' are ServiceSoak's.
+        others = tuple(SECTIONS[s] + "." for s in SOAK_SERVICES)
+        self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")
+                       if not rest.startswith(others)]
         self.infos = [rest for _, rest in rig.log_lines("ZentrelInfo.log")
                       if rest.startswith("Info: PostTweet")]
 
@@ -256,6 +266,7 @@ class Soak:
         self.after_startup = 0
         self.descriptors = {}  # "before" and "after" the soak
         self.rss_kb = {}
+        self.services = ServiceSoak(rig)
 
     def check(self, passed, name, detail=""):
         self.checks.append((bool(passed), name, detail))
@@ -264,7 +275,8 @@ class Soak:
     # -- phases --
     def start(self):
         self.rig.start_standin()
-        self.rig.prepare_appdir(pictures=len(self.records) + 1)
+        self.services.start()
+        self.rig.prepare_appdir(pictures=len(self.records) + 1, services=SOAK_SERVICES)
         self.rig.start_zentrel()
         self.sim = self.rig.open_sim(stderr=open(self.sim_errors, "w"))
         # The start-up check reads the configuration 10 s after start; faults are
@@ -274,6 +286,7 @@ class Soak:
         self.check(seen, "start-up configuration read before the faults were queued")
         self.after_startup = len(self.rig.requests())
         self.rig.queue_faults(r.fault for r in self.records)
+        self.services.queue(self.records)
         self.take_resources("before")
 
     def take_resources(self, moment):
@@ -305,6 +318,8 @@ class Soak:
         self.feed()
         done = self.wait_for_reports(len(self.records), timeout)
         self.check(done, "no hang: every record handled", "gave up waiting after %d s" % timeout)
+        done = wait_until(lambda: self.services.done(len(self.records)), 60, step=0.1)
+        self.check(done, "no hang on the other destinations: every record handled")
         self.settle()
         status = self.rig.zentrel.poll()
         self.check(status is None, "Zentrel still running after the faults",
@@ -313,12 +328,14 @@ class Soak:
     def next_record(self, number):
         """One more EEW record with a picture after the faults; True when it was reported."""
         nxt = Record(number, "eew-picture", "pass")
+        nxt.service_fault = "200"
         self.rig.queue_faults([nxt.fault])
         # The list holds 31 entries; Vorlane clears a full list and says so first.
         self.command("clear-init")
         self.command("record " + nxt.line)
         reported = wait_until(lambda: Observed(self.rig, self.after_startup).reports()
-                              > len(self.records), 30, step=0.1)
+                              > len(self.records) and self.services.done(len(self.records) + 1),
+                              30, step=0.1)
         self.settle()
         self.take_resources("after")
         return nxt, reported
@@ -333,6 +350,7 @@ class Soak:
         settings = self.rig.read_app_file("Zentrel.ini")
         self.check("AccessToken=%s\n" % ACCESS_TOKEN in settings,
                    "settings written at the end, token pair kept")
+        self.services.check_settings(self.check)
 
     # -- evaluation --
     def evaluate(self, nxt, nxt_reported):
@@ -368,6 +386,7 @@ class Soak:
                              for r in followed[:2]))
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
+        self.services.evaluate(self.records + [nxt], self.check)
         self.check_descriptors()
         self.check_stderr()
         sim_errors = open(self.sim_errors, encoding="utf-8", errors="replace").read().strip()

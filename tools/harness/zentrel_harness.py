@@ -136,6 +136,13 @@ def made_post(service, r, pictures):
     return None
 
 
+def post_faults(control_port, faults):
+    """Queues faults on a stand-in through its control port."""
+    body = json.dumps(list(faults), ensure_ascii=False).encode("utf-8")
+    url = "http://127.0.0.1:%d/faults" % control_port
+    urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+
+
 def wait_until(predicate, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -215,9 +222,10 @@ class Rig:
             self.start_service(service)
 
     def queue_faults(self, faults):
-        body = json.dumps(list(faults)).encode("utf-8")
-        url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
-        urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+        post_faults(self.state["control_port"], faults)
+
+    def queue_service_faults(self, service, faults):
+        post_faults(self.services[service]["state"]["control_port"], faults)
 
     def pending_faults(self):
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
