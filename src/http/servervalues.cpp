@@ -2,6 +2,8 @@
 
 #include "common/controlchars.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <functional>
 

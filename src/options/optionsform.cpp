@@ -377,7 +377,7 @@ void TOptionsForm::onStartupCheckTimer() {
     try {
         const QString configuration = m_twitterBot->GetConfiguration();
         if (IsShownConfiguration(configuration, m_twitterBot->api()))
-            m_logPage->addLine(configuration);
+            m_logPage->addLine(ShownConfiguration(configuration));
     } catch (...) {
         // The check is a courtesy at start; it fails silently.
     }

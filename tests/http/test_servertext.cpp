@@ -89,8 +89,9 @@ TEST(ServerText, CutsALongTextEarlyToAFewHundredCharacters) {
         const QString text = ServerText(c.said);
         EXPECT_EQ(text.size(), c.length) << shown(text.left(40));
         EXPECT_EQ(text.endsWith(QStringLiteral("…")), c.cut) << shown(text.left(40));
-        if (c.cut && text.size() > 1)
+        if (c.cut && text.size() > 1) {
             EXPECT_FALSE(text.at(text.size() - 2).isHighSurrogate());
+        }
     }
     EXPECT_EQ(ServerText(QString(5000, QLatin1Char('y')), 40).size(), 41);
 }
