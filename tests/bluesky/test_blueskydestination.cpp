@@ -392,7 +392,7 @@ TEST(BlueskyDestination, APdsMessageReachesTheReportAsOneShortCleanLine) {
         {"hostile:huge-message", "HTTP/1.1 400 Bad Request: InvalidRequest: refused xxxx"},
         {"hostile:control-message",
          "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end"},
-        {"hostile:echo-credentials", "Authorization: Bearer **** body: {\"repo\":"},
+        {"hostile:echo-credentials", "Authorization: Bearer **** body: {\"collection\":"},
     };
     quint64 sequence = 1;
     for (const Case &c : cases) {

@@ -119,7 +119,9 @@ TEST(AccessLog, WhatAServerSentStaysOneLineAPartAndIsCut) {
     log.setEnabled(true);
     AccessLogExchange e = sampleExchange();
     e.statusLine = QStringLiteral("HTTP/1.1 400 Bad\x1b[2J Request");
-    e.responseHeaders = {{"X-Note", "a\x07" "b\x08" "c"}};
+    e.responseHeaders = {{"X-Note", "a\x07"
+                                    "b\x08"
+                                    "c"}};
     e.responseBody = "{\"error\":\"x\r\n2024/01/01 00:00:00 Twitter forged\r\nSent\"}" +
                      QByteArray(4000000, 'x');
     log.logExchange(e);

@@ -10,7 +10,8 @@ namespace {
 // The configuration the start-up check and the button show is the server's
 // text, but one clean line and never megabytes of it.
 TEST(PanelLines, TheConfigurationIsOneCleanLineOfBoundedLength) {
-    const QString compact = QStringLiteral(R"({"photo_size_limit": 3145728, "short_url_length": 23})");
+    const QString compact =
+        QStringLiteral(R"({"photo_size_limit": 3145728, "short_url_length": 23})");
     struct Case {
         QString sent, shown;
     };
