@@ -471,16 +471,18 @@ TEST_F(DestinationsPageTest, AServersWordsAreOneShortCleanLineWhereverTheyAreSho
     const struct {
         QString service;
         ApiStandin *standin;
-    } services[] = {{QStringLiteral("Mastodon"), &mastodon},
-                    {QStringLiteral("Misskey"), &misskey},
-                    {QStringLiteral("Bluesky"), &bluesky}};
+        const char *post; // the end of the path that posts
+    } services[] = {{QStringLiteral("Mastodon"), &mastodon, "/statuses"},
+                    {QStringLiteral("Misskey"), &misskey, "/notes/create"},
+                    {QStringLiteral("Bluesky"), &bluesky, "/com.atproto.repo.createRecord"}};
     constexpr qsizetype MaxLine = 400;
     for (const auto &s : services) {
         for (const char *fault : {"hostile:huge-message", "hostile:control-message"}) {
             SCOPED_TRACE(s.service.toStdString() + " " + fault);
             const qsizetype errorsBefore = appDir.errorLogLines().size();
             const qsizetype panelBefore = panelLines().size();
-            s.standin->queueFaults({QString::fromLatin1(fault)});
+            s.standin->queueFaults({QString::fromLatin1(fault) + QLatin1Char('@') +
+                                    QString::fromLatin1(s.post)});
             clickOn(s.service, "TestPostButton");
             ASSERT_TRUE(
                 waitUntil([&] { return appDir.errorLogLines().size() > errorsBefore; }, 30000));
