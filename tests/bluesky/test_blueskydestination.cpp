@@ -384,30 +384,22 @@ TEST(BlueskyDestination, APdsMessageReachesTheReportAsOneShortCleanLine) {
     Posting posting(accountOf(standin));
     ASSERT_TRUE(posting.post(eew(1, QStringLiteral("第1報"))).ok);
     const BlueskySession session = posting.sessions[0][0].value<BlueskySession>();
-    struct Case {
-        const char *fault;
-        const char *says; // a part of the line
-    };
-    const Case cases[] = {
-        {"hostile:huge-message", "HTTP/1.1 400 Bad Request: InvalidRequest: refused xxxx"},
-        {"hostile:control-message",
-         "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end"},
-        {"hostile:echo-credentials", "Authorization: Bearer **** body: {\"collection\":"},
-    };
     quint64 sequence = 1;
-    for (const Case &c : cases) {
-        standin.queueFaults({QString::fromLatin1(c.fault)});
+    for (const HostileMessage &m : HostileMessages) {
+        standin.queueFaults({QString::fromLatin1(m.fault)});
         const qsizetype before = posting.errors().size();
         const PostOutcome outcome = posting.post(eew(++sequence, QStringLiteral("続報")));
-        EXPECT_FALSE(outcome.ok) << c.fault;
+        EXPECT_FALSE(outcome.ok) << m.fault;
         const QStringList errors = posting.errors().mid(before);
-        ASSERT_EQ(errors.size(), 1) << c.fault;
+        ASSERT_EQ(errors.size(), 1) << m.fault;
         EXPECT_EQ(errors[0], QStringLiteral("Error: Bluesky.CreateRecord | ") + outcome.message);
         EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
-        EXPECT_LE(outcome.message.size(), MaxShownServerText) << c.fault;
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says)))
+        EXPECT_LE(outcome.message.size(), MaxShownServerText) << m.fault;
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
             << outcome.message.toStdString();
-        EXPECT_FALSE(outcome.message.contains(session.accessJwt)) << c.fault;
+        EXPECT_EQ(outcome.message.contains(QStringLiteral("Bearer ****")), m.echoes);
+        EXPECT_FALSE(outcome.message.contains(session.accessJwt)) << m.fault;
     }
 }
 

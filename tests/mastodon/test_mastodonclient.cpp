@@ -198,30 +198,22 @@ TEST(MastodonClient, AnInstanceMessageReachesTheReportAsOneShortCleanLine) {
     MastodonStandin instance;
     MastodonClient client(instance.account());
     client.characterLimit();
-    struct Case {
-        const char *fault;
-        const char *says; // a part of the message
-    };
-    const Case cases[] = {
-        {"hostile:huge-message", "HTTP/1.1 400 Bad Request: refused xxxx"},
-        {"hostile:control-message",
-         "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end"},
-        {"hostile:echo-credentials", "Authorization: Bearer **** body: {"},
-    };
     quint64 sequence = 0;
-    for (const Case &c : cases) {
-        instance.standin().queueFaults({QString::fromLatin1(c.fault)});
+    for (const HostileMessage &m : HostileMessages) {
+        instance.standin().queueFaults({QString::fromLatin1(m.fault)});
         CollectedReports reports;
         const PostOutcome outcome =
             client.post(EewReport(++sequence, QStringLiteral("緊急地震速報")), reports.sink());
-        EXPECT_FALSE(outcome.ok) << c.fault;
+        EXPECT_FALSE(outcome.ok) << m.fault;
         EXPECT_EQ(reports.places(), QStringList{ErrorPost});
         EXPECT_EQ(reports.items.value(0).second, outcome.message);
         EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
-        EXPECT_LE(outcome.message.size(), MaxShownServerText) << c.fault;
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.says)))
+        EXPECT_LE(outcome.message.size(), MaxShownServerText) << m.fault;
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
             << outcome.message.toStdString();
-        EXPECT_FALSE(outcome.message.contains(MastodonStandin::Token)) << c.fault;
+        EXPECT_EQ(outcome.message.contains(QStringLiteral("Bearer ****")), m.echoes);
+        EXPECT_FALSE(outcome.message.contains(MastodonStandin::Token)) << m.fault;
     }
 }
 

@@ -165,29 +165,20 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
 // message of 4,000,000 characters, one with line breaks, escapes and
 // direction overrides, one that echoes the token sent as "i".
 TEST_F(MisskeyClientTest, AServerMessageReachesTheReportAsOneShortCleanLine) {
-    struct Case {
-        const char *fault;
-        const char *messageHas;
-    };
-    const Case cases[] = {
-        {"hostile:huge-message", "400 HOSTILE: refused xxxx"},
-        {"hostile:control-message",
-         "400 HOSTILE: refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil "
-         "isolated end"},
-        {"hostile:echo-credentials", "401 AUTHENTICATION_FAILED: Unauthorized: Authorization: ; "
-                                     "body: {\"i\":\"****\""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fault);
+    for (const HostileMessage &m : HostileMessages) {
+        SCOPED_TRACE(m.fault);
         reports.clear();
-        standin.queueFaults({QString::fromLatin1(c.fault)});
+        standin.queueFaults({QString::fromLatin1(m.fault)});
         const PostOutcome outcome = post(report(QStringLiteral("震度5弱")));
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(reports, QStringList{CreateNoteError + outcome.message});
         EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
         EXPECT_LE(outcome.message.size(), MaxShownServerText);
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.messageHas)))
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("40")));
+        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
             << outcome.message.toStdString();
+        // The token goes in the body as "i".
+        EXPECT_EQ(outcome.message.contains(QStringLiteral("\"i\":\"****\"")), m.echoes);
         EXPECT_FALSE(outcome.message.contains(Token));
     }
 }

@@ -481,8 +481,8 @@ TEST_F(DestinationsPageTest, AServersWordsAreOneShortCleanLineWhereverTheyAreSho
             SCOPED_TRACE(s.service.toStdString() + " " + fault);
             const qsizetype errorsBefore = appDir.errorLogLines().size();
             const qsizetype panelBefore = panelLines().size();
-            s.standin->queueFaults({QString::fromLatin1(fault) + QLatin1Char('@') +
-                                    QString::fromLatin1(s.post)});
+            s.standin->queueFaults(
+                {QString::fromLatin1(fault) + QLatin1Char('@') + QString::fromLatin1(s.post)});
             clickOn(s.service, "TestPostButton");
             ASSERT_TRUE(
                 waitUntil([&] { return appDir.errorLogLines().size() > errorsBefore; }, 30000));

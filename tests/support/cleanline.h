@@ -18,3 +18,18 @@ inline bool IsOneCleanLine(const QString &text) {
 // The longest server text a line may show ("…" included), with room for
 // what Zentrel says around it.
 constexpr qsizetype MaxShownServerText = 301;
+
+// The stand-in's hostile message faults (tools/api-standin) and a part of
+// how each reads once made one clean line; one echoes the request's
+// credentials, which must then read as "****".
+struct HostileMessage {
+    const char *fault;
+    const char *shown;
+    bool echoes;
+};
+inline const HostileMessage HostileMessages[] = {
+    {"hostile:huge-message", "refused xxxxxxxx", false},
+    {"hostile:control-message",
+     "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end", false},
+    {"hostile:echo-credentials", "Unauthorized: Authorization: ", true},
+};

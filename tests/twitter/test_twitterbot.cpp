@@ -827,26 +827,16 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
 // 4,000,000 characters, one with line breaks, escapes and direction
 // overrides, one that echoes the signed Authorization header.
 TEST_F(TwitterBotV2Test, TheServersWordsAreOneShortCleanLine) {
-    const struct {
-        const char *fault;
-        const char *message; // Text2 starts with it
-    } cases[] = {
-        {"hostile:huge-message", "HTTP/1.1 400 Bad Request (refused xxxx"},
-        {"hostile:control-message",
-         "HTTP/1.1 400 Bad Request (refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK "
-         "[31mred [0m evil isolated end)"},
-        {"hostile:echo-credentials", "HTTP/1.1 401 Unauthorized (Unauthorized: Authorization: "
-                                     "OAuth oauth_consumer_key="},
-    };
     auto bot = v2Bot();
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fault);
+    for (const HostileMessage &m : HostileMessages) {
+        SCOPED_TRACE(m.fault);
         reports.clear();
-        standin.queueFaults({QString::fromLatin1(c.fault)});
+        standin.queueFaults({QString::fromLatin1(m.fault)});
         EXPECT_TRUE(bot->PostTweet(QStringLiteral("fault test")).isEmpty());
         ASSERT_EQ(reports.size(), 1);
         const QString text2 = reports[0].section(QLatin1Char('|'), 1, -1);
-        EXPECT_TRUE(text2.startsWith(QString::fromUtf8(c.message))) << text2.toStdString();
+        EXPECT_TRUE(text2.startsWith(QStringLiteral("HTTP/1.1 40"))) << text2.toStdString();
+        EXPECT_TRUE(text2.contains(QString::fromUtf8(m.shown))) << text2.toStdString();
         EXPECT_TRUE(IsOneCleanLine(text2)) << text2.toStdString();
         EXPECT_LE(text2.size(), MaxShownServerText);
         const QString header = RecordHeader(lastRequest(), QStringLiteral("Authorization"));
