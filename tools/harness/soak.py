@@ -459,6 +459,8 @@ def print_summary(soak, rows, observed, elapsed):
         print("== Zentrel's standard error (%d lines)" % len(stderr))
         for line in stderr[:10]:
             print("   " + line)
+    for line in soak.services.summary:
+        print("== " + line)
     if len(soak.rss_kb) == 2:
         print("== Zentrel's resident memory: %d kB before the records, %d kB after"
               % (soak.rss_kb["before"], soak.rss_kb["after"]))

@@ -85,6 +85,7 @@ def settings_problems(text):
 class ServiceSoak:
     def __init__(self, rig):
         self.rig = rig
+        self.summary = []  # one line per service, for the soak's summary
 
     def start(self):
         """The stand-ins; call before the settings file is prepared."""
@@ -147,6 +148,11 @@ class ServiceSoak:
         for service in SOAK_SERVICES:
             rows, leftovers = self.walk(service, records)
             bad = [(rec, wrong) for rec, _, wrong in rows if wrong]
+            self.summary.append("%s: %d posted, %d refused and reported (%s)" % (
+                SECTIONS[service], sum(1 for _, outcome, _ in rows if outcome == "posted"),
+                sum(1 for rec in records if rec.service_fault in MESSAGE_FAULTS),
+                ", ".join("%s %d" % (f, sum(1 for rec in records if rec.service_fault == f))
+                          for f in SERVICE_FAULTS)))
             check(not bad, "%s: every record posted or reported once in one short line"
                   % SECTIONS[service],
                   "; ".join("%d: %s" % (rec.number, "; ".join(w)) for rec, w in bad[:4]))
