@@ -11,9 +11,10 @@
 
 namespace {
 
-const QString Forged = QStringLiteral("refused\r\n2024/01/01 00:00:00-Info: FORGED.PostStatus:OK\r\n"
-                                      "\x1b[31mred\x1b[0m\a\b ") +
-                       QChar(0x202E) + QStringLiteral("evil");
+const QString Forged =
+    QStringLiteral("refused\r\n2024/01/01 00:00:00-Info: FORGED.PostStatus:OK\r\n"
+                   "\x1b[31mred\x1b[0m\a\b ") +
+    QChar(0x202E) + QStringLiteral("evil");
 
 void ShortMessage(benchmark::State &state) {
     for (auto _ : state)
@@ -38,7 +39,8 @@ void AccessLogEntryOfAHugeAnswer(benchmark::State &state) {
     exchange.url = QStringLiteral("https://misskey.example/api/notes/create");
     exchange.requestBody = QStringLiteral(R"({"i":"token","text":"地震"})");
     exchange.statusLine = QStringLiteral("HTTP/1.1 400 Bad Request");
-    exchange.responseBody = "{\"error\":{\"message\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}}";
+    exchange.responseBody =
+        "{\"error\":{\"message\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\"}}";
     for (auto _ : state)
         log.logExchange(exchange);
     state.counters["bytes_per_entry"] =
