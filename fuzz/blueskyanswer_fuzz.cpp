@@ -24,10 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 "kept tokens are bounded and plain");
     } else {
         Require(answer.session == BlueskySession(), "a refused session keeps nothing");
-        Require(IsShowable(answer.failure), "a session's failure is one short clean line");
+        Require(IsShowable(answer.failure) && !answer.failure.isEmpty(),
+                "a session's failure is one short clean line");
     }
 
-    Require(IsShowable(XrpcFailure(result)), "a failure is one short clean line");
+    const QString failure = XrpcFailure(result);
+    Require(IsShowable(failure), "a failure is one short clean line");
+    Require(result.ok || !failure.isEmpty(), "a failure always says something");
     IsExpiredToken(result);
     XrpcErrorName(result);
     const QJsonObject body = JsonObjectOf(result.body);

@@ -1,7 +1,8 @@
 // Values as callers hand them to the settings file's writer, server values
 // among them: any text, line breaks, NULs and escapes included. Whatever is
 // written, the file keeps its sections and keys; a value with a control
-// character is refused and the key keeps what it had.
+// character (or half a surrogate pair, which has no UTF-8 form) is refused
+// and the key keeps what it had.
 //
 // The input is a list of writes separated by U+001E: each a character that
 // picks the section, one that picks the key, then the value.
@@ -51,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                           Keys[write[1].unicode() % Keys.size()]};
         const QString value = write.mid(2);
         const bool written = ini.writeString(entry.first, entry.second, value);
-        Require(written == !HoldsControlCharacter(value),
-                "a value is refused exactly when it holds a control character");
+        Require(written == (!HoldsControlCharacter(value) && value.isValidUtf16()),
+                "a value is refused exactly when it holds a control character or half a "
+                "surrogate pair");
         if (written)
             expected[entry] = value.trimmed();
     }

@@ -12,7 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QuietLogs();
     const HttpResult result = FuzzAnswer(data, size);
-    Require(IsShowable(MastodonFailure(result)), "a failure is one short clean line");
+    const QString failure = MastodonFailure(result);
+    Require(IsShowable(failure), "a failure is one short clean line");
+    Require(result.ok || !failure.isEmpty(), "a failure always says something");
     IsAuthorizationFailure(result);
 
     const QJsonObject body = JsonObjectOf(result.body);

@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QuietLogs();
     const HttpResult result = FuzzAnswer(data, size);
     // A 429's failure adds the wait the server asked for in Zentrel's words.
-    Require(IsShowable(MisskeyFailure(result), MaxServerTextLength + 60),
-            "a failure is one short clean line");
+    const QString failure = MisskeyFailure(result);
+    Require(IsShowable(failure, MaxServerTextLength + 60), "a failure is one short clean line");
+    Require(result.ok || !failure.isEmpty(), "a failure always says something");
 
     const QJsonObject body = JsonObjectOf(result.body);
     for (const QJsonObject &user : {body, body.value(QStringLiteral("user")).toObject()}) {

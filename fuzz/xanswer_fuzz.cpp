@@ -9,9 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QuietLogs();
     const HttpResult result = FuzzAnswer(data, size);
-    for (const bool v2 : {false, true})
-        Require(IsShowable(XFailureMessage(result, v2, 1700000000)),
-                "a failure is one short clean line");
+    for (const bool v2 : {false, true}) {
+        const QString failure = XFailureMessage(result, v2, 1700000000);
+        Require(IsShowable(failure), "a failure is one short clean line");
+        Require(result.ok || !failure.isEmpty(), "a failure always says something");
+    }
     Require(IsShowable(V2UserLine(result.body)), "the account line is one short clean line");
     ErrorDetail(result.body);
     IsV11Refused(result.body);

@@ -63,7 +63,7 @@ QString XrpcErrorName(const HttpResult &result) {
 
 QString XrpcFailure(const HttpResult &result) {
     if (result.status == 0)
-        return result.error.isEmpty() ? QStringLiteral("no answer") : ServerText(result.error);
+        return result.error.isEmpty() ? QStringLiteral("no answer") : FailureText(result.error);
     const QJsonObject answer = JsonObjectOf(result.body);
     QString text = statusLineOf(result);
     const QString name = answer.value(QStringLiteral("error")).toString();
@@ -72,7 +72,7 @@ QString XrpcFailure(const HttpResult &result) {
         text += QStringLiteral(": ") + name;
     if (!message.isEmpty())
         text += QStringLiteral(": ") + message;
-    return ServerText(text);
+    return FailureText(text);
 }
 
 bool IsExpiredToken(const HttpResult &result) {

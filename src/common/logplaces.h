@@ -193,10 +193,9 @@ inline const QString SettingsWrittenBeside =
     QStringLiteral("the settings were written to %1; %2 was left as it is");
 // %1 why.
 inline const QString SettingsNotWritten = QStringLiteral("the settings could not be written: %1");
-// %1 the section, %2 the key of a value the settings file refused.
+// %1 the section, %2 the key of a value the settings file refused, %3 why.
 inline const QString IniValueRefused =
-    QStringLiteral("[%1] %2: the value holds a control character and was not written; "
-                   "the stored value is kept");
+    QStringLiteral("[%1] %2: the value %3 and was not written; the stored value is kept");
 
 // The info log's lines about Vorlane's messages (place FromVorlane).
 inline const QString VorlaneShow = QStringLiteral("Show");

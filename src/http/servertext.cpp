@@ -16,6 +16,11 @@ QString cutAt(const QString &text, qsizetype length) {
 
 } // namespace
 
+QString FailureText(QStringView text) {
+    const QString shown = ServerText(text);
+    return shown.isEmpty() ? QStringLiteral("(the failure gave no words)") : shown;
+}
+
 QString ServerText(QStringView text, qsizetype maxLength) {
     // Enough to fill maxLength after runs of blanks and controls collapse;
     // masking sees a secret cut at the end of the window as one running to it.

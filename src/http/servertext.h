@@ -14,3 +14,7 @@ constexpr qsizetype MaxServerTextLength = 300;
 // that it can neither forge a line nor make one read otherwise. A text of
 // megabytes costs no more than a short one: only its beginning is looked at.
 QString ServerText(QStringView text, qsizetype maxLength = MaxServerTextLength);
+
+// ServerText of why something failed; never empty, so that a failure whose
+// words were all control characters is still told as one.
+QString FailureText(QStringView text);

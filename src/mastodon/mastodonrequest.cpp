@@ -109,13 +109,13 @@ HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpReques
 
 QString MastodonFailure(const HttpResult &result) {
     if (result.status == 0)
-        return ServerText(result.error);
+        return FailureText(result.error);
     const QJsonObject answer = JsonObjectOf(result.body);
     QString why = answer.value(QStringLiteral("error")).toString();
     const QString description = answer.value(QStringLiteral("error_description")).toString();
     if (!description.isEmpty())
         why += QStringLiteral(" (") + description + QLatin1Char(')');
-    return ServerText(why.isEmpty() ? result.error : result.error + QStringLiteral(": ") + why);
+    return FailureText(why.isEmpty() ? result.error : result.error + QStringLiteral(": ") + why);
 }
 
 bool IsAuthorizationFailure(const HttpResult &result) {

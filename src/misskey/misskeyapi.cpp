@@ -63,7 +63,7 @@ QString MisskeyFailure(const HttpResult &result) {
     const QString code = error.value(QStringLiteral("code")).toString();
     if (result.status == 0 || code.isEmpty())
         return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status)
-                                      : ServerText(result.error);
+                                      : FailureText(result.error);
     QString failure = ServerText(QStringLiteral("%1 %2: %3")
                                      .arg(result.status)
                                      .arg(code, error.value(QStringLiteral("message")).toString()));

@@ -62,6 +62,17 @@ QByteArray byteOrderMark(IniFile::Encoding e) {
     }
 }
 
+// Why text cannot stand in the file as it is: a line break would end the
+// value and start whatever line follows it, and half a surrogate pair has no
+// UTF-8 form, so it would read back as something else. Empty when it can.
+QString textProblem(const QString &text) {
+    if (HoldsControlCharacter(text))
+        return QStringLiteral("holds a control character");
+    if (!text.isValidUtf16())
+        return QStringLiteral("holds half a surrogate pair");
+    return {};
+}
+
 bool tryReadHex(const QString &digits, int &value) {
     if (digits.isEmpty() || digits.size() > 8)
         return false;
@@ -177,12 +188,15 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value) {
-    // A line break would end the value and start whatever line follows it.
-    if (HoldsControlCharacter(section) || HoldsControlCharacter(key) ||
-        HoldsControlCharacter(value)) {
-        WriteErrorLogQuietly(LogPlace::IniWriteString,
-                             LogMessage::IniValueRefused.arg(RemoveControlCharacters(section),
-                                                             RemoveControlCharacters(key)));
+    QString problem;
+    for (const QString &text : {section, key, value}) {
+        if (problem.isEmpty())
+            problem = textProblem(text);
+    }
+    if (!problem.isEmpty()) {
+        WriteErrorLogQuietly(LogPlace::IniWriteString, LogMessage::IniValueRefused.arg(
+                                                           RemoveControlCharacters(section),
+                                                           RemoveControlCharacters(key), problem));
         return false;
     }
     Section &s = sectionFor(section);

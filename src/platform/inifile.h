@@ -42,8 +42,9 @@ public:
     bool readBool(const QString &section, const QString &key, bool def) const;
 
     // A section, key or value holding a control character (a line break, a
-    // NUL...) would break the file: it is refused with an error-log line and
-    // false, and the key keeps the value it had.
+    // NUL...) would break the file, and half a surrogate pair would read back
+    // as something else: it is refused with an error-log line and false, and
+    // the key keeps the value it had.
     bool writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);

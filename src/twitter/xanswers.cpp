@@ -101,7 +101,7 @@ QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     }
     notes.removeAll(QString());
     if (notes.isEmpty())
-        return ServerText(result.error);
-    return ServerText(result.error + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) +
-                      QLatin1Char(')'));
+        return FailureText(result.error);
+    return FailureText(result.error + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) +
+                       QLatin1Char(')'));
 }

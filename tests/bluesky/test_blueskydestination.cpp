@@ -393,12 +393,8 @@ TEST(BlueskyDestination, APdsMessageReachesTheReportAsOneShortCleanLine) {
         const QStringList errors = posting.errors().mid(before);
         ASSERT_EQ(errors.size(), 1) << m.fault;
         EXPECT_EQ(errors[0], QStringLiteral("Error: Bluesky.CreateRecord | ") + outcome.message);
-        EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
-        EXPECT_LE(outcome.message.size(), MaxShownServerText) << m.fault;
         EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
-            << outcome.message.toStdString();
-        EXPECT_EQ(outcome.message.contains(QStringLiteral("Bearer ****")), m.echoes);
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("Bearer ****"));
         EXPECT_FALSE(outcome.message.contains(session.accessJwt)) << m.fault;
     }
 }

@@ -96,6 +96,15 @@ TEST(ServerText, CutsALongTextEarlyToAFewHundredCharacters) {
     EXPECT_EQ(ServerText(QString(5000, QLatin1Char('y')), 40).size(), 41);
 }
 
+// A failure whose words were all control characters is still one: it never
+// reads as the empty text of a success.
+TEST(ServerText, AFailureAlwaysSaysSomething) {
+    EXPECT_EQ(FailureText(QStringLiteral("Read timed out.")), QStringLiteral("Read timed out."));
+    for (const QString &said : {QString(), QString(QChar(0)), QStringLiteral("\r\n\x1b")}) {
+        EXPECT_EQ(FailureText(said), QStringLiteral("(the failure gave no words)"));
+    }
+}
+
 TEST(ServerValues, RefuseWhatWouldBreakTheSettingsFileOrOverflowIt) {
     using Check = QString (*)(QStringView);
     struct Case {

@@ -207,12 +207,8 @@ TEST(MastodonClient, AnInstanceMessageReachesTheReportAsOneShortCleanLine) {
         EXPECT_FALSE(outcome.ok) << m.fault;
         EXPECT_EQ(reports.places(), QStringList{ErrorPost});
         EXPECT_EQ(reports.items.value(0).second, outcome.message);
-        EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
-        EXPECT_LE(outcome.message.size(), MaxShownServerText) << m.fault;
         EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
-            << outcome.message.toStdString();
-        EXPECT_EQ(outcome.message.contains(QStringLiteral("Bearer ****")), m.echoes);
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("Bearer ****"));
         EXPECT_FALSE(outcome.message.contains(MastodonStandin::Token)) << m.fault;
     }
 }

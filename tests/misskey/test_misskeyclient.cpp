@@ -172,13 +172,9 @@ TEST_F(MisskeyClientTest, AServerMessageReachesTheReportAsOneShortCleanLine) {
         const PostOutcome outcome = post(report(QStringLiteral("震度5弱")));
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(reports, QStringList{CreateNoteError + outcome.message});
-        EXPECT_TRUE(IsOneCleanLine(outcome.message)) << outcome.message.toStdString();
-        EXPECT_LE(outcome.message.size(), MaxShownServerText);
         EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("40")));
-        EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(m.shown)))
-            << outcome.message.toStdString();
         // The token goes in the body as "i".
-        EXPECT_EQ(outcome.message.contains(QStringLiteral("\"i\":\"****\"")), m.echoes);
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("\"i\":\"****\""));
         EXPECT_FALSE(outcome.message.contains(Token));
     }
 }

@@ -85,6 +85,7 @@ TEST(IniFile, RefusesToWriteAControlCharacterAndKeepsTheStoredValue) {
         {"a line separator", "Mastodon", "ClientId", QStringLiteral("id") + QChar(0x2028)},
         {"a key with a line break", "Bluesky", "Did\n[Junk]\nX", did},
         {"a section with a line break", "Bluesky]\n[Junk", "Did", did},
+        {"half a surrogate pair", "Mastodon", "Account", QStringLiteral("@zen") + QChar(0xD83D)},
     };
     IniFile ini = IniFile::fromBytes("[Bluesky]\nDid=" + did.toUtf8() +
                                      "\n[Mastodon]\nAccount=@zen\nClientId=id\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <gtest/gtest.h>
 
 // Whether text is fit to be a log line, a panel line, a row or a tooltip as
 // it stands: one line, no control character (C0, DEL, C1, line and paragraph
@@ -33,3 +34,17 @@ inline const HostileMessage HostileMessages[] = {
      "refused 2024/01/01 00:00:00-Info: FORGED.PostStatus:OK [31mred [0m evil isolated end", false},
     {"hostile:echo-credentials", "Unauthorized: Authorization: ", true},
 };
+
+// What every client's test expects of the message a hostile message fault
+// gave: one clean line, bounded, what the server said shown, and, for the
+// fault that echoes the credentials, echoMark (how the masked credential
+// reads; empty: not checked).
+inline void ExpectShownAsOneCleanLine(const QString &message, const HostileMessage &m,
+                                      const QString &echoMark) {
+    EXPECT_TRUE(IsOneCleanLine(message)) << message.toStdString();
+    EXPECT_LE(message.size(), MaxShownServerText) << m.fault;
+    EXPECT_TRUE(message.contains(QString::fromUtf8(m.shown))) << message.toStdString();
+    if (!echoMark.isEmpty()) {
+        EXPECT_EQ(message.contains(echoMark), m.echoes) << message.toStdString();
+    }
+}

@@ -836,9 +836,7 @@ TEST_F(TwitterBotV2Test, TheServersWordsAreOneShortCleanLine) {
         ASSERT_EQ(reports.size(), 1);
         const QString text2 = reports[0].section(QLatin1Char('|'), 1, -1);
         EXPECT_TRUE(text2.startsWith(QStringLiteral("HTTP/1.1 40"))) << text2.toStdString();
-        EXPECT_TRUE(text2.contains(QString::fromUtf8(m.shown))) << text2.toStdString();
-        EXPECT_TRUE(IsOneCleanLine(text2)) << text2.toStdString();
-        EXPECT_LE(text2.size(), MaxShownServerText);
+        ExpectShownAsOneCleanLine(text2, m, {});
         const QString header = RecordHeader(lastRequest(), QStringLiteral("Authorization"));
         const QString signature =
             header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
