@@ -15,7 +15,7 @@ AuthStep BlueskyAuthorization::login(const QString &handle, const QString &appPa
     }
     std::unique_ptr<AccessLog> log;
     if (!m_endpoint.accessLogFile.isEmpty()) {
-        log = std::make_unique<AccessLog>(m_endpoint.accessLogFile);
+        log = std::make_unique<AccessLog>(m_endpoint.accessLogFile, QStringLiteral("Bluesky"));
         log->setEnabled(true);
     }
     const BlueskySessionAnswer answer =

@@ -19,6 +19,18 @@ QString errorPlace(const QString &place) {
     return TwitterReport::ErrorPrefix + place;
 }
 
+// What was cut and why: the grapheme limit, or the byte limit.
+QString cutMessage(const Report &report, const BlueskyFit &fit) {
+    if (fit.cut == BlueskyFit::Bytes)
+        return BlueskyPlace::TextCutBytes.arg(report.label())
+            .arg(report.text.toUtf8().size())
+            .arg(BlueskyTextBytes)
+            .arg(TextLength(fit.text, TextUnit::Graphemes));
+    return BlueskyPlace::TextCut.arg(report.label())
+        .arg(TextLength(report.text, TextUnit::Graphemes))
+        .arg(BlueskyTextGraphemes);
+}
+
 bool refusedForGood(const HttpResult &result) {
     return result.status == 401 || result.status == 403 || result.status == 429;
 }
@@ -28,7 +40,8 @@ bool refusedForGood(const HttpResult &result) {
 BlueskyClient::BlueskyClient(BlueskyAccount account, SessionSink sessionChanged)
     : m_account(std::move(account)), m_sessionChanged(std::move(sessionChanged)) {
     if (!m_account.endpoint.accessLogFile.isEmpty()) {
-        m_log = std::make_unique<AccessLog>(m_account.endpoint.accessLogFile);
+        m_log = std::make_unique<AccessLog>(m_account.endpoint.accessLogFile,
+                                            QStringLiteral("Bluesky"));
         m_log->setEnabled(true);
     }
 }
@@ -50,12 +63,10 @@ PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budg
     m_report = report;
     if (!ensureSession(reports, outcome))
         return outcome;
-    const QString text = FitBlueskyText(report.text);
-    if (text != report.text)
-        reports(errorPlace(BlueskyPlace::Text),
-                BlueskyPlace::TextCut.arg(report.label())
-                    .arg(TextLength(report.text, TextUnit::Graphemes))
-                    .arg(BlueskyTextGraphemes));
+    const BlueskyFit fit = FitBlueskyText(report.text);
+    const QString &text = fit.text;
+    if (fit.cut != BlueskyFit::None)
+        reports(errorPlace(BlueskyPlace::Text), cutMessage(report, fit));
     BlueskyPostParts parts;
     if (!uploadPicture(report, reports, parts, outcome))
         return outcome;
@@ -120,9 +131,9 @@ std::optional<HttpResult> BlueskyClient::createRecord(const Report &report, cons
 }
 
 std::optional<QJsonObject> BlueskyClient::existingRecord(const QString &rkey) {
-    const QUrlQuery query{{QStringLiteral("repo"), m_account.session.did},
-                          {QStringLiteral("collection"), PostCollection},
-                          {QStringLiteral("rkey"), rkey}};
+    const XrpcParameters query{{QStringLiteral("repo"), m_account.session.did},
+                               {QStringLiteral("collection"), PostCollection},
+                               {QStringLiteral("rkey"), rkey}};
     const HttpRequest request = XrpcRequest(
         m_account.endpoint, "GET", QStringLiteral("com.atproto.repo.getRecord"), {}, query);
     const HttpResult result = SendXrpc(request, m_account.endpoint, m_log.get());
@@ -215,7 +226,7 @@ bool BlueskyClient::renewSession(const ClientReportSink &reports, PostOutcome &o
             return true;
         }
         if (m_account.handle.trimmed().isEmpty() || m_account.appPassword.isEmpty()) {
-            fail(outcome, BlueskyPlace::RefreshSession, answer.result, reports);
+            failSession(outcome, BlueskyPlace::RefreshSession, answer, reports);
             return false;
         }
     }
@@ -230,10 +241,7 @@ bool BlueskyClient::logIn(const ClientReportSink &reports, PostOutcome &outcome)
     const BlueskySessionAnswer answer = CreateBlueskySession(m_account.endpoint, m_account.handle,
                                                              m_account.appPassword, m_log.get());
     if (!answer.ok()) {
-        if (answer.result.ok) // an answer without a session
-            failWith(outcome, BlueskyPlace::CreateSession, answer.failure, reports);
-        else
-            fail(outcome, BlueskyPlace::CreateSession, answer.result, reports);
+        failSession(outcome, BlueskyPlace::CreateSession, answer, reports);
         return false;
     }
     takeSession(answer.session);
@@ -256,6 +264,15 @@ void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpR
         message = BlueskyPlace::RateLimited.arg(message).arg((wait.ms + 999) / 1000) + wait.note;
     }
     failWith(outcome, place, message, reports);
+}
+
+void BlueskyClient::failSession(PostOutcome &outcome, const QString &place,
+                                const BlueskySessionAnswer &answer,
+                                const ClientReportSink &reports) {
+    if (answer.result.ok) // an answer without a session that can be kept
+        failWith(outcome, place, answer.failure, reports);
+    else
+        fail(outcome, place, answer.result, reports);
 }
 
 void BlueskyClient::failWith(PostOutcome &outcome, const QString &place, const QString &message,

@@ -2,6 +2,7 @@
 
 #include "bluesky/blueskyaccount.h"
 #include "bluesky/blueskypostrecord.h"
+#include "bluesky/blueskysessioncalls.h"
 #include "posting/destinationclient.h"
 
 #include <QJsonObject>
@@ -46,6 +47,8 @@ private:
     std::optional<QJsonObject> existingRecord(const QString &rkey);
     void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
               const ClientReportSink &reports) const;
+    static void failSession(PostOutcome &outcome, const QString &place,
+                            const BlueskySessionAnswer &answer, const ClientReportSink &reports);
     static void failWith(PostOutcome &outcome, const QString &place, const QString &message,
                          const ClientReportSink &reports);
 

@@ -24,13 +24,17 @@ QJsonObject imagesEmbed(const BlueskyPostParts &parts) {
 
 } // namespace
 
-QString FitBlueskyText(const QString &text) {
-    QString fitted = CutText(text, BlueskyTextGraphemes, TextUnit::Graphemes);
-    // Rare: graphemes of many bytes each (long emoji sequences).
+BlueskyFit FitBlueskyText(const QString &text) {
+    BlueskyFit fit{CutText(text, BlueskyTextGraphemes, TextUnit::Graphemes), BlueskyFit::None};
+    if (fit.text != text)
+        fit.cut = BlueskyFit::Graphemes;
+    // Graphemes of many bytes each: Japanese text near the limit, long emoji sequences.
     for (int limit = BlueskyTextGraphemes - 1;
-         fitted.toUtf8().size() > BlueskyTextBytes && limit > 0; --limit)
-        fitted = CutText(text, limit, TextUnit::Graphemes);
-    return fitted;
+         fit.text.toUtf8().size() > BlueskyTextBytes && limit > 0; --limit) {
+        fit.text = CutText(text, limit, TextUnit::Graphemes);
+        fit.cut = BlueskyFit::Bytes;
+    }
+    return fit;
 }
 
 QString BlueskyPostId(const BlueskyPostRef &ref) {

@@ -13,9 +13,16 @@ constexpr int BlueskyTextBytes = 3000;
 // The largest picture a post may carry.
 constexpr qint64 BlueskyPictureBytes = 1000000;
 
+// What FitBlueskyText made of a text, and which limit made it cut.
+struct BlueskyFit {
+    enum Cut { None, Graphemes, Bytes };
+    QString text;
+    Cut cut = None; // Bytes when the grapheme limit alone would not have done
+};
+
 // text when it fits; otherwise cut at a grapheme boundary with "…" so that
 // it does.
-QString FitBlueskyText(const QString &text);
+BlueskyFit FitBlueskyText(const QString &text);
 
 // A post that a reply names: the record's at:// URI and its CID.
 struct BlueskyPostRef {

@@ -1,10 +1,9 @@
 #include "bluesky/blueskysessioncalls.h"
 
+#include "bluesky/blueskyidentity.h"
 #include "bluesky/blueskyxrpc.h"
 
-namespace {
-
-BlueskySessionAnswer sessionFrom(const HttpResult &result) {
+BlueskySessionAnswer ReadBlueskySession(const HttpResult &result) {
     BlueskySessionAnswer answer;
     answer.result = result;
     if (!result.ok) {
@@ -12,18 +11,18 @@ BlueskySessionAnswer sessionFrom(const HttpResult &result) {
         return answer;
     }
     const QJsonObject body = JsonObjectOf(result.body);
-    answer.session.accessJwt = body.value(QStringLiteral("accessJwt")).toString();
-    answer.session.refreshJwt = body.value(QStringLiteral("refreshJwt")).toString();
-    answer.session.did = body.value(QStringLiteral("did")).toString();
-    answer.session.handle = body.value(QStringLiteral("handle")).toString();
-    const BlueskySession &s = answer.session;
-    if (s.accessJwt.isEmpty() || s.refreshJwt.isEmpty() || s.did.isEmpty())
-        answer.failure = QStringLiteral("the answer holds no session: ") +
-                         QString::fromUtf8(result.body.left(200));
+    BlueskySession session;
+    session.accessJwt = body.value(QStringLiteral("accessJwt")).toString();
+    session.refreshJwt = body.value(QStringLiteral("refreshJwt")).toString();
+    session.did = body.value(QStringLiteral("did")).toString();
+    session.handle = body.value(QStringLiteral("handle")).toString();
+    // The session is kept whole or not at all; the answer itself is never
+    // quoted, for it holds the tokens.
+    answer.failure = SessionProblem(session);
+    if (answer.failure.isEmpty())
+        answer.session = session;
     return answer;
 }
-
-} // namespace
 
 BlueskySessionAnswer CreateBlueskySession(const ServiceEndpoint &endpoint,
                                           const QString &identifier, const QString &appPassword,
@@ -35,12 +34,12 @@ BlueskySessionAnswer CreateBlueskySession(const ServiceEndpoint &endpoint,
                            {QStringLiteral("password"), appPassword}};
     const HttpRequest request =
         XrpcJsonRequest(endpoint, QStringLiteral("com.atproto.server.createSession"), {}, body);
-    return sessionFrom(SendXrpc(request, endpoint, log));
+    return ReadBlueskySession(SendXrpc(request, endpoint, log));
 }
 
 BlueskySessionAnswer RefreshBlueskySession(const ServiceEndpoint &endpoint,
                                            const BlueskySession &session, AccessLog *log) {
     const HttpRequest request = XrpcRequest(
         endpoint, "POST", QStringLiteral("com.atproto.server.refreshSession"), session.refreshJwt);
-    return sessionFrom(SendXrpc(request, endpoint, log));
+    return ReadBlueskySession(SendXrpc(request, endpoint, log));
 }

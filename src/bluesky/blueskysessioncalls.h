@@ -11,6 +11,10 @@ struct BlueskySessionAnswer {
     bool ok() const { return failure.isEmpty(); }
 };
 
+// A login's or a refresh's answer: the session, when the PDS gave one whose
+// DID, handle and tokens are valid (see SessionProblem); else why not.
+BlueskySessionAnswer ReadBlueskySession(const HttpResult &result);
+
 // com.atproto.server.createSession with a handle (a leading "@" and spaces
 // ignored), a DID or an e-mail address, and an app password.
 BlueskySessionAnswer CreateBlueskySession(const ServiceEndpoint &endpoint,

@@ -1,5 +1,7 @@
 #include "bluesky/blueskyxrpc.h"
 
+#include "http/servertext.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -9,13 +11,24 @@ QString statusLineOf(const HttpResult &result) {
     return result.error.isEmpty() ? QStringLiteral("HTTP/1.1 %1").arg(result.status) : result.error;
 }
 
+// QUrlQuery takes "%3A" in a value for an escape and "+" for a blank; a
+// value encoded whole reaches the server as it is.
+QUrlQuery encodedQuery(const XrpcParameters &parameters) {
+    QUrlQuery query;
+    for (const auto &[name, value] : parameters)
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    return query;
+}
+
 } // namespace
 
 HttpRequest XrpcRequest(const ServiceEndpoint &endpoint, const QByteArray &method,
-                        const QString &nsid, const QString &bearer, const QUrlQuery &query) {
+                        const QString &nsid, const QString &bearer,
+                        const XrpcParameters &parameters) {
     HttpRequest request;
     request.method = method;
-    request.url = endpoint.url(QStringLiteral("/xrpc/") + nsid, query);
+    request.url = endpoint.url(QStringLiteral("/xrpc/") + nsid, encodedQuery(parameters));
     if (!bearer.isEmpty())
         request.headers.append({"Authorization", "Bearer " + bearer.toUtf8()});
     if (!endpoint.userAgent.isEmpty())
@@ -50,7 +63,7 @@ QString XrpcErrorName(const HttpResult &result) {
 
 QString XrpcFailure(const HttpResult &result) {
     if (result.status == 0)
-        return result.error.isEmpty() ? QStringLiteral("no answer") : result.error;
+        return result.error.isEmpty() ? QStringLiteral("no answer") : FailureText(result.error);
     const QJsonObject answer = JsonObjectOf(result.body);
     QString text = statusLineOf(result);
     const QString name = answer.value(QStringLiteral("error")).toString();
@@ -59,7 +72,7 @@ QString XrpcFailure(const HttpResult &result) {
         text += QStringLiteral(": ") + name;
     if (!message.isEmpty())
         text += QStringLiteral(": ") + message;
-    return text;
+    return FailureText(text);
 }
 
 bool IsExpiredToken(const HttpResult &result) {

@@ -3,16 +3,21 @@
 #include "http/serviceendpoint.h"
 
 #include <QDateTime>
-#include <QUrlQuery>
+#include <QList>
+#include <QPair>
 #include <optional>
 
 // Calls to a PDS (AT Protocol XRPC, https://<host>/xrpc/<nsid>) and reading
 // their answers.
 
+// The parameters of a query, names and values as they are meant (a "%" or
+// a "+" in a DID means itself); each is percent-encoded whole when sent.
+using XrpcParameters = QList<QPair<QString, QString>>;
+
 // A call of nsid; bearer empty for one without a token.
 HttpRequest XrpcRequest(const ServiceEndpoint &endpoint, const QByteArray &method,
                         const QString &nsid, const QString &bearer = {},
-                        const QUrlQuery &query = {});
+                        const XrpcParameters &parameters = {});
 // The same with a JSON body.
 HttpRequest XrpcJsonRequest(const ServiceEndpoint &endpoint, const QString &nsid,
                             const QString &bearer, const QJsonObject &body);

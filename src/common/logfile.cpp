@@ -5,6 +5,7 @@
 #include "common/userfolders.h"
 
 #include <QFile>
+#include <QMutex>
 #include <cstdio>
 
 namespace {
@@ -25,6 +26,9 @@ QString FormatLogLine(const QDateTime &when, const QString &place, const QString
 }
 
 void AppendLogLine(const QString &path, const QString &line) {
+    // Destinations post on threads of their own: one line at a time, each whole.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     QFile file(path);
     // A new log is for its owner only: it tells when and what the user posted.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))

@@ -15,7 +15,8 @@ QString InfoLogPath();  // the log folder + "/ZentrelInfo.log"
 
 // "yyyy/mm/dd hh:nn:ss-" + place + ":" + message
 QString FormatLogLine(const QDateTime &when, const QString &place, const QString &message);
-// The shared line writer: appends the line's UTF-8 bytes and CR LF.
+// The shared line writer: appends the line's UTF-8 bytes and CR LF, one line
+// at a time whatever the threads, so that lines never mix.
 void AppendLogLine(const QString &path, const QString &line);
 
 // WriteErrorLog for catch blocks: when the error log itself cannot be

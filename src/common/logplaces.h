@@ -115,6 +115,9 @@ inline const QString Startup = QStringLiteral("Zentrel.Startup");
 inline const QString SocketListen = QStringLiteral("MessageServer.Listen");
 inline const QString SocketAcceptPeer = QStringLiteral("MessageServer.AcceptPeer");
 
+// The settings file (platform/).
+inline const QString IniWriteString = QStringLiteral("IniFile.WriteString");
+
 // The Twitter client (twitter/).
 inline const QString AccessLogAppend = QStringLiteral("TAccessLog.Append");
 inline const QString TwitterBotReport = QStringLiteral("TTwitterBot.Report");
@@ -206,6 +209,9 @@ inline const QString SettingsWrittenBeside =
     QStringLiteral("the settings were written to %1; %2 was left as it is");
 // %1 why.
 inline const QString SettingsNotWritten = QStringLiteral("the settings could not be written: %1");
+// %1 the section, %2 the key of a value the settings file refused, %3 why.
+inline const QString IniValueRefused =
+    QStringLiteral("[%1] %2: the value %3 and was not written; the stored value is kept");
 
 // The info log's lines about Vorlane's messages (place FromVorlane).
 inline const QString VorlaneShow = QStringLiteral("Show");
@@ -230,6 +236,10 @@ inline const QString NotConnected =
     QStringLiteral("ログインしていません (ハンドルとアプリパスワードが未設定です)");
 // %1 the report's label, %2 the text's length in graphemes, %3 the limit.
 inline const QString TextCut = QStringLiteral("本文を%3文字に切り詰めて投稿します: %1 (%2文字)");
+// %1 the report's label, %2 the text's length in UTF-8 bytes, %3 the byte
+// limit, %4 the graphemes kept ("…" included).
+inline const QString TextCutBytes =
+    QStringLiteral("本文が%3バイトを超えるため%4文字に切り詰めて投稿します: %1 (%2バイト)");
 // %1 the report's label, %2 the picture's size in bytes, %3 the limit.
 inline const QString PictureTooLarge =
     QStringLiteral("画像が%3バイトを超えるため画像なしで投稿します: %1 (%2バイト)");

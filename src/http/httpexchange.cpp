@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/monotonic.h"
 #include "http/oneshotbody.h"
+#include "http/servertext.h"
 
 #include <QEventLoop>
 #include <QHash>
@@ -65,8 +66,9 @@ QString statusLine(const QNetworkReply *reply) {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray reason =
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    return QStringLiteral("HTTP/1.1 ") + QString::number(code) + QLatin1Char(' ') +
-           QString::fromLatin1(reason);
+    // The reason phrase is the server's own words.
+    return ServerText(QStringLiteral("HTTP/1.1 ") + QString::number(code) + QLatin1Char(' ') +
+                      QString::fromLatin1(reason));
 }
 
 bool isSuccessStatus(const QNetworkReply *reply) {
@@ -113,7 +115,7 @@ HttpResult outcome(QNetworkReply *reply, bool connected, Cut cut, qint64 maxAnsw
     } else if (error == QNetworkReply::ContentReSendError) // see OneShotBody
         result.error = QStringLiteral("Connection closed before the answer arrived.");
     else if (error != QNetworkReply::NoError || !hasStatus)
-        result.error = reply->errorString();
+        result.error = ServerText(reply->errorString()); // may quote the server
     else {
         result.ok = true;
         result.body = reply->readAll();
@@ -196,13 +198,13 @@ void refuseNulInHeaders(const HttpRequest &request) {
                     .arg(QString::fromLatin1(name).remove(QChar(0))));
 }
 
-void logOutcome(AccessLog *log, QNetworkReply *reply, const HttpResult &result) {
-    if (!log)
+// What the access log shows of the answer, when one came.
+void noteAnswer(AccessLogExchange &entry, QNetworkReply *reply, const HttpResult &result) {
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return;
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        log->logResponse(statusLine(reply), reply->rawHeaderPairs(), result.body);
-    if (!result.ok)
-        log->logFailure(result.error);
+    entry.statusLine = statusLine(reply);
+    entry.responseHeaders = reply->rawHeaderPairs();
+    entry.responseBody = result.body;
 }
 
 // Every request, a GET too, carries a one-shot body, so Qt never resends it.
@@ -213,12 +215,10 @@ QNetworkReply *send(QNetworkAccessManager &manager, QNetworkRequest request,
     return manager.sendCustomRequest(request, method, new OneShotBody(body, &manager));
 }
 
-HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, AccessLog *log) {
+HttpResult exchange(const HttpRequest &request, const HttpSettings &settings,
+                    AccessLogExchange &entry) {
     refuseNulInHeaders(request);
     const QNetworkRequest networkReq = networkRequest(request, settings);
-    if (log)
-        log->logRequest(request.method, request.url.toString(), request.headers,
-                        request.bodyForLog);
     // A manager of its own: its connection dies with it, so nothing stays open.
     QNetworkAccessManager manager;
     QNetworkReply *reply = send(manager, networkReq, request.method, request.body);
@@ -228,10 +228,19 @@ HttpResult exchange(const HttpRequest &request, const HttpSettings &settings, Ac
     const Cut cut =
         waitUntilFinished(reply, HttpDeadlineMs(settings, request.body.size()), settings);
     const HttpResult result = outcome(reply, connected, cut, settings.maxAnswerBytes);
-    logOutcome(log, reply, result);
+    noteAnswer(entry, reply, result);
     delete reply;
     manager.clearConnectionCache();
     return result;
+}
+
+AccessLogExchange logEntryFor(const HttpRequest &request) {
+    AccessLogExchange entry;
+    entry.method = request.method;
+    entry.url = request.url.toString();
+    entry.requestHeaders = request.headers;
+    entry.requestBody = request.bodyForLog;
+    return entry;
 }
 
 } // namespace
@@ -264,13 +273,17 @@ HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &setti
         refused.error = (settings.budget.stopped() ? Closing : TooOld) + NothingSent;
         return refused;
     }
+    AccessLogExchange entry = logEntryFor(request);
+    HttpResult result;
     try {
-        return exchange(request, settings, log);
+        result = exchange(request, settings, entry);
     } catch (const std::exception &e) {
-        HttpResult failed;
-        failed.error = ExceptionMessage(e);
-        if (log)
-            log->logFailure(failed.error);
-        return failed;
+        result = HttpResult();
+        result.error = ExceptionMessage(e);
     }
+    if (log) {
+        entry.failure = result.ok ? QString() : result.error;
+        log->logExchange(entry);
+    }
+    return result;
 }

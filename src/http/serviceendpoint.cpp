@@ -61,9 +61,9 @@ HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings 
     return result;
 }
 
-HttpResult SendServiceRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
-                              std::optional<qint64> retryWithin) {
-    AccessLog log(endpoint.accessLogFile);
+HttpResult SendServiceRequest(const QString &destination, const ServiceEndpoint &endpoint,
+                              const HttpRequest &request, std::optional<qint64> retryWithin) {
+    AccessLog log(endpoint.accessLogFile, destination);
     log.setEnabled(!endpoint.accessLogFile.isEmpty());
     return retryWithin ? SendIdempotentRequest(request, endpoint.http, &log, *retryWithin)
                        : SendHttpRequest(request, endpoint.http, &log);

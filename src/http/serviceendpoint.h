@@ -12,7 +12,7 @@
 struct ServiceEndpoint {
     QString host;          // "mastodon.example" or "127.0.0.1:8443"
     HttpSettings http;     // extra trusted certificates, time-outs
-    QString accessLogFile; // empty for none
+    QString accessLogFile; // empty while the access log is off
     QString userAgent;
 
     // https://<host><path>?<query>; an empty URL when the host is not a
@@ -34,11 +34,13 @@ std::optional<QUrl> ServiceBaseUrl(const QString &host);
 HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,
                                  AccessLog *log, qint64 msUntilStale);
 
-// Sends a request to the service, written to the endpoint's access log
-// (which masks tokens and passwords). With retryWithin, the request is one
-// the service can tell apart from a repeat and is sent as
-// SendIdempotentRequest does. The caller checks that the URL is valid.
-HttpResult SendServiceRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
+// Sends a request to the service (destination: its name in the access log),
+// written to the endpoint's access log when it names one (which masks tokens
+// and passwords). With retryWithin, the request is one the service can tell
+// apart from a repeat and is sent as SendIdempotentRequest does. The caller
+// checks that the URL is valid.
+HttpResult SendServiceRequest(const QString &destination, const ServiceEndpoint &endpoint,
+                              const HttpRequest &request,
                               std::optional<qint64> retryWithin = std::nullopt);
 
 // How long the service asked to wait: Retry-After in seconds or as an HTTP

@@ -1,9 +1,11 @@
 #include "mastodon/mastodonauthorization.h"
 
 #include "common/logplaces.h"
+#include "http/servervalues.h"
 #include "mastodon/mastodonrequest.h"
 
 #include <QUrlQuery>
+#include <functional>
 
 namespace {
 
@@ -22,6 +24,16 @@ AuthStep doneStep(const QString &value) {
 
 QString stringIn(const HttpResult &result, const QString &name) {
     return JsonObjectOf(result.body).value(name).toString();
+}
+
+// Why the value of name in the answer cannot be kept: missing, or failing
+// check; empty when it can.
+QString refusal(const QString &name, const QString &value,
+                const std::function<QString(QStringView)> &check) {
+    if (value.isEmpty())
+        return MastodonPlace::UnexpectedAnswer.arg(name);
+    const QString problem = check(value);
+    return problem.isEmpty() ? QString() : RefusedServerValue(name, problem);
 }
 
 } // namespace
@@ -48,8 +60,12 @@ AuthStep MastodonAuthorization::start() {
         return failedStep(MastodonFailure(result));
     const QString clientId = stringIn(result, QStringLiteral("client_id"));
     const QString clientSecret = stringIn(result, QStringLiteral("client_secret"));
-    if (clientId.isEmpty() || clientSecret.isEmpty())
-        return failedStep(MastodonPlace::UnexpectedAnswer.arg(QStringLiteral("client_id")));
+    for (const QString &why :
+         {refusal(QStringLiteral("client_id"), clientId, IdProblem),
+          refusal(QStringLiteral("client_secret"), clientSecret, TokenProblem)}) {
+        if (!why.isEmpty())
+            return failedStep(why);
+    }
     m_clientId = clientId;
     m_clientSecret = clientSecret;
     const QUrlQuery query{{QStringLiteral("response_type"), QStringLiteral("code")},
@@ -77,9 +93,11 @@ AuthStep MastodonAuthorization::finish(const QString &code) {
                             {QStringLiteral("code"), QStringLiteral("client_secret")}));
     if (!result.ok)
         return failedStep(MastodonFailure(result));
-    m_accessToken = stringIn(result, QStringLiteral("access_token"));
-    if (m_accessToken.isEmpty())
-        return failedStep(MastodonPlace::UnexpectedAnswer.arg(QStringLiteral("access_token")));
+    const QString token = stringIn(result, QStringLiteral("access_token"));
+    if (const QString why = refusal(QStringLiteral("access_token"), token, TokenProblem);
+        !why.isEmpty())
+        return failedStep(why);
+    m_accessToken = token;
     const AuthStep verified = verify();
     if (!verified.ok)
         m_accessToken.clear();
@@ -94,8 +112,8 @@ AuthStep MastodonAuthorization::verify() {
     if (!result.ok)
         return failedStep(MastodonFailure(result));
     const QString name = stringIn(result, QStringLiteral("username"));
-    if (name.isEmpty())
-        return failedStep(MastodonPlace::UnexpectedAnswer.arg(QStringLiteral("username")));
+    if (const QString why = refusal(QStringLiteral("username"), name, NameProblem); !why.isEmpty())
+        return failedStep(why);
     return doneStep(QLatin1Char('@') + name);
 }
 

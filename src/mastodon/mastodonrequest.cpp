@@ -1,6 +1,7 @@
 #include "mastodon/mastodonrequest.h"
 
 #include "common/logplaces.h"
+#include "http/servertext.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -9,7 +10,6 @@
 namespace {
 
 const QByteArray Masked = "****";
-constexpr int MaxMessageLength = 300;
 
 HttpRequest requestTo(const ServiceEndpoint &endpoint, const QByteArray &method,
                       const QString &path) {
@@ -38,19 +38,6 @@ QByteArray safeFileName(const QString &fileName) {
             c = '_';
     }
     return name;
-}
-
-// Control characters (a line break in a server's message) become spaces,
-// and a long message is shortened, so that it stays one log line.
-QString oneLine(QString text) {
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    text = text.simplified();
-    if (text.size() > MaxMessageLength)
-        text = text.left(MaxMessageLength) + QStringLiteral("…");
-    return text;
 }
 
 } // namespace
@@ -116,19 +103,19 @@ HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpReques
         return refused;
     }
     if (msUntilStale == NotIdempotent)
-        return SendServiceRequest(endpoint, request);
-    return SendServiceRequest(endpoint, request, msUntilStale);
+        return SendServiceRequest(MastodonPlace::Name, endpoint, request);
+    return SendServiceRequest(MastodonPlace::Name, endpoint, request, msUntilStale);
 }
 
 QString MastodonFailure(const HttpResult &result) {
     if (result.status == 0)
-        return oneLine(result.error);
+        return FailureText(result.error);
     const QJsonObject answer = JsonObjectOf(result.body);
     QString why = answer.value(QStringLiteral("error")).toString();
     const QString description = answer.value(QStringLiteral("error_description")).toString();
     if (!description.isEmpty())
         why += QStringLiteral(" (") + description + QLatin1Char(')');
-    return oneLine(why.isEmpty() ? result.error : result.error + QStringLiteral(": ") + why);
+    return FailureText(why.isEmpty() ? result.error : result.error + QStringLiteral(": ") + why);
 }
 
 bool IsAuthorizationFailure(const HttpResult &result) {

@@ -1,6 +1,8 @@
 #include "misskey/misskeyapi.h"
 
 #include "http/multipartbody.h"
+#include "http/servertext.h"
+#include "http/servervalues.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -53,17 +55,18 @@ HttpRequest MisskeyUploadCall(const ServiceEndpoint &endpoint, const QString &to
 }
 
 HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &request) {
-    return SendServiceRequest(endpoint, request);
+    return SendServiceRequest(QStringLiteral("Misskey"), endpoint, request);
 }
 
 QString MisskeyFailure(const HttpResult &result) {
     const QJsonObject error = errorOf(result);
     const QString code = error.value(QStringLiteral("code")).toString();
     if (result.status == 0 || code.isEmpty())
-        return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status) : result.error;
-    QString failure = QStringLiteral("%1 %2: %3")
-                          .arg(result.status)
-                          .arg(code, error.value(QStringLiteral("message")).toString());
+        return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status)
+                                      : FailureText(result.error);
+    QString failure = ServerText(QStringLiteral("%1 %2: %3")
+                                     .arg(result.status)
+                                     .arg(code, error.value(QStringLiteral("message")).toString()));
     const qint64 waitMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
     if (result.status == 429 && waitMs > 0)
         failure += QStringLiteral(" (the server asks to wait %1 s)").arg((waitMs + 999) / 1000);
@@ -72,5 +75,13 @@ QString MisskeyFailure(const HttpResult &result) {
 
 QString MisskeyUserName(const QJsonObject &user) {
     const QString name = user.value(QStringLiteral("username")).toString();
-    return name.isEmpty() ? QString() : QLatin1Char('@') + name;
+    return NameProblem(name).isEmpty() ? QLatin1Char('@') + name : QString();
+}
+
+QString MisskeyUserProblem(const QJsonObject &user) {
+    const QString name = user.value(QStringLiteral("username")).toString();
+    if (name.isEmpty())
+        return QStringLiteral("the server's answer names no user");
+    const QString problem = NameProblem(name);
+    return problem.isEmpty() ? QString() : RefusedServerValue(QStringLiteral("username"), problem);
 }

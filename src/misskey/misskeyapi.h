@@ -25,5 +25,8 @@ HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &r
 // exchange's own error.
 QString MisskeyFailure(const HttpResult &result);
 
-// "@name" of a user object in an answer; empty when it names none.
+// "@name" of a user object in an answer; empty when it names none or a name
+// that cannot be kept (see NameProblem).
 QString MisskeyUserName(const QJsonObject &user);
+// Why the user object's name cannot be kept; empty when it can.
+QString MisskeyUserProblem(const QJsonObject &user);

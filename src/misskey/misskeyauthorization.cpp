@@ -1,5 +1,6 @@
 #include "misskey/misskeyauthorization.h"
 
+#include "http/servervalues.h"
 #include "misskey/misskeyapi.h"
 
 #include <QUrlQuery>
@@ -49,12 +50,14 @@ AuthStep MisskeyAuthorization::finish() {
     if (!answer.value(QStringLiteral("ok")).toBool() || token.isEmpty())
         return failed(QStringLiteral("Zentrel has not been allowed yet: allow it in the browser, "
                                      "then try again"));
-    const QString name = MisskeyUserName(answer.value(QStringLiteral("user")).toObject());
-    if (name.isEmpty())
-        return failed(QStringLiteral("the server's answer names no user"));
+    if (const QString problem = TokenProblem(token); !problem.isEmpty())
+        return failed(RefusedServerValue(QStringLiteral("token"), problem));
+    const QJsonObject user = answer.value(QStringLiteral("user")).toObject();
+    if (const QString problem = MisskeyUserProblem(user); !problem.isEmpty())
+        return failed(problem);
     m_session.clear(); // a session gives its token once
     m_accessToken = token;
-    return {true, name, {}};
+    return {true, MisskeyUserName(user), {}};
 }
 
 AuthStep MisskeyAuthorization::useToken(const QString &token) {
@@ -67,9 +70,9 @@ AuthStep MisskeyAuthorization::useToken(const QString &token) {
     const HttpResult result = SendMisskeyCall(m_endpoint, request);
     if (!result.ok)
         return failed(MisskeyFailure(result));
-    const QString name = MisskeyUserName(JsonObjectOf(result.body));
-    if (name.isEmpty())
-        return failed(QStringLiteral("the server's answer names no user"));
+    const QJsonObject user = JsonObjectOf(result.body);
+    if (const QString problem = MisskeyUserProblem(user); !problem.isEmpty())
+        return failed(problem);
     m_accessToken = trimmed;
-    return {true, name, {}};
+    return {true, MisskeyUserName(user), {}};
 }

@@ -5,6 +5,7 @@
 #include "common/userfolders.h"
 #include "options/handlerguard.h"
 #include "options/namedwidget.h"
+#include "options/panellines.h"
 #include "platform/autostart.h"
 #include "twitter/twitterbot.h"
 
@@ -77,8 +78,7 @@ void LogPage::onShowConfiguration() {
             return;
         addLine(QString());
         addLine(QStringLiteral("-------- Configuration --------"));
-        const QString configuration = m_bot->GetConfiguration();
-        addLine(configuration);
+        addLine(ShownConfiguration(m_bot->GetConfiguration()));
         addLine(QString());
     });
 }

@@ -23,5 +23,6 @@ OptionsEnvironment OptionsEnvironment::production() {
     env.askText = AskText;
     env.autostartFile = AutostartFilePath();
     env.programFile = QCoreApplication::applicationFilePath();
+    env.accessLog = EnvironmentOr("ZENTREL_ACCESS_LOG", QString()) == QStringLiteral("1");
     return env;
 }

@@ -22,6 +22,9 @@ struct OptionsEnvironment {
     // ok is false when cancelled.
     std::function<QString(QWidget *parent, const QString &prompt, bool *ok)> askText;
     int startupCheckDelayMs = 10000; // Timer2
+    // The one switch of ZentrelAccess.log, for every destination: off unless
+    // ZENTREL_ACCESS_LOG=1 (the log holds every exchange, masked).
+    bool accessLog = false;
     // The session's autostart entry that "ログイン時に起動" writes (empty: no
     // box), and the program it starts.
     QString autostartFile, programFile;
@@ -30,6 +33,7 @@ struct OptionsEnvironment {
     // ZENTREL_CONSUMER_KEY, ZENTREL_CONSUMER_SECRET and ZENTREL_UNLOCK_PASSWORD
     // over them, TwitterConfig::defaults() opening the desktop's browser, and
     // the masked password dialog, the user's autostart entry for this very
-    // executable. The area code is left to the caller.
+    // executable, the access log as ZENTREL_ACCESS_LOG says. The area code is
+    // left to the caller.
     static OptionsEnvironment production();
 };

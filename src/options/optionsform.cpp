@@ -42,6 +42,10 @@ void WriteCipherFailureToStderr(const QString &message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+QString accessLogPath() {
+    return CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
+}
+
 } // namespace
 
 TOptionsForm::TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget *parent)
@@ -146,8 +150,8 @@ void TOptionsForm::createTwitterBot() {
             m_env.twitter);
         m_twitterBot->setApi(m_twitterApi);
         m_twitterBot->SetUserAgent(UserAgent);
-        m_twitterBot->SetLogFilename(CurrentUserFolders().logs +
-                                     QStringLiteral("/ZentrelAccess.log"));
+        m_twitterBot->SetLogFilename(accessLogPath());
+        m_twitterBot->SetLogEnabled(m_env.accessLog);
         const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
         m_authPage->setTwitterBot(m_twitterBot.get(),
                                   missing ? LogMessage::MissingCredentials : QString());
@@ -378,7 +382,7 @@ void TOptionsForm::onStartupCheckTimer() {
     try {
         const QString configuration = m_twitterBot->GetConfiguration();
         if (IsShownConfiguration(configuration, m_twitterBot->api()))
-            m_logPage->addLine(configuration);
+            m_logPage->addLine(ShownConfiguration(configuration));
     } catch (...) {
         // The check is a courtesy at start; it fails silently.
     }
@@ -422,7 +426,7 @@ TwitterAccount TOptionsForm::currentTwitterAccount() const {
     account.accessTokenSecret = m_userInfoPage->accessTokenSecret();
     account.config = m_env.twitter;
     account.config.api = m_twitterApi;
-    account.accessLogFile = CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
+    account.accessLogFile = m_env.accessLog ? accessLogPath() : QString();
     account.userAgent = UserAgent;
     return account;
 }
@@ -438,7 +442,7 @@ ServiceEndpoint TOptionsForm::serviceConnection() const {
     ServiceEndpoint base;
     base.http.caFile = m_env.twitter.caFile;
     base.http.timeoutMs = m_env.twitter.timeoutMs;
-    base.accessLogFile = CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
+    base.accessLogFile = m_env.accessLog ? accessLogPath() : QString();
     base.userAgent = UserAgent;
     return base;
 }

@@ -1,6 +1,7 @@
 #include "options/panellines.h"
 
 #include "common/datetime.h"
+#include "http/servertext.h"
 
 QString ReportPanelLine(const QDateTime &now, const QString &Text1, const QString &Text2) {
     return FormatDateTime(now) + QStringLiteral(": ") + Text1 + QStringLiteral(": ") + Text2;
@@ -16,6 +17,10 @@ QString PostResultText(const QString &destination, const Report &report,
     if (outcome.ok)
         return head + QStringLiteral("投稿しました");
     return head + QStringLiteral("失敗: ") + outcome.message;
+}
+
+QString ShownConfiguration(const QString &text) {
+    return ServerText(text, MaxShownConfiguration);
 }
 
 bool IsShownConfiguration(const QString &text, TwitterApi api) {

@@ -20,4 +20,9 @@ QString PostResultText(const QString &destination, const Report &report,
 
 // The start-up check shows 1.1's configuration only when it is this long,
 // and v2's account line whenever there is one.
+// The API configuration as the panel shows it: the server's text made one
+// clean line (ServerText), cut after MaxShownConfiguration characters.
+constexpr qsizetype MaxShownConfiguration = 4096;
+QString ShownConfiguration(const QString &text);
+
 bool IsShownConfiguration(const QString &text, TwitterApi api = TwitterApi::V1_1);

@@ -1,5 +1,7 @@
 #include "options/templateeditor.h"
 
+#include "common/controlchars.h"
+
 namespace {
 
 bool hasSelection(const TemplateEditState &state) {
@@ -17,8 +19,8 @@ bool AddItemEntry(TemplateEditState &state, const QString &item) {
 }
 
 QString LiteralEntryRefusal(const QString &text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
+    // The settings file takes no control character (a tab neither) in a value.
+    if (!text.contains(QLatin1Char(',')) && !HoldsControlCharacter(text))
         return {};
     return QStringLiteral("カンマ「,」と改行は使えません（保存すると項目が分かれます）");
 }

@@ -17,7 +17,8 @@ struct TemplateEditState {
 bool AddItemEntry(TemplateEditState &state, const QString &item);
 // Why a text cannot become a literal entry: the stored template splits its
 // entries at "," and at line breaks, so such a literal would come back as
-// two entries after the next start. Empty when the text can be added.
+// two entries after the next start, and the settings file refuses a value
+// with any other control character (a tab). Empty when the text can be added.
 QString LiteralEntryRefusal(const QString &text);
 // Appends "[" + text + "]" for a non-empty text that LiteralEntryRefusal
 // accepts; the selection stays.

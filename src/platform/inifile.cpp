@@ -1,7 +1,11 @@
 #include "platform/inifile.h"
 
+#include "common/controlchars.h"
 #include "common/error.h"
+#include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/numbers.h"
+#include "common/recordtext.h"
 #include "platform/filecommit.h"
 #include "platform/ownfile.h"
 
@@ -56,6 +60,17 @@ QByteArray byteOrderMark(IniFile::Encoding e) {
     default:
         return {};
     }
+}
+
+// Why text cannot stand in the file as it is: a line break would end the
+// value and start whatever line follows it, and half a surrogate pair has no
+// UTF-8 form, so it would read back as something else. Empty when it can.
+QString textProblem(const QString &text) {
+    if (HoldsControlCharacter(text))
+        return QStringLiteral("holds a control character");
+    if (!text.isValidUtf16())
+        return QStringLiteral("holds half a surrogate pair");
+    return {};
 }
 
 bool tryReadHex(const QString &digits, int &value) {
@@ -172,16 +187,28 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+    QString problem;
+    for (const QString &text : {section, key, value}) {
+        if (problem.isEmpty())
+            problem = textProblem(text);
+    }
+    if (!problem.isEmpty()) {
+        WriteErrorLogQuietly(LogPlace::IniWriteString, LogMessage::IniValueRefused.arg(
+                                                           RemoveControlCharacters(section),
+                                                           RemoveControlCharacters(key), problem));
+        return false;
+    }
     Section &s = sectionFor(section);
     for (Entry &e : s.entries) {
         if (e.hasValue && sameName(e.key, key)) {
             e.key = key;
             e.value = value;
-            return;
+            return true;
         }
     }
     s.entries.append({key, value, true});
+    return true;
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value) {

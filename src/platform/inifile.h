@@ -41,7 +41,11 @@ public:
     // Read as an integer; any value other than 0 is true.
     bool readBool(const QString &section, const QString &key, bool def) const;
 
-    void writeString(const QString &section, const QString &key, const QString &value);
+    // A section, key or value holding a control character (a line break, a
+    // NUL...) would break the file, and half a surrogate pair would read back
+    // as something else: it is refused with an error-log line and false, and
+    // the key keeps the value it had.
+    bool writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 

@@ -24,8 +24,10 @@ public:
         };
         TTwitterBot bot(m_account.consumerKey, m_account.consumerSecret, collect, m_account.config);
         bot.SetUserAgent(m_account.userAgent);
-        if (!m_account.accessLogFile.isEmpty())
+        if (!m_account.accessLogFile.isEmpty()) {
             bot.SetLogFilename(m_account.accessLogFile);
+            bot.SetLogEnabled(true);
+        }
         bot.SetAccessToken(m_account.accessToken, m_account.accessTokenSecret);
         bot.SetInReplyTo(report.replyTo);
         bot.SetBudget(budget);

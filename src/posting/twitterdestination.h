@@ -10,7 +10,7 @@ struct TwitterAccount {
     QString accessToken;
     QString accessTokenSecret;
     TwitterConfig config;
-    QString accessLogFile; // empty for none
+    QString accessLogFile; // empty while the access log is off
     QString userAgent;
 
     bool authorized() const { return !accessToken.isEmpty() && !accessTokenSecret.isEmpty(); }

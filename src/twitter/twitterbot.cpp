@@ -5,6 +5,7 @@
 #include "common/logplaces.h"
 #include "http/multipartbody.h"
 #include "http/responsetext.h"
+#include "http/servervalues.h"
 #include "platform/ownfile.h"
 #include "twitter/xanswers.h"
 
@@ -69,6 +70,12 @@ QByteArray v2TweetBody(const QString &text, const QString &mediaId, const QStrin
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
+// Why a token response's value cannot be kept; empty when it can or is missing.
+QString tokenValueProblem(const QString &name, const QString &value) {
+    const QString problem = value.isEmpty() ? QString() : TokenProblem(value);
+    return problem.isEmpty() ? QString() : RefusedServerValue(name, problem);
+}
+
 void setFormBody(HttpRequest &request, const QByteArray &body) {
     request.headers.append({"Content-Type", FormContentType});
     request.body = body;
@@ -111,7 +118,7 @@ void TTwitterBot::SetAccessToken(const QString &AccessToken, const QString &Acce
 }
 
 void TTwitterBot::SetLogFilename(const QString &fileName) {
-    IdLogFile = std::make_unique<AccessLog>(fileName);
+    IdLogFile = std::make_unique<AccessLog>(fileName, QStringLiteral("Twitter"));
 }
 
 void TTwitterBot::SetLogEnabled(bool enabled) {
@@ -142,7 +149,7 @@ void TTwitterBot::GetRequestToken() {
         report(TwitterReport::ErrorPrefix + TwitterReport::GetRequestToken, result.error);
         return;
     }
-    if (!takeTokenResponse(result)) {
+    if (!takeTokenResponse(result, TwitterReport::GetRequestToken)) {
         FOAuthToken.clear();
         FOAuthTokenSecret.clear();
         return;
@@ -191,7 +198,7 @@ void TTwitterBot::GetAccessToken(const QString &Verifier) {
         report(TwitterReport::ErrorPrefix + TwitterReport::GetAccessToken, result.error);
         return;
     }
-    if (!takeTokenResponse(result))
+    if (!takeTokenResponse(result, TwitterReport::GetAccessToken))
         return;
     FOAuthStep = osAuthorized;
     FAccessToken = FOAuthToken;
@@ -199,11 +206,22 @@ void TTwitterBot::GetAccessToken(const QString &Verifier) {
     report(TwitterReport::InfoPrefix + TwitterReport::GetAccessToken, TwitterReport::Ok);
 }
 
-// Both token calls: true when the answer held a token and its secret.
-bool TTwitterBot::takeTokenResponse(const HttpResult &result) {
+// Both token calls: true when the answer held a token and its secret. A
+// value that cannot be kept (a line break in it, megabytes of it) counts as
+// missing and is reported under the call's name.
+bool TTwitterBot::takeTokenResponse(const HttpResult &result, const QString &reportName) {
     const QString body = QString::fromUtf8(result.body);
     FOAuthToken = TokenResponseValue(body, QStringLiteral("oauth_token"));
     FOAuthTokenSecret = TokenResponseValue(body, QStringLiteral("oauth_token_secret"));
+    QString problem = tokenValueProblem(QStringLiteral("oauth_token"), FOAuthToken);
+    if (problem.isEmpty())
+        problem = tokenValueProblem(QStringLiteral("oauth_token_secret"), FOAuthTokenSecret);
+    if (!problem.isEmpty()) {
+        report(TwitterReport::ErrorPrefix + reportName, problem);
+        FOAuthToken.clear();
+        FOAuthTokenSecret.clear();
+        return false;
+    }
     return !FOAuthToken.isEmpty() && !FOAuthTokenSecret.isEmpty();
 }
 

@@ -95,7 +95,7 @@ private:
     HttpRequest signedRequest(HttpMethod method, const QString &path, HeaderPairs pairs);
     void addBody(HttpRequest &request, const ApiCall &call) const;
     HttpResult send(const HttpRequest &request);
-    bool takeTokenResponse(const HttpResult &result);
+    bool takeTokenResponse(const HttpResult &result, const QString &reportName);
     QString apiUrl(const QString &path) const;
     void report(const QString &Text1, const QString &Text2);
 

@@ -1,5 +1,7 @@
 #include "twitter/xanswers.h"
 
+#include "http/servertext.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,7 +55,7 @@ QString V2UserLine(const QByteArray &answer) {
     const QString username = data.value(QStringLiteral("username")).toString();
     if (username.isEmpty())
         return {};
-    return name + QStringLiteral(" (@") + username + QLatin1Char(')');
+    return ServerText(name + QStringLiteral(" (@") + username + QLatin1Char(')'));
 }
 
 QString ErrorDetail(const QByteArray &answer) {
@@ -99,7 +101,7 @@ QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     }
     notes.removeAll(QString());
     if (notes.isEmpty())
-        return result.error;
-    return result.error + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) +
-           QLatin1Char(')');
+        return FailureText(result.error);
+    return FailureText(result.error + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) +
+                       QLatin1Char(')'));
 }

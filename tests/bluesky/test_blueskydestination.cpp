@@ -6,6 +6,7 @@
 #include "blueskystandin.h"
 #include "common/logplaces.h"
 #include "common/textcut.h"
+#include "support/cleanline.h"
 #include "support/tempappdir.h"
 
 #include <QFile>
@@ -130,16 +131,23 @@ TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
         QString errorPlace; // empty: none
         bool embedded;
         int graphemes;
+        QString says; // what the error line says; empty: not checked
     };
     const QString longText =
         QString(290, QChar(0x3042)) + QStringLiteral(" https://example.jp/abcdefghij");
+    // 300 graphemes of 3,450 bytes: cut for the bytes, not the graphemes.
+    const QString heavyText =
+        QString(150, QChar(0x3042)) + QStringLiteral("👨‍👩‍👧‍👦").repeated(150);
     const Case cases[] = {
         {eew(1, QStringLiteral("大きすぎる画像"), big), QStringLiteral("Error: Bluesky.UploadBlob"),
          false, 7},
         {eew(2, QStringLiteral("ちょうどの画像"), fits), QString(), true, 7},
         {eew(3, QStringLiteral("画像がない"), dir.file(QStringLiteral("missing.png"))),
          QStringLiteral("Error: Bluesky.UploadBlob"), false, 5},
-        {eew(4, longText), QStringLiteral("Error: Bluesky.Text"), false, 300},
+        {eew(4, longText), QStringLiteral("Error: Bluesky.Text"), false, 300,
+         QStringLiteral("本文を300文字に切り詰めて投稿します: ")},
+        {eew(5, heavyText), QStringLiteral("Error: Bluesky.Text"), false, 252,
+         QStringLiteral("本文が3000バイトを超えるため252文字に切り詰めて投稿します: EEW ")},
     };
     for (const Case &c : cases) {
         const qsizetype before = posting.reports.size();
@@ -149,6 +157,7 @@ TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
         ASSERT_EQ(told.size(), c.errorPlace.isEmpty() ? 1 : 2) << told.join("\n").toStdString();
         if (!c.errorPlace.isEmpty()) {
             EXPECT_TRUE(told[0].startsWith(c.errorPlace + " | ")) << told[0].toStdString();
+            EXPECT_TRUE(told[0].contains(c.says)) << told[0].toStdString();
         }
         const QJsonObject record = postedRecord(callsOf(standin, CreateRecord).last());
         EXPECT_EQ(record.contains(QStringLiteral("embed")), c.embedded);
@@ -304,21 +313,103 @@ TEST(BlueskyDestination, AnUploadIsNeverRetriedAndItsFailureLeavesThePicture) {
 
 TEST(BlueskyDestination, ACreateWhoseAnswerWasLostIsPostedOnce) {
     // The PDS stored the post but its answer failed; the repeat finds the
-    // record key taken, whether the PDS says so with a 400 or a 500.
-    for (const char *status : {"duplicate_status=400", "duplicate_status=500"}) {
-        ApiStandin standin(
-            blueskyOptions({QStringLiteral("lose_create_answers=1"), QString::fromLatin1(status)}));
+    // record key taken, whether the PDS says so with a 400 or a 500, and the
+    // record under the key is the post. A did:web with an escaped port
+    // reaches the lookup as it is, "%3A" and all.
+    struct Case {
+        QStringList options;
+        QString did;
+    };
+    const QString didWeb = QStringLiteral("did:web:localhost%3A8443");
+    const Case cases[] = {
+        {{QStringLiteral("duplicate_status=400")}, StandinDid},
+        {{QStringLiteral("duplicate_status=500")}, StandinDid},
+        {{QStringLiteral("duplicate_status=400"), QStringLiteral("did=") + didWeb}, didWeb},
+    };
+    for (const Case &c : cases) {
+        const std::string name = c.options.join(' ').toStdString();
+        ApiStandin standin(blueskyOptions(QStringList{"lose_create_answers=1"} + c.options));
         Posting posting(accountOf(standin));
         const PostOutcome outcome = posting.post(eew(1, QStringLiteral("第1報")));
-        EXPECT_TRUE(outcome.ok) << status << outcome.message.toStdString();
-        EXPECT_EQ(postsStored(standin), 1) << status;
+        EXPECT_TRUE(outcome.ok) << name << outcome.message.toStdString();
+        EXPECT_EQ(postsStored(standin), 1) << name;
         const QList<QJsonObject> creates = callsOf(standin, CreateRecord);
-        ASSERT_GE(creates.size(), 2) << status;
-        EXPECT_TRUE(creates[1][QStringLiteral("duplicate")].toBool()) << status;
+        ASSERT_GE(creates.size(), 2) << name;
+        EXPECT_TRUE(creates[1][QStringLiteral("duplicate")].toBool()) << name;
         EXPECT_TRUE(
             outcome.postId.startsWith(creates[0][QStringLiteral("created")].toString() + " "))
-            << status;
+            << name;
+        const QList<QJsonObject> lookups =
+            callsOf(standin, QStringLiteral("com.atproto.repo.getRecord"));
+        ASSERT_EQ(lookups.size(), 1) << name;
+        EXPECT_EQ(lookups[0][QStringLiteral("query")][QStringLiteral("repo")][0].toString(), c.did)
+            << name;
         EXPECT_TRUE(posting.errors().isEmpty()) << posting.errors().join("\n").toStdString();
+    }
+}
+
+// A refresh that gives a session which cannot be kept (a DID with a line
+// break) is never taken: with the app password Zentrel logs in again, without
+// it the report fails with one line.
+TEST(BlueskyDestination, ARenewedSessionThatCannotBeKeptIsNeverTaken) {
+    struct Case {
+        bool withPassword;
+        QStringList trail;
+        bool ok;
+    };
+    const Case cases[] = {
+        {true,
+         {"createRecord 400", "refreshSession 200", "createSession 200", "createRecord 200"},
+         true},
+        {false, {"createRecord 400", "refreshSession 200"}, false},
+    };
+    for (const Case &c : cases) {
+        ApiStandin standin(blueskyOptions({QStringLiteral("access_seconds=1")}));
+        BlueskyAuthorization authorization(endpointOf(standin));
+        ASSERT_TRUE(authorization.login(StandinHandle, StandinAppPassword).ok);
+        BlueskyAccount account = accountOf(standin);
+        account.session = authorization.session();
+        if (!c.withPassword)
+            account.appPassword.clear();
+        Posting posting(account);
+        QThread::msleep(1200); // the access token runs out
+        standin.queueFaults({QStringLiteral("pass"), QStringLiteral("hostile:value-newline")});
+        const PostOutcome outcome = posting.post(eew(1, QStringLiteral("続報")));
+        EXPECT_EQ(outcome.ok, c.ok) << outcome.message.toStdString();
+        EXPECT_EQ(callTrail(standin).mid(1), c.trail);
+        for (const QList<QVariant> &session : posting.sessions)
+            EXPECT_EQ(session[0].value<BlueskySession>().did, StandinDid);
+        EXPECT_EQ(posting.sessions.size(), c.ok ? 1 : 0);
+        const QStringList errors = posting.errors();
+        if (c.ok) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        } else {
+            EXPECT_EQ(errors, QStringList{"Error: Bluesky.RefreshSession | did in the server's "
+                                          "answer cannot be kept (it is not a DID)"});
+        }
+    }
+}
+
+// What a PDS says reaches the report as one short clean line: a message of
+// 4,000,000 characters, one with line breaks, escapes and direction
+// overrides, one that echoes the request's credentials.
+TEST(BlueskyDestination, APdsMessageReachesTheReportAsOneShortCleanLine) {
+    ApiStandin standin(blueskyOptions());
+    Posting posting(accountOf(standin));
+    ASSERT_TRUE(posting.post(eew(1, QStringLiteral("第1報"))).ok);
+    const BlueskySession session = posting.sessions[0][0].value<BlueskySession>();
+    quint64 sequence = 1;
+    for (const HostileMessage &m : HostileMessages) {
+        standin.queueFaults({QString::fromLatin1(m.fault)});
+        const qsizetype before = posting.errors().size();
+        const PostOutcome outcome = posting.post(eew(++sequence, QStringLiteral("続報")));
+        EXPECT_FALSE(outcome.ok) << m.fault;
+        const QStringList errors = posting.errors().mid(before);
+        ASSERT_EQ(errors.size(), 1) << m.fault;
+        EXPECT_EQ(errors[0], QStringLiteral("Error: Bluesky.CreateRecord | ") + outcome.message);
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("Bearer ****"));
+        EXPECT_FALSE(outcome.message.contains(session.accessJwt)) << m.fault;
     }
 }
 

@@ -125,19 +125,24 @@ TEST(BlueskyPostRecord, TextFitsInGraphemesAndBytes) {
     const QString family = QStringLiteral("👨‍👩‍👧‍👦"); // one grapheme, 25 bytes
     struct Case {
         QString text;
-        bool cut;
+        BlueskyFit::Cut cut;
     };
     const Case cases[] = {
-        {QString(300, QChar(0x3042)), false},
-        {QString(301, QChar(0x3042)), true},
-        {QString(150, QChar(0x3042)) + family.repeated(150), true}, // 300 graphemes, too many bytes
+        {QString(300, QChar(0x3042)), BlueskyFit::None},
+        {QString(301, QChar(0x3042)), BlueskyFit::Graphemes},
+        // 300 graphemes, too many bytes
+        {QString(150, QChar(0x3042)) + family.repeated(150), BlueskyFit::Bytes},
+        // Over both limits: the bytes decide
+        {family.repeated(301), BlueskyFit::Bytes},
     };
     for (const Case &c : cases) {
-        const QString fitted = FitBlueskyText(c.text);
+        const BlueskyFit fit = FitBlueskyText(c.text);
+        const QString &fitted = fit.text;
         EXPECT_LE(TextLength(fitted, TextUnit::Graphemes), BlueskyTextGraphemes);
         EXPECT_LE(fitted.toUtf8().size(), BlueskyTextBytes);
-        EXPECT_EQ(fitted != c.text, c.cut);
-        if (c.cut) {
+        EXPECT_EQ(fit.cut, c.cut);
+        EXPECT_EQ(fitted != c.text, c.cut != BlueskyFit::None);
+        if (c.cut != BlueskyFit::None) {
             EXPECT_TRUE(fitted.endsWith(QStringLiteral("…")));
             EXPECT_TRUE(c.text.startsWith(fitted.chopped(1)));
         }

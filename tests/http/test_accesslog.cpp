@@ -1,9 +1,15 @@
-// The access log: written only while switched on, secrets masked.
+// The access log: written only while switched on, one whole entry per
+// exchange naming the destination and the host, secrets masked, what a
+// server sent kept to one line a part.
 #include "http/accesslog.h"
 
 #include "support/tempappdir.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +34,12 @@ TEST(MaskSecrets, HidesEveryServicesTokensPasswordsAndCodes) {
         {"grant_type=authorization_code&code=XYZ&client_secret=S&client_id=C",
          "grant_type=authorization_code&code=****&client_secret=****&client_id=C"},
         {"\r\ntoken=abc&client_id=C", "\r\ntoken=****&client_id=C"},
+        {R"({"access_token":"a","refresh_token":"REFRESH","expires_in":7200})",
+         R"({"access_token":"****","refresh_token":"****","expires_in":7200})"},
+        {"grant_type=refresh_token&refresh_token=REFRESH",
+         "grant_type=refresh_token&refresh_token=****"},
+        {"session eyJhbGciOiJFUzI1NksifQ.eyJzY29wZSI6ImNvbSJ9.sig-_x expired",
+         "session **** expired"},
         {R"({"error":{"code":"RATE_LIMIT_EXCEEDED","message":"Rate limit exceeded."}})",
          R"({"error":{"code":"RATE_LIMIT_EXCEEDED","message":"Rate limit exceeded."}})"},
         {"no secrets here", "no secrets here"},
@@ -45,36 +57,123 @@ TEST(MaskSecrets, HidesTheSignatureAndTokenSecrets) {
               QStringLiteral("oauth_token=T&oauth_token_secret=****&user_id=1"));
 }
 
-TEST(AccessLog, WritesNothingUntilEnabledThenMaskedEntriesWithTimeStamps) {
+AccessLogExchange sampleExchange() {
+    AccessLogExchange e;
+    e.method = "POST";
+    e.url = QStringLiteral("https://api.example:8443/oauth/access_token");
+    e.requestHeaders = {{"Authorization", "OAuth oauth_signature=\"SECRETSIG\""}};
+    e.requestBody = QStringLiteral("oauth_verifier=123");
+    e.statusLine = QStringLiteral("HTTP/1.1 200 OK");
+    e.responseHeaders = {{"Content-Type", "text/plain"}};
+    e.responseBody = "oauth_token=T&oauth_token_secret=TOPSECRET";
+    return e;
+}
+
+TEST(AccessLog, WritesNothingUntilEnabledThenOneMaskedEntryPerExchange) {
     TempAppDir dir;
     const FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(18, 16, 12)));
-    AccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), clock);
-    const HeaderList headers{{"Authorization", "OAuth oauth_signature=\"SECRETSIG\""}};
+    AccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), QStringLiteral("Twitter"), clock);
 
-    log.logRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
-                   QStringLiteral("oauth_verifier=123"));
+    log.logExchange(sampleExchange());
     EXPECT_TRUE(dir.read(QStringLiteral("ZentrelAccess.log")).isEmpty());
 
     log.setEnabled(true);
-    log.logRequest("POST", QStringLiteral("https://h/oauth/access_token"), headers,
-                   QStringLiteral("oauth_verifier=123"));
-    log.logResponse(QStringLiteral("HTTP/1.1 200 OK"), {},
-                    "oauth_token=T&oauth_token_secret=TOPSECRET");
-    log.logFailure(QStringLiteral("Read timed out."));
+    log.logExchange(sampleExchange());
+    AccessLogExchange failed = sampleExchange();
+    failed.statusLine.clear();
+    failed.failure = QStringLiteral("Read timed out.");
+    log.logExchange(failed);
     const QString text = QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")));
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("2014/04/13 18:16:12 Sent\r\nPOST https://h/oauth/access_token\r\n")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("oauth_verifier=123")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2014/04/13 18:16:12 Recv\r\nHTTP/1.1 200 OK")));
-    EXPECT_TRUE(text.contains(QStringLiteral("2014/04/13 18:16:12 Fail\r\nRead timed out.")));
-    EXPECT_FALSE(text.contains(QStringLiteral("SECRETSIG")));
-    EXPECT_FALSE(text.contains(QStringLiteral("TOPSECRET")));
+    EXPECT_EQ(text, QStringLiteral("2014/04/13 18:16:12 Twitter api.example:8443\r\n"
+                                   "Sent\r\n"
+                                   "POST https://api.example:8443/oauth/access_token\r\n"
+                                   "Authorization: OAuth oauth_signature=\"****\"\r\n"
+                                   "\r\n"
+                                   "oauth_verifier=123\r\n"
+                                   "Recv\r\n"
+                                   "HTTP/1.1 200 OK\r\n"
+                                   "Content-Type: text/plain\r\n"
+                                   "\r\n"
+                                   "oauth_token=T&oauth_token_secret=****\r\n"
+                                   "\r\n"
+                                   "2014/04/13 18:16:12 Twitter api.example:8443\r\n"
+                                   "Sent\r\n"
+                                   "POST https://api.example:8443/oauth/access_token\r\n"
+                                   "Authorization: OAuth oauth_signature=\"****\"\r\n"
+                                   "\r\n"
+                                   "oauth_verifier=123\r\n"
+                                   "Fail\r\n"
+                                   "Read timed out.\r\n"
+                                   "\r\n"));
 
     log.setEnabled(false);
-    log.logFailure(QStringLiteral("after"));
-    EXPECT_FALSE(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")))
-                     .contains(QStringLiteral("after")));
+    log.logExchange(failed);
+    EXPECT_EQ(QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log"))), text);
+}
+
+// A server's answer cannot forge an entry nor flood the file: its status
+// line, each header and the body are one line each, cut.
+TEST(AccessLog, WhatAServerSentStaysOneLineAPartAndIsCut) {
+    TempAppDir dir;
+    AccessLog log(dir.file(QStringLiteral("ZentrelAccess.log")), QStringLiteral("Misskey"));
+    log.setEnabled(true);
+    AccessLogExchange e = sampleExchange();
+    e.statusLine = QStringLiteral("HTTP/1.1 400 Bad\x1b[2J Request");
+    e.responseHeaders = {{"X-Note", "a\x07"
+                                    "b\x08"
+                                    "c"}};
+    e.responseBody = "{\"error\":\"x\r\n2024/01/01 00:00:00 Twitter forged\r\nSent\"}" +
+                     QByteArray(4000000, 'x');
+    log.logExchange(e);
+    const QByteArray text = dir.read(QStringLiteral("ZentrelAccess.log"));
+    EXPECT_LT(text.size(), 6000);
+    EXPECT_FALSE(text.contains('\x1b'));
+    EXPECT_FALSE(text.contains('\x07'));
+    EXPECT_FALSE(text.contains("\r\nSent\"}"));
+    EXPECT_TRUE(text.contains("HTTP/1.1 400 Bad [2J Request\r\nX-Note: a b c\r\n\r\n{\"error\":\"x "
+                              "2024/01/01 00:00:00 Twitter forged Sent\"}xxx"));
+    EXPECT_EQ(text.count("\r\nSent\r\n"), 1);
+}
+
+// Destinations log from threads of their own; each entry reaches the file
+// whole, never mixed with another's.
+TEST(AccessLog, EntriesOfSeveralThreadsNeverMix) {
+    TempAppDir dir;
+    const QString file = dir.file(QStringLiteral("ZentrelAccess.log"));
+    const FixedClock clock(QDateTime(QDate(2014, 4, 13), QTime(18, 16, 12)));
+    const QStringList destinations = {"Twitter", "Mastodon", "Misskey", "Bluesky"};
+    constexpr int PerThread = 50;
+    auto exchangeOf = [](const QString &destination) {
+        AccessLogExchange e = sampleExchange();
+        e.url = QStringLiteral("https://") + destination.toLower() + QStringLiteral(".example/x");
+        e.responseBody = destination.toUtf8().repeated(500);
+        return e;
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (const QString &destination : destinations) {
+        threads.emplace_back(QThread::create([&, destination] {
+            AccessLog log(file, destination, clock);
+            log.setEnabled(true);
+            for (int i = 0; i < PerThread; ++i)
+                log.logExchange(exchangeOf(destination));
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        thread->wait();
+
+    const QString text = QString::fromUtf8(dir.read(QStringLiteral("ZentrelAccess.log")));
+    qsizetype whole = 0;
+    for (const QString &destination : destinations) {
+        const QString alone = destination + QStringLiteral(".log");
+        AccessLog log(dir.file(alone), destination, clock);
+        log.setEnabled(true);
+        log.logExchange(exchangeOf(destination));
+        const QString entry = QString::fromUtf8(dir.read(alone));
+        EXPECT_EQ(text.count(entry), PerThread) << destination.toStdString();
+        whole += entry.size() * PerThread;
+    }
+    EXPECT_EQ(text.size(), whole);
 }
 
 } // namespace

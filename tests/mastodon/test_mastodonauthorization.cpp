@@ -4,6 +4,7 @@
 
 #include "mastodon/mastodonclient.h"
 #include "mastodonfixture.h"
+#include "support/cleanline.h"
 #include "support/tempappdir.h"
 
 #include <QList>
@@ -107,6 +108,69 @@ TEST(MastodonAuthorization, AFailedStepSaysWhyAndKeepsNoToken) {
         EXPECT_TRUE(authorization.accessToken().isEmpty());
         EXPECT_TRUE(
             instance.requests(QStringLiteral("/api/v1/accounts/verify_credentials")).isEmpty());
+    }
+}
+
+// What the instance gives that the settings keep (the application's
+// client_id and secret, the token, the account's name) is checked first: a
+// line break, a NUL, a megabyte or nothing at all is refused with one short
+// line, and nothing is kept.
+TEST(MastodonAuthorization, RefusesWhatCannotBeKept) {
+    enum Step { Start, Finish };
+    struct Case {
+        Step step;
+        QStringList faults;
+        const char *why;
+    };
+    const Case cases[] = {
+        {Start,
+         {"hostile:value-newline"},
+         "client_id in the server's answer cannot be kept (it holds a control character)"},
+        {Start,
+         {"hostile:value-nul"},
+         "client_id in the server's answer cannot be kept (it holds a control character)"},
+        {Start,
+         {"hostile:value-huge"},
+         "client_id in the server's answer cannot be kept (it is longer than 256 characters)"},
+        {Start, {"hostile:value-missing"}, "the answer holds no client_id"},
+        {Start,
+         {"hostile:token-huge"},
+         "client_secret in the server's answer cannot be kept (it is longer than 8192 "
+         "characters)"},
+        {Finish,
+         {"hostile:token-huge"},
+         "access_token in the server's answer cannot be kept (it is longer than 8192 "
+         "characters)"},
+        {Finish,
+         {"hostile:value-newline"},
+         "access_token in the server's answer cannot be kept (it holds a control character)"},
+        {Finish,
+         {"pass", "hostile:value-newline"},
+         "username in the server's answer cannot be kept (it holds a control character)"},
+        {Finish,
+         {"pass", "hostile:value-huge"},
+         "username in the server's answer cannot be kept (it is longer than 64 characters)"},
+    };
+    MastodonStandin instance;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        MastodonAuthorization authorization(instance.account().endpoint);
+        AuthStep step;
+        if (c.step == Start) {
+            instance.standin().queueFaults(c.faults);
+            step = authorization.start();
+            EXPECT_TRUE(authorization.clientId().isEmpty());
+        } else {
+            const AuthStep started = authorization.start();
+            ASSERT_TRUE(started.ok) << started.error.toStdString();
+            const QString code = CodeFromAuthorizePage(instance.standin(), started.value);
+            instance.standin().queueFaults(c.faults);
+            step = authorization.finish(code);
+        }
+        EXPECT_FALSE(step.ok);
+        EXPECT_EQ(step.error, QString::fromUtf8(c.why));
+        EXPECT_TRUE(authorization.accessToken().isEmpty());
+        EXPECT_EQ(instance.standin().pendingFaults(), QStringList{});
     }
 }
 

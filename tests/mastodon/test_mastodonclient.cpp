@@ -5,6 +5,7 @@
 #include "common/logplaces.h"
 #include "mastodon/mastodontextlength.h"
 #include "mastodonfixture.h"
+#include "support/cleanline.h"
 #include "support/tempappdir.h"
 
 #include <QJsonArray>
@@ -197,6 +198,28 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
             EXPECT_EQ(reports.items.last().second, outcome.message);
         }
         EXPECT_EQ(instance.standin().pendingFaults(), QStringList{});
+    }
+}
+
+// What the instance says reaches the report as one short clean line: a
+// message of 4,000,000 characters, one with line breaks, escapes and
+// direction overrides, one that echoes the request's token.
+TEST(MastodonClient, AnInstanceMessageReachesTheReportAsOneShortCleanLine) {
+    MastodonStandin instance;
+    MastodonClient client(instance.account());
+    client.characterLimit();
+    quint64 sequence = 0;
+    for (const HostileMessage &m : HostileMessages) {
+        instance.standin().queueFaults({QString::fromLatin1(m.fault)});
+        CollectedReports reports;
+        const PostOutcome outcome =
+            client.post(EewReport(++sequence, QStringLiteral("緊急地震速報")), reports.sink());
+        EXPECT_FALSE(outcome.ok) << m.fault;
+        EXPECT_EQ(reports.places(), QStringList{ErrorPost});
+        EXPECT_EQ(reports.items.value(0).second, outcome.message);
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("HTTP/1.1 40")));
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("Bearer ****"));
+        EXPECT_FALSE(outcome.message.contains(MastodonStandin::Token)) << m.fault;
     }
 }
 

@@ -151,4 +151,47 @@ TEST_F(MisskeyAuthorizationTest, FailuresAreClearAndSendNothingWhereTheyCannot) 
     }
 }
 
+// What the server gives that the settings keep (the account's name, a
+// MiAuth token) is checked first: a line break, a NUL, a megabyte or an
+// 800 kB token is refused with one line, and no token is kept.
+TEST_F(MisskeyAuthorizationTest, RefusesANameOrATokenThatCannotBeKept) {
+    enum Way { MiAuth, Pasted };
+    struct Case {
+        Way way;
+        const char *fault;
+        const char *why;
+    };
+    const Case cases[] = {
+        {Pasted, "hostile:value-newline",
+         "username in the server's answer cannot be kept (it holds a control character)"},
+        {Pasted, "hostile:value-nul",
+         "username in the server's answer cannot be kept (it holds a control character)"},
+        {Pasted, "hostile:value-huge",
+         "username in the server's answer cannot be kept (it is longer than 64 characters)"},
+        {Pasted, "hostile:value-missing", "the server's answer names no user"},
+        {MiAuth, "hostile:value-newline",
+         "username in the server's answer cannot be kept (it holds a control character)"},
+        {MiAuth, "hostile:token-huge",
+         "token in the server's answer cannot be kept (it is longer than 8192 characters)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        MisskeyAuthorization auth(endpoint(standin));
+        AuthStep step;
+        if (c.way == Pasted) {
+            standin.queueFaults({QString::fromLatin1(c.fault)});
+            step = auth.useToken(Token);
+        } else {
+            const AuthStep start = auth.start();
+            ASSERT_TRUE(start.ok);
+            allowInBrowser(start.value);
+            standin.queueFaults({QString::fromLatin1(c.fault)});
+            step = auth.finish();
+        }
+        EXPECT_FALSE(step.ok);
+        EXPECT_EQ(step.error, QString::fromUtf8(c.why));
+        EXPECT_TRUE(auth.accessToken().isEmpty());
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/logplaces.h"
 #include "misskeystandin.h"
+#include "support/cleanline.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -163,6 +164,24 @@ TEST_F(MisskeyClientTest, EachFaultIsOneErrorAndOneRequest) {
     }
     // And the next report goes out as usual.
     EXPECT_TRUE(post(report(QStringLiteral("続報"))).ok);
+}
+
+// What the server says reaches the report as one short clean line: a
+// message of 4,000,000 characters, one with line breaks, escapes and
+// direction overrides, one that echoes the token sent as "i".
+TEST_F(MisskeyClientTest, AServerMessageReachesTheReportAsOneShortCleanLine) {
+    for (const HostileMessage &m : HostileMessages) {
+        SCOPED_TRACE(m.fault);
+        reports.clear();
+        standin.queueFaults({QString::fromLatin1(m.fault)});
+        const PostOutcome outcome = post(report(QStringLiteral("震度5弱")));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(reports, QStringList{CreateNoteError + outcome.message});
+        EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("40")));
+        // The token goes in the body as "i".
+        ExpectShownAsOneCleanLine(outcome.message, m, QStringLiteral("\"i\":\"****\""));
+        EXPECT_FALSE(outcome.message.contains(Token));
+    }
 }
 
 TEST_F(MisskeyClientTest, AFailedUploadLeavesThePictureOutUnlessTheAccountIsRefused) {

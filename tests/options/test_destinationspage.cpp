@@ -10,6 +10,7 @@
 #include "compose/defaults.h"
 #include "options/destinationsettings.h"
 #include "support/apistandin.h"
+#include "support/cleanline.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -94,6 +95,7 @@ protected:
             *ok = text.has_value();
             return text.value_or(QString());
         };
+        env.accessLog = accessLog;
         return env;
     }
 
@@ -187,6 +189,7 @@ protected:
     ApiStandin misskey{on(QStringLiteral("misskey"))};
     ApiStandin bluesky{on(QStringLiteral("bluesky"))};
     int timeoutMs = TwitterConfig::DefaultTimeoutMs;
+    bool accessLog = false;
     QStringList opened, asked;
     QString shownCode;
     std::function<bool(const QString &)> browser = [](const QString &) { return true; };
@@ -333,6 +336,31 @@ TEST_F(DestinationsPageTest, AFailedAuthorizationShowsAnErrorLogsOneLineAndChang
              clickOn(QStringLiteral("Bluesky"), "ConnectButton");
          },
          "401"},
+        // What a hostile server gives that would break the settings file.
+        {"Mastodon: a client_id ending in a line break and a section", QStringLiteral("Mastodon"),
+         [this] {
+             mastodon.queueFaults({QStringLiteral("hostile:value-newline")});
+             connectMastodon();
+         },
+         "client_id in the server's answer cannot be kept"},
+        {"Misskey: a user name with a line break", QStringLiteral("Misskey"),
+         [this] {
+             misskey.queueFaults({QStringLiteral("hostile:value-newline")});
+             connectMisskeyWithToken();
+         },
+         "username in the server's answer cannot be kept"},
+        {"Bluesky: a DID with a line break and a [Posting] section", QStringLiteral("Bluesky"),
+         [this] {
+             bluesky.queueFaults({QStringLiteral("hostile:value-newline")});
+             connectBluesky();
+         },
+         "did in the server's answer cannot be kept"},
+        {"Bluesky: an access token of 800 kB", QStringLiteral("Bluesky"),
+         [this] {
+             bluesky.queueFaults({QStringLiteral("hostile:token-huge")});
+             connectBluesky();
+         },
+         "accessJwt in the server's answer cannot be kept"},
         {"Bluesky: a wrong host", QStringLiteral("Bluesky"),
          [this] {
              type(QStringLiteral("BlueskyHost"), QStringLiteral("127.0.0.1:1"));
@@ -442,6 +470,79 @@ TEST_F(DestinationsPageTest, ATestPostGoesToItsDestinationOnlyAndItsRowShowsTheR
     // Twitter is not connected: its row says so and it took nothing.
     EXPECT_EQ(stateOf(QStringLiteral("Twitter")), QStringLiteral("未連携"));
     EXPECT_EQ(lastPostOf(QStringLiteral("Twitter")), QStringLiteral("-"));
+}
+
+// What a server says, however long or full of line breaks, escapes and
+// direction overrides, is one short clean line in the row, its tooltip, the
+// panel and the error log.
+TEST_F(DestinationsPageTest, AServersWordsAreOneShortCleanLineWhereverTheyAreShown) {
+    create();
+    connectAll();
+    const struct {
+        QString service;
+        ApiStandin *standin;
+        const char *post; // the end of the path that posts
+    } services[] = {{QStringLiteral("Mastodon"), &mastodon, "/statuses"},
+                    {QStringLiteral("Misskey"), &misskey, "/notes/create"},
+                    {QStringLiteral("Bluesky"), &bluesky, "/com.atproto.repo.createRecord"}};
+    constexpr qsizetype MaxLine = 400;
+    for (const auto &s : services) {
+        for (const char *fault : {"hostile:huge-message", "hostile:control-message"}) {
+            SCOPED_TRACE(s.service.toStdString() + " " + fault);
+            const qsizetype errorsBefore = appDir.errorLogLines().size();
+            const qsizetype panelBefore = panelLines().size();
+            s.standin->queueFaults(
+                {QString::fromLatin1(fault) + QLatin1Char('@') + QString::fromLatin1(s.post)});
+            clickOn(s.service, "TestPostButton");
+            ASSERT_TRUE(
+                waitUntil([&] { return appDir.errorLogLines().size() > errorsBefore; }, 30000));
+            ASSERT_TRUE(waitForPosts());
+            const QTreeWidgetItem *row = rowOf(s.service);
+            ASSERT_TRUE(row);
+            QStringList shown{row->text(2), row->toolTip(2)};
+            shown << panelLines().mid(panelBefore) << appDir.errorLogLines().mid(errorsBefore);
+            EXPECT_EQ(appDir.errorLogLines().size(), errorsBefore + 1);
+            EXPECT_TRUE(row->text(2).startsWith(QStringLiteral("22:55:00 失敗: ")))
+                << row->text(2).toStdString();
+            for (const QString &line : shown) {
+                EXPECT_TRUE(IsOneCleanLine(line)) << line.toStdString();
+                EXPECT_LE(line.size(), MaxLine) << line.left(80).toStdString();
+            }
+        }
+    }
+}
+
+// ZentrelAccess.log is written only when switched on, for every destination
+// alike; each entry names the destination and the host.
+TEST_F(DestinationsPageTest, TheAccessLogIsWrittenOnlyWhenSwitchedOn) {
+    const QString logFile = appDir.file(QStringLiteral("ZentrelAccess.log"));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        accessLog = on;
+        create();
+        if (!on)
+            connectAll();
+        for (const char *service : {"Mastodon", "Misskey", "Bluesky"}) {
+            const QString name = QString::fromLatin1(service);
+            const QString before = lastPostOf(name);
+            clickOn(name, "TestPostButton");
+            ASSERT_TRUE(waitUntil([&] { return lastPostOf(name) != before; }));
+            ASSERT_TRUE(waitForPosts());
+        }
+        ASSERT_TRUE(waitUntil([&] { return postsOn(bluesky).made.size() == (on ? 2 : 1); }));
+        EXPECT_EQ(QFile::exists(logFile), on);
+        destroy();
+    }
+    const QString log = QString::fromUtf8(appDir.read(QStringLiteral("ZentrelAccess.log")));
+    for (const auto &[name, standin] :
+         {std::pair{"Mastodon", &mastodon}, std::pair{"Misskey", &misskey},
+          std::pair{"Bluesky", &bluesky}})
+        EXPECT_TRUE(log.contains(QStringLiteral(" %1 %2\r\nSent\r\n").arg(name, standin->host())))
+            << name;
+    const DestinationSettings connected = onDisk();
+    for (const QString &secret : {connected.mastodon.accessToken, connected.misskey.accessToken,
+                                  connected.bluesky.accessJwt})
+        EXPECT_FALSE(log.contains(secret));
 }
 
 // The state read back at the next start: accounts, on boxes, nothing in clear.

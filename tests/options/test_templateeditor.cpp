@@ -48,13 +48,15 @@ TEST(TemplateEditorTest, LiteralsAndSeparatorsAreAppendedWithoutMovingTheSelecti
 }
 
 // The stored template splits at "," and line breaks, so a literal holding
-// one is refused with the reason; every other text is added as before.
+// one is refused with the reason, as is one with another control character
+// (the settings file would refuse the template); every other text is added
+// as before.
 TEST(TemplateEditorTest, ALiteralThatWouldSplitWhenStoredIsRefused) {
     struct Case {
         const char *text;
         bool added;
     } cases[] = {
-        {"M5,0以上", false}, {",", false},  {"a\nb", false},  {"a\r", false},
+        {"M5,0以上", false}, {",", false},  {"a\nb", false},  {"a\r", false}, {"a\tb", false},
         {"M5.0以上", true},  {"[5]", true}, {"，全角", true}, {"、", true},
     };
     for (const Case &c : cases) {

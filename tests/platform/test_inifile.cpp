@@ -66,6 +66,46 @@ TEST(IniFile, WritingKeepsOrderAndAppendsNewKeys) {
                              "[Extra]\nA=b\n\n"));
 }
 
+// No caller can break the file: a section, key or value with a control
+// character is refused, the key keeps its value and the file its lines.
+TEST(IniFile, RefusesToWriteAControlCharacterAndKeepsTheStoredValue) {
+    TempAppDir dir;
+    struct Case {
+        const char *name;
+        QString section, key, value;
+    };
+    const QString did = QStringLiteral("did:plc:zentrelstandin00000001");
+    const Case cases[] = {
+        {"a line break", "Bluesky", "Did", did + QStringLiteral("\n[Posting]\nStaleAfter=5")},
+        {"a carriage return", "Bluesky", "Did", did + QStringLiteral("\r[Junk]")},
+        {"a NUL", "Bluesky", "Did", did + QChar(0)},
+        {"an escape", "Mastodon", "Account", QStringLiteral("@zen\x1b[2J")},
+        {"a tab", "Misskey", "Account", QStringLiteral("@zen\tx")},
+        {"a C1 control", "Misskey", "Account", QStringLiteral("@zen") + QChar(0x85)},
+        {"a line separator", "Mastodon", "ClientId", QStringLiteral("id") + QChar(0x2028)},
+        {"a key with a line break", "Bluesky", "Did\n[Junk]\nX", did},
+        {"a section with a line break", "Bluesky]\n[Junk", "Did", did},
+        {"half a surrogate pair", "Mastodon", "Account", QStringLiteral("@zen") + QChar(0xD83D)},
+    };
+    IniFile ini = IniFile::fromBytes("[Bluesky]\nDid=" + did.toUtf8() +
+                                     "\n[Mastodon]\nAccount=@zen\nClientId=id\n"
+                                     "[Misskey]\nAccount=@zen\n");
+    const QByteArray before = ini.toBytes();
+    for (const Case &c : cases) {
+        const qsizetype errors = dir.errorLogLines().size();
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(ini.toBytes(), before) << c.name;
+        const QStringList lines = dir.errorLogLines().mid(errors);
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("-IniFile.WriteString:["))) << c.name;
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("the stored value is kept"))) << c.name;
+    }
+    EXPECT_EQ(ini.readString("Bluesky", "Did", {}), did);
+    EXPECT_TRUE(ini.writeString("Bluesky", "Did", QStringLiteral("did:web:example.jp%3A8443")));
+    EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).readString("Bluesky", "Did", {}),
+              QStringLiteral("did:web:example.jp%3A8443"));
+}
+
 TEST(IniFile, KeepsTheByteOrderMarkItFound) {
     const QString text = QStringLiteral("[S]\nK=地震\n\n");
     struct Case {

@@ -88,6 +88,31 @@ TEST(TwitterDestination, PostsWithEitherApiAndAnswersWithThePostId) {
     EXPECT_EQ(standin.requests().last()[QStringLiteral("reply_to")].toString(), v2Outcome.postId);
 }
 
+// The access log is on only when the account names its file: then each
+// exchange is one entry naming the destination and the host, the secrets
+// masked; without a file nothing is written.
+TEST(TwitterDestination, WritesTheAccessLogOnlyWhenTheAccountNamesIt) {
+    TempAppDir appDir;
+    const QString logFile = appDir.file(QStringLiteral("ZentrelAccess.log"));
+    ApiStandin standin;
+    for (const bool on : {false, true}) {
+        TwitterAccount account = accountFor(standin, TwitterApi::V2);
+        account.accessLogFile = on ? logFile : QString();
+        TwitterDestination destination(account, true);
+        QSignalSpy done(&destination, &Destination::finished);
+        destination.post(report(on ? 2 : 1, QStringLiteral("アクセスログ")));
+        ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 10000));
+        EXPECT_EQ(QFile::exists(logFile), on);
+    }
+    const QString log = QString::fromUtf8(appDir.read(QStringLiteral("ZentrelAccess.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" Twitter ") + standin.host() +
+                             QStringLiteral("\r\nSent\r\nPOST https://") + standin.host() +
+                             QStringLiteral("/2/tweets\r\n")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("\r\nSent\r\n")), 1);
+    EXPECT_FALSE(log.contains(ApiStandin::AccessTokenSecret));
+}
+
 TEST(TwitterDestination, AStalledServerHoldsBackNoOtherDestination) {
     ApiStandin::Options stalling;
     stalling.faults = {QStringLiteral("stall")};

@@ -4,6 +4,7 @@
 
 #include "common/logplaces.h"
 #include "support/apistandin.h"
+#include "support/cleanline.h"
 #include "support/otheruser.h"
 #include "support/tempappdir.h"
 
@@ -200,6 +201,38 @@ TEST_F(TwitterBotTest, TokenAnswerWithoutBothValuesIsNotReportedAndTheStepStays)
     bot->GetAccessToken(pin);
     EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken",
                                           QStringLiteral("HTTP/1.1 401 Unauthorized"))});
+}
+
+// An access token pair the settings could not keep (a line break or a NUL
+// in the token, a secret of 800 kB) is refused with one line; the step
+// stays where it was and no token is taken.
+TEST_F(TwitterBotTest, ATokenPairThatCannotBeKeptIsRefused) {
+    const struct {
+        const char *fault;
+        const char *why;
+    } cases[] = {
+        {"hostile:value-newline",
+         "oauth_token in the server's answer cannot be kept (it holds a control character)"},
+        {"hostile:value-nul",
+         "oauth_token in the server's answer cannot be kept (it holds a control character)"},
+        {"hostile:token-huge", "oauth_token_secret in the server's answer cannot be kept (it is "
+                               "longer than 8192 characters)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        auto bot = makeBot();
+        openedUrls.clear();
+        bot->GetRequestToken();
+        bot->RequestVerifier();
+        const QString pin = standin.pinFromAuthorizePage(openedUrls.value(0));
+        reports.clear();
+        standin.queueFaults({QString::fromLatin1(c.fault)});
+        bot->GetAccessToken(pin);
+        EXPECT_EQ(reports, QStringList{report("Error: GetAccessToken", QString::fromUtf8(c.why))});
+        EXPECT_EQ(bot->OAuthStep(), osRequestVerifier);
+        EXPECT_TRUE(bot->AccessToken().isEmpty());
+        EXPECT_TRUE(bot->AccessTokenSecret().isEmpty());
+    }
 }
 
 TEST_F(TwitterBotTest, StepOperationsOutOfTheirStepDoNothing) {
@@ -787,6 +820,28 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
             << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.also)));
         EXPECT_EQ(standin.requests().size() - before, 1);
+    }
+}
+
+// X's own words reach the report as one short clean line: a detail of
+// 4,000,000 characters, one with line breaks, escapes and direction
+// overrides, one that echoes the signed Authorization header.
+TEST_F(TwitterBotV2Test, TheServersWordsAreOneShortCleanLine) {
+    auto bot = v2Bot();
+    for (const HostileMessage &m : HostileMessages) {
+        SCOPED_TRACE(m.fault);
+        reports.clear();
+        standin.queueFaults({QString::fromLatin1(m.fault)});
+        EXPECT_TRUE(bot->PostTweet(QStringLiteral("fault test")).isEmpty());
+        ASSERT_EQ(reports.size(), 1);
+        const QString text2 = reports[0].section(QLatin1Char('|'), 1, -1);
+        EXPECT_TRUE(text2.startsWith(QStringLiteral("HTTP/1.1 40"))) << text2.toStdString();
+        ExpectShownAsOneCleanLine(text2, m, {});
+        const QString header = RecordHeader(lastRequest(), QStringLiteral("Authorization"));
+        const QString signature =
+            header.section(QStringLiteral("oauth_signature=\""), 1).section(QLatin1Char('"'), 0, 0);
+        ASSERT_FALSE(signature.isEmpty());
+        EXPECT_FALSE(text2.contains(signature));
     }
 }
 

@@ -58,7 +58,8 @@ STATUS_FAULT = re.compile(r"^status:([1-5][0-9][0-9])$")
 
 def valid_fault(name):
     return (name in CONNECTION_FAULTS or name in REQUEST_FAULTS or bool(STATUS_FAULT.match(name))
-            or rate_limit_fault(name) is not None)
+            or rate_limit_fault(name) is not None
+            or hostile_kind(name) is not None)
 
 
 # --- a 429 that asks for any wait (hostile servers) ------------------------------
@@ -72,6 +73,105 @@ def rate_limit_fault(name):
     """(header name, value) of a ratelimit fault; None for another name."""
     match = RATE_LIMIT_FAULT.match(name)
     return (match.group(1), match.group(2)) if match else None
+
+
+# --- hostile answers -------------------------------------------------------------
+# "hostile:<kind>": the next request is answered as a broken or hostile server
+# would. The message kinds answer an error in the service's own form; the value
+# kinds answer as usual, but with what the client keeps from the answer (a DID,
+# a client_id, a user name, a token) spoilt (see README, "Hostile answers").
+HOSTILE_MESSAGE_KINDS = ("huge-message", "control-message", "echo-credentials")
+HOSTILE_VALUE_KINDS = ("value-newline", "value-nul", "value-huge", "value-missing",
+                       "token-huge")
+HOSTILE_FAULT = re.compile(r"^hostile:(%s)(?:@(.+))?$" % "|".join(HOSTILE_MESSAGE_KINDS
+                                                                + HOSTILE_VALUE_KINDS))
+HUGE_MESSAGE_CHARS = 4_000_000
+FORGED_LINE = "2024/01/01 00:00:00-Info: FORGED.PostStatus:OK"
+CONTROL_MESSAGE = ("refused\r\n" + FORGED_LINE + "\r\n\x1b[31mred\x1b[0m\x07\x08\x08"
+                   "\u202eevil\u202c \u2066isolated\u2069 end")
+
+
+def hostile_kind(fault):
+    """The kind of a "hostile:<kind>" fault; None for any other fault."""
+    match = HOSTILE_FAULT.match(fault or "")
+    return match.group(1) if match else None
+
+
+def hostile_target(fault):
+    """The target of a "hostile:<kind>@<target>" fault; None for any other fault."""
+    match = HOSTILE_FAULT.match(fault or "")
+    return match.group(2) if match else None
+
+
+def take_service_fault(faults, path, body):
+    """The fault for a request to a service: a targeted hostile fault whose
+    target ends the path or stands in the body, wherever it is queued; else
+    the head of the queue, unless that is a connection fault or a targeted
+    fault waiting for its own request."""
+    text = body.decode("utf-8", "replace")
+    targeted = faults.take_first(lambda f: hostile_target(f) is not None and (
+        path.endswith(hostile_target(f)) or hostile_target(f) in text))
+    return targeted or faults.take_if(lambda f: f not in CONNECTION_FAULTS
+                                      and hostile_target(f) is None)
+
+
+def hostile_message(kind, headers, body):
+    """(status, message) of a hostile error answer to a request with these headers and body."""
+    if kind == "huge-message":
+        return 400, "refused " + "x" * HUGE_MESSAGE_CHARS
+    if kind == "control-message":
+        return 400, CONTROL_MESSAGE
+    return 401, "Unauthorized: Authorization: %s; body: %s" % (
+        headers.get("Authorization", ""), body.decode("utf-8", "replace"))
+
+
+def hostile_value(kind, value):
+    """A value the client keeps, as a hostile server gives it back."""
+    return {
+        "value-newline": value + "\n[Posting]\nStaleAfter=5\n[Junk]",
+        "value-nul": value + "\0",
+        "value-huge": value + "x" * 1_100_000,
+        "token-huge": value + "t" * 800_000,
+    }[kind]
+
+
+def spoilt(content, field, kind):
+    """A copy of a JSON answer with field spoilt as kind says (value-missing: left out)."""
+    copy = dict(content)
+    if kind == "value-missing":
+        copy.pop(field, None)
+    else:
+        copy[field] = hostile_value(kind, copy[field])
+    return copy
+
+
+def hostile_service_answer(service, kind, request):
+    """A service's (status, content, headers) for a hostile fault: services/*.py
+    give hostile_error(status, message) -> (content, headers) and
+    spoil(kind, request, content) -> a copy of a success answer, spoilt."""
+    if kind in HOSTILE_MESSAGE_KINDS:
+        status, message = hostile_message(kind, request.headers, request.body)
+        return (status,) + tuple(service.hostile_error(status, message))
+    status, content, headers = service.answer(request)
+    if 200 <= status < 300 and isinstance(content, dict):
+        content = service.spoil(kind, request, content)
+    return status, content, headers
+
+
+def twitter_hostile_answer(kind, record, headers, body, answer):
+    """Twitter's answer for a hostile fault: an error in 1.1's or v2's form, or
+    an access token pair whose token (a value kind) or secret (token-huge) is spoilt."""
+    if kind in HOSTILE_MESSAGE_KINDS:
+        status, message = hostile_message(kind, headers, body)
+        if is_v2(record["path"]):
+            return status, problem(status, "Hostile", message)
+        return status, twitter_error(32, message)
+    status, content = answer[0], answer[1]
+    if record["path"] != "/oauth/access_token" or status != 200:
+        return answer
+    pairs = dict(urllib.parse.parse_qsl(content))
+    field = "oauth_token_secret" if kind == "token-huge" else "oauth_token"
+    return status, urllib.parse.urlencode(spoilt(pairs, field, kind))
 
 
 class FaultQueue:
@@ -98,6 +198,15 @@ class FaultQueue:
         with self._lock:
             if self._items and accepts(self._items[0]):
                 return self._items.pop(0)
+            return None
+
+    def take_first(self, accepts):
+        """Removes and returns the first item, wherever it stands, for which
+        accepts(item) holds; None when there is none."""
+        with self._lock:
+            for i, item in enumerate(self._items):
+                if accepts(item):
+                    return self._items.pop(i)
             return None
 
 
@@ -467,11 +576,13 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         record["elsewhere"] = elsewhere
         fault = None if elsewhere else self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
         record["fault"] = fault
-        if fault and fault != "pass":
+        if fault and fault != "pass" and not hostile_kind(fault):
             self.server.records.write(record)
             self.apply_fault(fault)
             return
         answer = self.answer(route, check, record)
+        if hostile_kind(fault):
+            answer = twitter_hostile_answer(hostile_kind(fault), record, self.headers, body, answer)
         record["answer"] = answer[0]
         self.server.records.write(record)
         self.send(*answer)
@@ -489,15 +600,19 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "query": urllib.parse.parse_qs(split.query),
             "headers": [[k, v] for k, v in self.headers.items()],
         }
-        fault = self.server.faults.take_if(lambda f: f not in CONNECTION_FAULTS)
+        fault = take_service_fault(self.server.faults, split.path, body)
         record["fault"] = fault
-        if fault and fault != "pass":
+        if fault and fault != "pass" and not hostile_kind(fault):
             self.server.records.write(record)
             self.apply_fault(fault)
             return
         request = ServiceRequest(self.command, split.path, record["query"], self.headers, body,
                                  record)
-        status, content, headers = self.server.service.answer(request)
+        if hostile_kind(fault):
+            status, content, headers = hostile_service_answer(self.server.service,
+                                                              hostile_kind(fault), request)
+        else:
+            status, content, headers = self.server.service.answer(request)
         record["answer"] = status
         self.server.records.write(record)
         self.send(status, content, headers)

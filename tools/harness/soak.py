@@ -15,6 +15,11 @@ the error log with its place ("PostTweet", "PostTweet/Media") and the error's
 message, never retried. Posts keep the order of the records, every request is
 signed correctly, and Zentrel still posts the next record normally and ends
 with status 0 on Vorlane's close message. No request follows a redirect.
+
+Misskey and Bluesky take the same records meanwhile, their stand-ins refusing
+posts with huge messages and messages full of control characters and giving
+sessions with a DID that holds a line break (soak_services.py); each record
+is posted or reported once there too, and Zentrel.ini is unharmed at the end.
 The script prints a summary and exits non-zero when a check fails.
 """
 
@@ -28,6 +33,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from soak_services import SOAK_SERVICES, SECTIONS, ServiceSoak, service_fault  # noqa: E402
 from zentrel_harness import ACCESS_TOKEN, Rig, wait_until  # noqa: E402
 
 KINDS = ("eew-picture", "eew", "kmm", "training", "cancel")
@@ -66,6 +72,7 @@ class Record:
         self.kind = kind
         self.fault = fault
         self.picture = kind in ("eew-picture", "kmm")
+        self.service_fault = service_fault(number, kind)
         self.line = self._line()
 
     def _line(self):
@@ -167,9 +174,10 @@ class Observed:
     def __init__(self, rig, after_request):
         self.requests = rig.requests()[after_request:]
         self.updates = [r for r in self.requests if r["path"].startswith("/1.1/statuses/update")]
-        # Mastodon's lines are accounted for apart (see MastodonWalk).
+        # Twitter's lines; the other destinations' are ServiceSoak's and MastodonWalk's.
+        others = tuple(SECTIONS[s] + "." for s in SOAK_SERVICES)
         self.errors = [rest for _, rest in rig.log_lines("ZentrelError.log")
-                       if not is_mastodon_line(rest)]
+                       if not rest.startswith(others) and not is_mastodon_line(rest)]
         self.infos = [rest for _, rest in rig.log_lines("ZentrelInfo.log")
                       if rest.startswith("Info: PostTweet")]
 
@@ -323,22 +331,6 @@ class MastodonWalk:
         return wrong
 
 
-def settings_problems(rig):
-    """What is wrong with Zentrel.ini at the end: the sections a run of the soak
-    writes, each key once, the token pair and Mastodon's account kept."""
-    text = rig.read_app_file("Zentrel.ini")
-    sections = re.findall(r"^\[([^\]\n]*)\]$", text, re.MULTILINE)
-    wrong = []
-    if sorted(sections) != sorted(set(sections)):
-        wrong.append("a section twice: %s" % sections)
-    unknown = set(sections) - {"MainForm", "Contents", "Mastodon", "Posting", "Twitter"}
-    if unknown:
-        wrong.append("sections nobody writes: %s" % sorted(unknown))
-    for expected in ("AccessToken=%s\n" % ACCESS_TOKEN, "[Mastodon]\nEnabled=1\n"):
-        if expected not in text:
-            wrong.append("%r is missing" % expected.strip())
-    return wrong
-
 
 # ---- the run ----------------------------------------------------------------------
 
@@ -354,6 +346,7 @@ class Soak:
         self.after_startup = 0
         self.descriptors = {}  # "before" and "after" the soak
         self.rss_kb = {}
+        self.services = ServiceSoak(rig)
 
     def check(self, passed, name, detail=""):
         self.checks.append((bool(passed), name, detail))
@@ -362,8 +355,10 @@ class Soak:
     # -- phases --
     def start(self):
         self.rig.start_standin()
+        self.services.start()
         start_hostile_mastodon(self.rig)
-        self.rig.prepare_appdir(pictures=len(self.records) + 1, services=("mastodon",))
+        self.rig.prepare_appdir(pictures=len(self.records) + 1,
+                                services=SOAK_SERVICES + ("mastodon",))
         self.rig.start_zentrel()
         self.sim = self.rig.open_sim(stderr=open(self.sim_errors, "w"))
         # The start-up check reads the configuration 10 s after start; faults are
@@ -373,6 +368,7 @@ class Soak:
         self.check(seen, "start-up configuration read before the faults were queued")
         self.after_startup = len(self.rig.requests())
         self.rig.queue_faults(r.fault for r in self.records)
+        self.services.queue(self.records)
         self.check(queue_mastodon_faults(self.rig, len(self.records) * 2),
                    "Mastodon's limits asked before its faults were queued")
         self.take_resources("before")
@@ -406,6 +402,8 @@ class Soak:
         self.feed()
         done = self.wait_for_reports(len(self.records), timeout)
         self.check(done, "no hang: every record handled", "gave up waiting after %d s" % timeout)
+        done = wait_until(lambda: self.services.done(len(self.records)), 60, step=0.1)
+        self.check(done, "no hang on the other destinations: every record handled")
         self.settle()
         status = self.rig.zentrel.poll()
         self.check(status is None, "Zentrel still running after the faults",
@@ -414,12 +412,14 @@ class Soak:
     def next_record(self, number):
         """One more EEW record with a picture after the faults; True when it was reported."""
         nxt = Record(number, "eew-picture", "pass")
+        nxt.service_fault = "200"
         self.rig.queue_faults([nxt.fault])
         # The list holds 31 entries; Vorlane clears a full list and says so first.
         self.command("clear-init")
         self.command("record " + nxt.line)
         reported = wait_until(lambda: Observed(self.rig, self.after_startup).reports()
-                              > len(self.records), 30, step=0.1)
+                              > len(self.records) and self.services.done(len(self.records) + 1),
+                              30, step=0.1)
         self.settle()
         self.take_resources("after")
         return nxt, reported
@@ -431,9 +431,11 @@ class Soak:
         self.sim.wait(10)
         self.check(status == 0, "closed through WM_LINK_CLOSE with exit status 0",
                    "still running" if status is None else "exit status %s" % status)
-        wrong = settings_problems(self.rig)
-        self.check(not wrong, "settings written at the end, unharmed, token pair and Mastodon "
-                   "kept", "; ".join(wrong))
+        settings = self.rig.read_app_file("Zentrel.ini")
+        kept = all(expected in settings
+                   for expected in ("AccessToken=%s\n" % ACCESS_TOKEN, "[Mastodon]\nEnabled=1\n"))
+        self.check(kept, "settings written at the end, token pair and Mastodon kept")
+        self.services.check_settings(self.check)
 
     # -- evaluation --
     def evaluate(self, nxt, nxt_reported):
@@ -469,6 +471,7 @@ class Soak:
                              for r in followed[:2]))
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
+        self.services.evaluate(self.records + [nxt], self.check)
         wait_until(lambda: MastodonWalk(self.rig).outcomes() > len(self.records), 30, step=0.1)
         mastodon = MastodonWalk(self.rig)
         wrong = mastodon.problems(self.records + [nxt])
@@ -547,6 +550,8 @@ def print_summary(soak, rows, observed, elapsed):
         print("== Zentrel's standard error (%d lines)" % len(stderr))
         for line in stderr[:10]:
             print("   " + line)
+    for line in soak.services.summary:
+        print("== " + line)
     if len(soak.rss_kb) == 2:
         print("== Zentrel's resident memory: %d kB before the records, %d kB after"
               % (soak.rss_kb["before"], soak.rss_kb["after"]))

@@ -150,6 +150,13 @@ def run_tests(description):
     unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+def post_faults(control_port, faults):
+    """Queues faults on a stand-in through its control port."""
+    body = json.dumps(list(faults), ensure_ascii=False).encode("utf-8")
+    url = "http://127.0.0.1:%d/faults" % control_port
+    urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+
+
 def wait_until(predicate, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -229,16 +236,11 @@ class Rig:
             self.start_service(service)
 
     def queue_faults(self, faults):
-        body = json.dumps(list(faults)).encode("utf-8")
-        url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
-        urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+        post_faults(self.state["control_port"], faults)
 
     def queue_service_faults(self, service, faults):
-        """Faults for the next requests to a started Mastodon, Misskey or Bluesky stand-in."""
-        body = json.dumps(list(faults)).encode("utf-8")
-        port = self.services[service]["state"]["control_port"]
-        url = "http://127.0.0.1:%d/faults" % port
-        urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
+        post_faults(self.services[service]["state"]["control_port"], faults)
+
 
     def pending_faults(self):
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]

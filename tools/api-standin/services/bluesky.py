@@ -4,6 +4,7 @@ Loaded by api_standin.py with --service bluesky. Settings (--service-option NAME
 
   handle, app_password, did   the one account it knows
   access_seconds              lifetime of an access token (default 7200)
+  access_uses=N               an access token serves N calls, then has expired (default: any number)
   refresh_fails=1             every refreshSession is refused (the session was revoked)
   login_limit                 createSession calls allowed before 429 (default 30)
   refuse_replies=1            a post with a reply is refused (400 InvalidRequest)
@@ -19,6 +20,8 @@ import secrets
 import threading
 import time
 import unicodedata
+
+from api_standin import spoilt
 
 POST = "app.bsky.feed.post"
 BLOB_LIMIT = 1000000
@@ -65,6 +68,7 @@ class Service:
         self.password = settings.get("app_password", "abcd-efgh-ijkl-mnop")
         self.did = settings.get("did", "did:plc:zentrelstandin00000001")
         self.access_seconds = float(settings.get("access_seconds", "7200"))
+        self.access_uses = int(settings.get("access_uses", "0"))
         self.refresh_fails = settings.get("refresh_fails", "0") == "1"
         self.login_limit = int(settings.get("login_limit", "30"))
         self.refuse_replies = settings.get("refuse_replies", "0") == "1"
@@ -72,6 +76,7 @@ class Service:
         self.lose_create_answers = int(settings.get("lose_create_answers", "0"))
         self._lock = threading.Lock()
         self._access = {}  # token -> expiry (time.time())
+        self._uses = {}  # token -> calls it served
         self._refresh = set()
         self._logins = 0
         self._blobs = {}  # cid -> {"mimeType", "size"}
@@ -91,6 +96,21 @@ class Service:
         return [("ratelimit-limit", "3000"), ("ratelimit-remaining", "0"),
                 ("ratelimit-reset", str(int(time.time()) + 300)),
                 ("ratelimit-policy", "3000;w=300")]
+
+    # --- hostile answers (api_standin's "hostile:<kind>" faults) ----------------
+
+    @staticmethod
+    def hostile_error(status, message):
+        return xrpc_error("AuthenticationRequired" if status == 401 else "InvalidRequest",
+                          message), []
+
+    @staticmethod
+    def spoil(kind, request, content):
+        """A login's or refresh's session with its DID (token-huge: its access token) spoilt."""
+        if request.path not in ("/xrpc/com.atproto.server.createSession",
+                                "/xrpc/com.atproto.server.refreshSession"):
+            return content
+        return spoilt(content, "accessJwt" if kind == "token-huge" else "did", kind)
 
     # --- requests ---------------------------------------------------------
 
@@ -120,6 +140,10 @@ class Service:
         token = request.bearer()
         with self._lock:
             expiry = self._access.get(token)
+            uses = self._uses.get(token, 0)
+            if self.access_uses and uses >= self.access_uses:
+                expiry = min(expiry, time.time()) if expiry is not None else None
+            self._uses[token] = uses + 1
         request.record["token_ok"] = expiry is not None and expiry > time.time()
         if token is None:
             return 401, xrpc_error("AuthenticationRequired", "Authentication Required"), []

@@ -26,6 +26,8 @@ import time
 import unicodedata
 import urllib.parse
 
+from api_standin import spoilt
+
 DEFAULT_TOKEN = "StandinMastodonAccessToken0123456789"
 OOB = "urn:ietf:wg:oauth:2.0:oob"
 KNOWN_SCOPES = {"read", "write", "push", "profile", "read:accounts", "write:statuses",
@@ -90,6 +92,25 @@ class Service:
                     403: "This action is outside the authorized scopes",
                     404: "Record not found"}
         return error(messages.get(code, "Fault requested by the test (%d)" % code)), []
+
+    # --- hostile answers (api_standin's "hostile:<kind>" faults) -----------------
+
+    @staticmethod
+    def hostile_error(status, message):
+        return error(message), []
+
+    # The field each answer gives that the client keeps: spoilt by the value
+    # kinds, and by token-huge where the field is a secret.
+    SPOILT_FIELDS = {
+        "/api/v1/apps": ("client_id", "client_secret"),
+        "/oauth/token": ("access_token", "access_token"),
+        "/api/v1/accounts/verify_credentials": ("username", None),
+    }
+
+    def spoil(self, kind, request, content):
+        value_field, token_field = self.SPOILT_FIELDS.get(request.path, (None, None))
+        field = token_field if kind == "token-huge" else value_field
+        return content if field is None else spoilt(content, field, kind)
 
     def answer(self, request):
         try:

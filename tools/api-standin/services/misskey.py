@@ -20,7 +20,7 @@ import threading
 import time
 import urllib.parse
 
-from api_standin import parse_multipart, shown_part
+from api_standin import parse_multipart, shown_part, spoilt
 
 DEFAULT_TOKEN = "MisskeyStandinToken0123456789abcdef"
 ALL_PERMISSIONS = frozenset({"write:notes", "write:drive", "read:account"})
@@ -102,6 +102,26 @@ class Service:
         if code >= 500:
             return INTERNAL_ERROR, []
         return error_body("Fault requested by the test.", "FAULT", "fault-%d" % code), []
+
+    # --- hostile answers (api_standin's "hostile:<kind>" faults) -----------------
+
+    @staticmethod
+    def hostile_error(status, message):
+        if status == 401:
+            return error_body(message, "AUTHENTICATION_FAILED",
+                              "b0a7f5f8-dc2f-4171-b91f-de88ad238e14"), []
+        return error_body(message, "HOSTILE", "hostile-%d" % status), []
+
+    @staticmethod
+    def spoil(kind, request, content):
+        """The user name of /api/i and of a MiAuth check (token-huge: the check's token) spoilt."""
+        if request.path == "/api/i" and kind != "token-huge":
+            return spoilt(content, "username", kind)
+        if not request.path.endswith("/check") or not content.get("ok"):
+            return content
+        if kind == "token-huge":
+            return spoilt(content, "token", kind)
+        return dict(content, user=spoilt(content["user"], "username", kind))
 
     # --- requests -----------------------------------------------------------
 
