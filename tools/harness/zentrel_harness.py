@@ -241,7 +241,6 @@ class Rig:
     def queue_service_faults(self, service, faults):
         post_faults(self.services[service]["state"]["control_port"], faults)
 
-
     def pending_faults(self):
         url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
         with urllib.request.urlopen(url, timeout=10) as answer:
