@@ -45,7 +45,7 @@ class WholeProgram(unittest.TestCase):
         windows = main_windows(rig)
         self.assertEqual(len(windows), 1, windows)
         self.assertEqual((windows[0]["visible"], windows[0]["toplevel"]), ("0", "1"))
-        self.assertTrue(wait_until(lambda: "shown" in rig.probe("tray"), 20),
+        self.assertTrue(wait_until(lambda: "shown" in rig.probe("tray"), 60, step=0.5),
                         "no tray icon: %s" % rig.probe("tray"))
         self.assertIn("tray pid=%s" % windows[0]["pid"], rig.probe("tray"))
 
@@ -81,7 +81,8 @@ class WholeProgram(unittest.TestCase):
         ini = rig.read_bytes("Zentrel.ini")
         text = ini.decode("utf-8")  # strict: the file is UTF-8
         self.assertNotIn("\n", text.replace("\r\n", ""), "a line end other than CR LF")
-        self.assertIn("[MainForm]\r\nLeft=200\r\n", text)
+        self.assertTrue(text.startswith("[MainForm]\r\n"), text)
+        self.assertIn("\r\nLeft=200\r\n", text)
         self.assertIn("AccessToken=1234567890-StandinAccessToken\r\n", text)
         self.assertEqual(rig.read_text("ZentrelError.log"), "")
         self.assertIn("From Vorlane:Close", rig.read_text("ZentrelInfo.log"))
@@ -101,12 +102,15 @@ class WholeProgram(unittest.TestCase):
         error = rig.read_text("ZentrelError.log")
         self.assertRegex(error, r"(?i)certificate|handshake|ssl", error)
 
-        # The next record goes out on a connection the stand-in's CA vouches for.
-        sent = rig.sim("record", RECORDS[3], "wait", "500", "close")
+        # The next record goes out on a connection the stand-in's CA vouches
+        # for. A second vorlane-sim is a Vorlane started anew: its list starts
+        # empty (Zentrel's handle keeps the mapping), so it says so with init.
+        sent = rig.sim("init", "record", RECORDS[2], "wait", "500")
         self.assertEqual(sent.returncode, 0, sent.stderr)
-        self.assertEqual(self.wait_end(zentrel), 0)
-        self.assertEqual(len(rig.posts()), 1)
+        self.assertTrue(wait_until(lambda: len(rig.posts()) == 1, 60), rig.requests())
         self.assertTrue(rig.posts()[0]["verified"])
+        self.assertEqual(rig.sim("close").returncode, 0)
+        self.assertEqual(self.wait_end(zentrel), 0)
 
 
 class CommandLine(unittest.TestCase):

@@ -4,7 +4,8 @@
 //                        "main pid=<n> visible=<0|1> toplevel=<0|1>" each
 //   windowprobe tray     Qt's tray icon windows (one stands behind every icon
 //                        Qt puts into the notification area): "tray pid=<n>"
-//                        each; and "shown" when Wine's own tray window (where
+//                        each; "shell" when the shell's notification area is
+//                        there; and "shown" when Wine's own tray window (where
 //                        the icons go when the X desktop has no tray) is visible
 #include <windows.h>
 
@@ -38,6 +39,8 @@ BOOL CALLBACK printTrayWindow(HWND window, LPARAM) {
     GetWindowTextW(window, caption, 64);
     if (std::wcscmp(caption, L"QTrayIconMessageWindow") == 0)
         std::printf("tray pid=%lu\n", processOf(window));
+    if (std::wcscmp(name, L"Shell_TrayWnd") == 0)
+        std::printf("shell\n");
     if (std::wcscmp(name, L"__winex11_standalone_tray") == 0 && IsWindowVisible(window))
         std::printf("shown\n");
     return TRUE;

@@ -54,11 +54,26 @@ def wine_environment(**extra):
     return env
 
 
-def run_windows(program, *args, env=None, timeout=120, input_text=None):
-    """Runs a Windows program to its end; a CompletedProcess with text output."""
-    return subprocess.run([WINE64, program, *args], env=env or wine_environment(),
-                          capture_output=True, timeout=timeout, input=input_text,
-                          text=True, encoding="utf-8", errors="replace")
+def run_windows(program, *args, env=None, timeout=120):
+    """Runs a Windows program to its end; a CompletedProcess with text output.
+
+    The output goes through files, not pipes: Wine's own processes (the
+    server, the desktop's shell), when this run starts them, keep a pipe
+    open long after the program has ended."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen([WINE64, program, *args], env=env or wine_environment(),
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        try:
+            code = process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise
+        out.seek(0)
+        err.seek(0)
+        # Text mode on Windows ends lines with CR LF; read them as a pipe would be.
+        def text(file):
+            return file.read().decode("utf-8", errors="replace").replace("\r\n", "\n")
+        return subprocess.CompletedProcess(process.args, code, text(out), text(err))
 
 
 def copy_folder(source, target):
@@ -101,10 +116,18 @@ class WineRig:
         return run_windows(self.program("vorlane-sim.exe"), *commands, env=self.environment(),
                            timeout=timeout)
 
-    def probe(self, question):
+    @staticmethod
+    def probe(question):
         """windowprobe.exe's answer lines (see windowprobe.cpp)."""
         done = run_windows(os.path.join(BIN, "windowprobe.exe"), question)
         return done.stdout.splitlines()
+
+    @classmethod
+    def wait_for_desktop(cls):
+        """The shell with its notification area up, as on a Windows desktop
+        before any program starts (Wine starts it with the first program)."""
+        if not wait_until(lambda: "shell" in cls.probe("tray"), 60, step=0.5):
+            raise RuntimeError("Wine's desktop shell did not start")
 
     # -- the API stand-in ----------------------------------------------------
     def start_standin(self, faults=()):
@@ -154,6 +177,7 @@ class WineRig:
 
     def start_zentrel(self, *args):
         """zentrel.exe, and the wait until Vorlane could find its window."""
+        self.wait_for_desktop()
         process = self.launch_zentrel(*args)
         found = self.sim("find", "60000")
         if found.returncode != 0:
@@ -163,7 +187,8 @@ class WineRig:
     def launch_zentrel(self, *args):
         out = open(os.path.join(self.work, "zentrel-%d.out" % time.monotonic_ns()), "w")
         process = subprocess.Popen([WINE64, self.program("zentrel.exe"), *args],
-                                   env=self.environment(), stdout=out, stderr=subprocess.STDOUT)
+                                   env=self.environment(), stdin=subprocess.DEVNULL, stdout=out,
+                                   stderr=subprocess.STDOUT)
         out.close()
         process.output_file = out.name
         self.processes.append(process)
