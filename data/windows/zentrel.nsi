@@ -16,7 +16,9 @@
 ; being the default and the answer when silent; /REMOVESETTINGS removes them
 ; without asking.
 
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where zentrel.exe runs
+; (and under Debian's wine64, which starts no 32-bit programs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zentrel"
@@ -45,6 +47,7 @@ VIAddVersionKey /LANG=0 "ProductName" "Zentrel"
 VIAddVersionKey /LANG=0 "FileDescription" "Zentrel ${VERSION} Setup"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 the Zentrel maintainers"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
