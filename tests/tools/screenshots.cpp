@@ -8,6 +8,7 @@
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "options/panellines.h"
+#include "options/uifont.h"
 #include "platform/inifile.h"
 #include "support/controlnames.h"
 
@@ -47,6 +48,7 @@ bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString 
 int main(int argc, char **argv) {
     PrepareProcess();
     QApplication app(argc, argv);
+    UseUiFont();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
