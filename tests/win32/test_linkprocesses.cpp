@@ -183,7 +183,7 @@ TEST_F(LinkProcesses, FindWaitsForTheWindowAndFailsWithoutOne) {
     EXPECT_EQ(ReadWholeFile(simOutput).find("WM_LINK_CLOSE"), std::string::npos); // stopped there
 
     ChildProcess peer;
-    startPeer(peer, folder + L"\peer.log"); // not waited for: find does that
+    startPeer(peer, folder + L"\\peer.log"); // not waited for: find does that
     EXPECT_EQ(runSim({L"find", L"30000", L"close"}), 0) << ReadWholeFile(simOutput);
     EXPECT_EQ(peer.Wait(WaitMsecs), 0);
 }
