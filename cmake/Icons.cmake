@@ -11,6 +11,15 @@ if(NOT ZENTREL_RSVG_CONVERT)
   message(FATAL_ERROR "rsvg-convert is missing (Debian: librsvg2-bin; scripts/setup.sh installs it)")
 endif()
 
+# The drawn sizes as <build>/icons/hicolor/<n>x<n>/apps/zentrel.png.
+function(zentrel_icon_pngs out)
+  set(pngs)
+  foreach(size ${ZENTREL_ICON_SIZES})
+    list(APPEND pngs ${ZENTREL_ICON_DIR}/hicolor/${size}x${size}/apps/zentrel.png)
+  endforeach()
+  set(${out} ${pngs} PARENT_SCOPE)
+endfunction()
+
 # Adds the icon files to target's resources, making them first.
 function(zentrel_add_icons target)
   set(pngs)
@@ -26,4 +35,20 @@ function(zentrel_add_icons target)
     list(APPEND pngs ${folder}/zentrel.png)
   endforeach()
   qt_add_resources(${target} zentrel_icons PREFIX /icons BASE ${ZENTREL_ICON_DIR} FILES ${pngs})
+endfunction()
+
+# Windows: the sizes packed into one .ico, and a resource with it and the
+# version, so that Explorer and the Start menu show the program's icon.
+function(zentrel_add_windows_resource target)
+  zentrel_icon_pngs(pngs)
+  set(zentrel_ico ${ZENTREL_ICON_DIR}/zentrel.ico)
+  add_custom_command(OUTPUT ${zentrel_ico}
+    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/cmake/png2ico.py ${zentrel_ico} ${pngs}
+    DEPENDS ${pngs} ${CMAKE_SOURCE_DIR}/cmake/png2ico.py
+    COMMENT "Packing the icon for Windows"
+    VERBATIM)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/data/windows/zentrel.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${zentrel_ico})
+  target_sources(${target} PRIVATE ${rc})
 endfunction()

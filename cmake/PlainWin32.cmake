@@ -4,6 +4,9 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   message(FATAL_ERROR "ZENTREL_QT=OFF builds only the Win32 pieces: use cmake/toolchain-mingw64.cmake")
 endif()
 
+# Linked statically, so that the programs run without the compiler's DLLs.
+add_link_options(-static)
+
 # Every program in bin/, so that the tests find their second processes beside them.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 

@@ -1,50 +1,62 @@
 #!/usr/bin/env bash
-# The Win32 pieces of the link to Vorlane, built with mingw-w64 and tested
-# under Wine: installs what is missing, builds into build-win32/ (or
-# $ZENTREL_WIN32_BUILD_DIR) and runs the tests on a virtual X display, in a
-# Wine prefix of their own inside the build folder.
+# Zentrel for Windows, built here with mingw-w64 and run under Wine on a
+# virtual X display, in two parts:
+#   1. the plain Win32 pieces of the link to Vorlane and their GoogleTest
+#      suites, without Qt (build-win32/, or $ZENTREL_WIN32_BUILD_DIR);
+#   2. the whole program against Qt for Windows (build-windows/, or
+#      $ZENTREL_WINDOWS_BUILD_DIR): zentrel.exe, zentrel-cli.exe and
+#      vorlane-sim.exe, packed into the zip and the installer, then the tests
+#      of tests/windows run on them.
+# Both share one Wine prefix (build-windows/wineprefix, or $ZENTREL_WINEPREFIX).
+# Installs what is missing; prints how long each part took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir=${ZENTREL_WIN32_BUILD_DIR:-build-win32}
+win32_dir=${ZENTREL_WIN32_BUILD_DIR:-build-win32}
+windows_dir=${ZENTREL_WINDOWS_BUILD_DIR:-build-windows}
+started=$SECONDS
 
-packages=(g++-mingw-w64-x86-64-posix wine64 googletest cmake ninja-build xvfb xauth)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "test-windows: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup-windows.sh
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DZENTREL_QT=OFF >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+echo "test-windows: building the plain Win32 pieces into $win32_dir"
+cmake -S . -B "$win32_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DZENTREL_QT=OFF \
+  -DZENTREL_WERROR="${ZENTREL_WERROR:-ON}" >/dev/null
+cmake --build "$win32_dir" -j "$(nproc)"
+built_win32=$SECONDS
+
+echo "test-windows: building zentrel.exe and its packages into $windows_dir"
+ZENTREL_WINDOWS_BUILD_DIR=$windows_dir ZENTREL_WINDOWS_TARGETS=windowprobe scripts/build-windows.sh
+scripts/package-windows.sh --from "$windows_dir" >/dev/null
+built_windows=$SECONDS
 
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export ZENTREL_WINE64="$wine64" ZENTREL_WINESERVER="$wineserver" ZENTREL_WIN32_BUILD_DIR="$build_dir"
-export WINEPREFIX="$PWD/$build_dir/wineprefix"
+export ZENTREL_WINE64="$wine64" ZENTREL_WINESERVER="$wineserver"
+export ZENTREL_WIN32_BUILD_DIR="$win32_dir" ZENTREL_WINDOWS_BUILD_DIR="$windows_dir"
+export WINEPREFIX=${ZENTREL_WINEPREFIX:-$PWD/$windows_dir/wineprefix}
 export WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and Wine would offer to fetch them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # One X display for the whole run, so that the prefix's desktop, made when
 # the prefix is, is the one the tests' windows live on.
-xvfb-run -a bash -c '
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -u
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "test-windows: creating the Wine prefix $WINEPREFIX"
-    "$ZENTREL_WINE64" wineboot --init >/dev/null 2>&1
-    "$ZENTREL_WINESERVER" -w
-  fi
+  scripts/wine-prefix.sh
   status=0
-  ctest --test-dir "$ZENTREL_WIN32_BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+  echo "test-windows: the Win32 pieces under Wine"
+  ctest --test-dir "$ZENTREL_WIN32_BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600 ||
+    status=$?
+  echo "test-windows: zentrel.exe under Wine"
+  ctest --test-dir "$ZENTREL_WINDOWS_BUILD_DIR" --output-on-failure --timeout 600 || status=$?
   # Otherwise the server of the prefix lingers for a few seconds after the last program.
   "$ZENTREL_WINESERVER" -k 2>/dev/null
   exit $status
-'
+' || status=$?
+
+finished=$SECONDS
+echo "test-windows: $((finished - started)) s in all: building the Win32 pieces" \
+  "$((built_win32 - started)) s, zentrel.exe and its packages $((built_windows - built_win32)) s," \
+  "the tests under Wine $((finished - built_windows)) s"
+exit $status

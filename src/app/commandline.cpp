@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/consoleoutput.h"
 #include "buildsettings.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ std::optional<int> AnswerCommandLine(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine line = ParseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run)
+        PrepareConsoleOutput();
     switch (line.action) {
     case CommandLine::Action::Run:
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "common/userfolders.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
+#include "options/uifont.h"
 #include "platform/runtimedir.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ int RunZentrel(int argc, char **argv) {
         std::fprintf(stderr, "zentrel: %s\n", folderError.toLocal8Bit().constData());
     QApplication::setApplicationName(QStringLiteral("Zentrel"));
     QApplication::setWindowIcon(AppIcon());
+    UseUiFont();
     QApplication::setQuitOnLastWindowClosed(false);
 
     ZentrelProgram program;

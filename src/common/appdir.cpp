@@ -1,7 +1,6 @@
 #include "common/appdir.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -16,14 +15,6 @@ QString withoutTrailingSeparator(QString dir) {
     return dir;
 }
 
-// Before the application object exists (a command line answered at once)
-// only Linux can tell, through /proc; that answer is not kept.
-QString executableDirWithoutApplication() {
-    return QFileInfo(QStringLiteral("/proc/self/exe"))
-        .symLinkTarget()
-        .section(QLatin1Char('/'), 0, -2);
-}
-
 } // namespace
 
 QString AppDir() {
@@ -32,8 +23,10 @@ QString AppDir() {
     const QString fromEnv = qEnvironmentVariable("ZENTREL_APPDIR");
     if (!fromEnv.isEmpty())
         return withoutTrailingSeparator(fromEnv);
+    // Before the application object exists (a command line answered at once)
+    // the system is asked; that answer is not kept.
     if (!QCoreApplication::instance())
-        return withoutTrailingSeparator(executableDirWithoutApplication());
+        return withoutTrailingSeparator(ExecutableDirFromSystem());
     static const QString exeDir = withoutTrailingSeparator(QCoreApplication::applicationDirPath());
     return exeDir;
 }

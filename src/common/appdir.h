@@ -10,3 +10,7 @@ void SetAppDir(const QString &dir);
 
 // AppDir + "/" + name.
 QString AppFilePath(const QString &name);
+
+// The executable's folder as the system knows it (Linux: /proc/self/exe;
+// Windows: the module's file name), before any application object exists.
+QString ExecutableDirFromSystem();

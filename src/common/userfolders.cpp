@@ -4,27 +4,23 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
-
-const QString SubfolderName = QStringLiteral("zentrel");
 
 std::optional<UserFolders> &fixedFolders() {
     static std::optional<UserFolders> folders;
     return folders;
 }
 
-bool isSystemFolder(const QString &dir) {
-    return dir == QLatin1String("/usr") || dir.startsWith(QLatin1String("/usr/"));
-}
-
-// $XDG_STATE_HOME, or ~/.local/state; a relative value does not count.
-QString stateHome() {
-    const QString fromEnv = qEnvironmentVariable("XDG_STATE_HOME");
-    if (QDir::isAbsolutePath(fromEnv))
-        return QDir::cleanPath(fromEnv);
-    return QDir::homePath() + QStringLiteral("/.local/state");
+bool isInside(const QString &dir, const QStringList &folders) {
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        if (dir.compare(folder, Qt::CaseInsensitive) == 0 ||
+            dir.startsWith(folder + QLatin1Char('/'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -38,11 +34,14 @@ QString UserFolders::pictureFolder() const {
 }
 
 UserFolders ChooseUserFolders(const FolderFacts &facts) {
-    const bool portable = facts.programDirFromEnvironment || facts.portableMarker ||
-                          (facts.programDirWritable && !isSystemFolder(facts.programDir));
+    const bool portable =
+        facts.programDirFromEnvironment || facts.portableMarker ||
+        (facts.programDirWritable && !isInside(facts.programDir, facts.installFolders));
     if (portable)
         return {true, facts.programDir, facts.programDir, facts.programDir};
-    const auto inside = [](const QString &base) { return base + QLatin1Char('/') + SubfolderName; };
+    const auto inside = [&facts](const QString &base) {
+        return base + QLatin1Char('/') + facts.subfolder;
+    };
     return {false, inside(facts.configHome), inside(facts.stateHome), inside(facts.dataHome)};
 }
 
@@ -50,12 +49,14 @@ FolderFacts CurrentFolderFacts() {
     FolderFacts facts;
     facts.programDir = AppDir();
     facts.programDirFromEnvironment = !qEnvironmentVariableIsEmpty("ZENTREL_APPDIR");
-    const QFileInfo dir(facts.programDir);
-    facts.programDirWritable = dir.isDir() && dir.isWritable();
+    facts.programDirWritable = FolderWritable(facts.programDir);
     facts.portableMarker = QFileInfo::exists(facts.programDir + QStringLiteral("/portable"));
-    facts.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    facts.stateHome = stateHome();
-    facts.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const PlatformFolders platform = CurrentPlatformFolders();
+    facts.configHome = platform.configHome;
+    facts.stateHome = platform.stateHome;
+    facts.dataHome = platform.dataHome;
+    facts.installFolders = platform.installFolders;
+    facts.subfolder = platform.subfolder;
     return facts;
 }
 

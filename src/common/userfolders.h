@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Where Zentrel keeps its files. A copy unpacked into a folder of its own
 // keeps everything beside the executable ("portable"); an installed copy,
 // whose folder it may not write, uses the user's folders instead:
 // the settings in the configuration folder, the logs in the state folder and
-// UpImages in the data folder.
+// UpImages in the data folder (on Windows: %APPDATA%\Zentrel for the
+// settings, %LOCALAPPDATA%\Zentrel for the logs and UpImages).
 struct UserFolders {
     bool portable = true;
     QString settings; // holds Zentrel.ini
@@ -25,14 +27,31 @@ struct FolderFacts {
     bool programDirWritable = false;
     bool portableMarker = false; // the program folder holds a file "portable"
     // The user's base folders ($XDG_CONFIG_HOME, $XDG_STATE_HOME, $XDG_DATA_HOME
-    // or their defaults under the home folder).
+    // or their defaults under the home folder; on Windows the roaming and the
+    // local application data folders).
     QString configHome, stateHome, dataHome;
+    // Where installed programs live: a user who may write there (root, an
+    // administrator) still keeps no files of his own there.
+    QStringList installFolders = {QStringLiteral("/usr")};
+    // Zentrel's folder inside each base folder.
+    QString subfolder = QStringLiteral("zentrel");
 };
 
+// The platform's part of the facts: the base folders, the install folders and
+// the subfolder's name.
+struct PlatformFolders {
+    QString configHome, stateHome, dataHome;
+    QStringList installFolders;
+    QString subfolder;
+};
+PlatformFolders CurrentPlatformFolders();
+// Whether this user may create files in dir.
+bool FolderWritable(const QString &dir);
+
 // Beside the program when ZENTREL_APPDIR names its folder, when the folder
-// holds a file "portable", or when it is writable and not one of the system's
-// folders below /usr (root may write there, but nothing of a user belongs
-// there); in the user's folders, each with a subfolder "zentrel", otherwise.
+// holds a file "portable", or when it is writable and not inside one of the
+// install folders (compared without regard to letter case, as Windows does);
+// in the user's folders, each with the subfolder, otherwise.
 UserFolders ChooseUserFolders(const FolderFacts &facts);
 
 // The facts of this process: AppDir, the environment, QStandardPaths.

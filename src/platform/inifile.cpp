@@ -84,6 +84,20 @@ bool tryReadHex(const QString &digits, int &value) {
     return true;
 }
 
+// Writes bytes into a new file beside target and forces them to disk; the
+// file is closed on return (Windows cannot move a file that is still open,
+// and a temporary file stays open until its object goes).
+QString writeBeside(const QFileInfo &target, const QString &fileName, const QByteArray &bytes) {
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || !SyncFileOwnerOnly(temp.handle()))
+        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
+    temp.setAutoRemove(false);
+    return temp.fileName();
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName) {
@@ -233,18 +247,11 @@ QByteArray IniFile::toBytes() const {
 }
 
 void IniFile::updateFile() const {
-    const QByteArray bytes = toBytes();
     const QString fileName = writeFileName();
     const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open())
-        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
-    if (temp.write(bytes) != bytes.size() || !temp.flush() || !SyncFileOwnerOnly(temp.handle()))
-        throw ZentrelError(fileName + QStringLiteral(": ") + temp.errorString());
-    temp.close();
-    if (!MoveFileIntoPlace(temp.fileName(), target.absoluteFilePath()))
+    const QString written = writeBeside(target, fileName, toBytes());
+    if (!MoveFileIntoPlace(written, target.absoluteFilePath())) {
+        QFile::remove(written);
         throw ZentrelError(fileName + QStringLiteral(": cannot replace the file"));
-    temp.setAutoRemove(false);
+    }
 }

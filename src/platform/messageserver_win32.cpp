@@ -1,13 +1,22 @@
 // Builds only with Qt for Windows. The window lives on the thread that
 // creates the server; Qt's event loop dispatches its messages there.
+//
+// Windows hands a sent message to the window whenever its thread pumps
+// messages, which Qt does while the program still builds its windows; Linux
+// reads its socket only once the event loop runs. Until then messages wait
+// here, so that none reaches the link before the queue that takes its
+// records exists; from then on each is handled before SendMessage returns.
 #include "platform/messageserver.h"
 
 #include "common/logfile.h"
 #include "platform/win32/linknames.h"
 #include "platform/win32/messagewindow.h"
 
+#include <QTimer>
+
 struct MessageServer::Endpoint {
     std::unique_ptr<Win32MessageWindow> window;
+    bool loopRunning = false;
 };
 
 MessageServer::MessageServer(QObject *parent) : MessageServer(0, parent) {}
@@ -37,7 +46,8 @@ bool MessageServer::listen(const QString &, QString &error) {
         LinkWindowClass, LinkWindowCaption,
         [this](unsigned message, std::uint64_t wParam, std::int64_t lParam) {
             m_pending.push_back({message, wParam, lParam});
-            deliver();
+            if (m_endpoint->loopRunning)
+                deliver();
         },
         reason);
     if (!m_endpoint->window) {
@@ -45,6 +55,11 @@ bool MessageServer::listen(const QString &, QString &error) {
         WriteErrorLogQuietly(QStringLiteral("MessageServer.Listen"), error);
         return false;
     }
+    // A zero timer fires once the event loop runs.
+    QTimer::singleShot(0, this, [this] {
+        m_endpoint->loopRunning = true;
+        deliver();
+    });
     return true;
 }
 

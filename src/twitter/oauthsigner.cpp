@@ -1,29 +1,13 @@
 #include "twitter/oauthsigner.h"
 
-#include "common/error.h"
-
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
-
 namespace {
-
-constexpr int Sha1Size = 20;
 
 // QByteArray's default unreserved set is exactly RFC 3986's: A-Z a-z 0-9 - . _ ~
 QByteArray encodeText(const QString &text) {
     return text.toUtf8().toPercentEncoding();
 }
 
-[[noreturn]] void throwMacError(const char *step) {
-    throw ZentrelError(QStringLiteral("HMAC-SHA1: OpenSSL failed to ") + QLatin1String(step));
-}
-
 } // namespace
-
-void OAuthSigner::MacContextFree::operator()(EVP_MAC_CTX *context) const {
-    EVP_MAC_CTX_free(context);
-}
 
 OAuthSigner::OAuthSigner()
     : m_encodedEquals(QByteArray("=").toPercentEncoding()),
@@ -87,27 +71,11 @@ void OAuthSigner::useCredentials(const OAuthFields &fields) {
     m_prepared = true;
 }
 
-// Keys the MAC context with the signing key; the algorithm is fetched only once.
+// Keys the MAC with the signing key, once per change of credentials.
 void OAuthSigner::prepareMac() {
     if (m_macKeyed)
         return;
-    if (!m_mac) {
-        EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        if (!mac)
-            throwMacError("fetch HMAC");
-        m_mac.reset(EVP_MAC_CTX_new(mac));
-        EVP_MAC_free(mac); // the context holds its own reference
-        if (!m_mac)
-            throwMacError("create a MAC context");
-    }
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_end(),
-    };
-    const auto *key = reinterpret_cast<const unsigned char *>(m_signingKey.constData());
-    if (!EVP_MAC_init(m_mac.get(), key, m_signingKey.size(), params))
-        throwMacError("set the signing key");
+    m_mac.setKey(m_signingKey);
     m_macKeyed = true;
 }
 
@@ -156,19 +124,7 @@ void OAuthSigner::addEncodedPair(QByteArray &params, const char *name,
 }
 
 // HMAC-SHA1 of the base string, in Base64, percent-encoded for the header.
-// A NULL key restarts the MAC with the key set in prepareMac, without fetching
-// or allocating anything (a copy of a keyed context costs a tenth of a signature).
 QByteArray OAuthSigner::encodedSignature(const QByteArray &baseString) {
     prepareMac();
-    unsigned char digest[Sha1Size];
-    size_t length = 0;
-    if (!EVP_MAC_init(m_mac.get(), nullptr, 0, nullptr) ||
-        !EVP_MAC_update(m_mac.get(),
-                        reinterpret_cast<const unsigned char *>(baseString.constData()),
-                        baseString.size()) ||
-        !EVP_MAC_final(m_mac.get(), digest, &length, sizeof digest) || length != Sha1Size)
-        throwMacError("compute the digest");
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(digest), Sha1Size)
-        .toBase64()
-        .toPercentEncoding();
+    return m_mac.digest(baseString).toBase64().toPercentEncoding();
 }

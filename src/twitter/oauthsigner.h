@@ -1,12 +1,11 @@
 #pragma once
 
+#include "twitter/hmacsha1.h"
 #include "twitter/oauthsign.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <memory>
-#include <openssl/types.h>
 
 // Signs the requests of one client. The consumer key and secret and the token
 // and its secret stay the same for many requests, so their encoded forms and
@@ -20,10 +19,10 @@ public:
     OAuthSigner(const OAuthSigner &) = delete;
     OAuthSigner &operator=(const OAuthSigner &) = delete;
 
-    // Signs with the nonce and time stamp in fields. Throws when OpenSSL fails.
+    // Signs with the nonce and time stamp in fields. Throws when the HMAC fails.
     OAuthSignature sign(HttpMethod method, const QString &url, const OAuthFields &fields);
     // Draws a fresh nonce and time stamp into fields, replaces fields.status by
-    // its encoded form, and signs. Throws when OpenSSL fails.
+    // its encoded form, and signs. Throws when the HMAC fails.
     OAuthSignature createSignature(HttpMethod method, const QString &url, OAuthFields &fields);
     // The value of the "Authorization" header, as AuthorizationHeader gives it.
     QByteArray authorizationHeader(const OAuthFields &fields, const QString &signature,
@@ -34,10 +33,6 @@ private:
         QString url;
         QByteArray encoded;
     };
-    struct MacContextFree {
-        void operator()(EVP_MAC_CTX *context) const;
-    };
-
     void useCredentials(const OAuthFields &fields);
     void prepareMac();
     const QByteArray &encodedUrl(const QString &url);
@@ -63,6 +58,6 @@ private:
     QByteArray m_twiceEncodedToken;
     QByteArray m_signingKey;
     QList<KnownUrl> m_encodedURLs;
-    std::unique_ptr<EVP_MAC_CTX, MacContextFree> m_mac;
+    HmacSha1 m_mac;
     bool m_macKeyed = false;
 };

@@ -3,10 +3,12 @@
 #include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/clock.h"
+#include "common/processsetup.h"
 #include "common/userfolders.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
 #include "options/panellines.h"
+#include "options/uifont.h"
 #include "platform/inifile.h"
 #include "support/controlnames.h"
 
@@ -44,7 +46,9 @@ bool saveOutputExample(TOptionsForm &form, TDisplayForm &display, const QString 
 } // namespace
 
 int main(int argc, char **argv) {
+    PrepareProcess();
     QApplication app(argc, argv);
+    UseUiFont();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
@@ -53,11 +57,11 @@ int main(int argc, char **argv) {
     QDir().mkpath(folder);
     // The folders of an installed copy, in a home that does not exist here:
     // nothing is written there, so the page "ログ" and the pictures show
-    // stable paths.
-    SetAppDir(QStringLiteral("/usr/bin"));
-    FixUserFolders(UserFolders{false, QStringLiteral("/home/user/.config/zentrel"),
-                               QStringLiteral("/home/user/.local/state/zentrel"),
-                               QStringLiteral("/home/user/.local/share/zentrel")});
+    // stable paths. CMake gives the platform's own (ZENTREL_SHOT_*).
+    SetAppDir(QStringLiteral(ZENTREL_SHOT_PROGRAM_DIR));
+    FixUserFolders(UserFolders{false, QStringLiteral(ZENTREL_SHOT_SETTINGS_DIR),
+                               QStringLiteral(ZENTREL_SHOT_LOG_DIR),
+                               QStringLiteral(ZENTREL_SHOT_DATA_DIR)});
     QTemporaryDir settingsDir;
 
     // After the waves of the sample report have arrived, as the example shows it.
@@ -79,7 +83,7 @@ int main(int argc, char **argv) {
                          QStringLiteral("@zentrel"));
     OptionsEnvironment env;
     env.clock = &clock;
-    env.autostartFile = QStringLiteral("/home/user/.config/autostart/zentrel.desktop");
+    env.autostartFile = QStringLiteral(ZENTREL_SHOT_AUTOSTART);
     TOptionsForm form(&settings, env);
     TDisplayForm display(&form);
     form.setDisplayForm(&display);

@@ -174,6 +174,20 @@ TEST_F(LinkProcesses, MessagesWithoutAWindowAreLostWithAWarning) {
     EXPECT_NE(output.find("lost WM_LINK_CLOSE"), std::string::npos) << output;
 }
 
+TEST_F(LinkProcesses, FindWaitsForTheWindowAndFailsWithoutOne) {
+    EXPECT_NE(runSim({L"find", L"50", L"close"}), 0);
+    EXPECT_NE(ReadWholeFile(simOutput).find("no window of class TMainForm and caption "
+                                            "ZentrelForVorlane within 50 ms"),
+              std::string::npos)
+        << ReadWholeFile(simOutput);
+    EXPECT_EQ(ReadWholeFile(simOutput).find("WM_LINK_CLOSE"), std::string::npos); // stopped there
+
+    ChildProcess peer;
+    startPeer(peer, folder + L"\\peer.log"); // not waited for: find does that
+    EXPECT_EQ(runSim({L"find", L"30000", L"close"}), 0) << ReadWholeFile(simOutput);
+    EXPECT_EQ(peer.Wait(WaitMsecs), 0);
+}
+
 TEST_F(LinkProcesses, ASecondInstanceIsRefusedUnlessStartedWithAnArgument) {
     ChildProcess first, refused, withArgument, afterwards;
     startReadyPeer(first, folder + L"\\first.log");

@@ -28,6 +28,7 @@ TEST(Win32SimCommands, ArgumentsBecomeCheckedCommands) {
         {{L"record"}, "record: needs a record line"},
         {{L"add", L""}, "add: needs a record line"},
         {{L"replay", L"file"}, "unknown command: replay"}, // not on Windows
+        {{L"find"}, "find: needs 1 argument(s)"},
     };
     for (const auto &b : bad) {
         std::vector<SimCommand> ignored;

@@ -244,6 +244,19 @@ class Certificates:
         self._openssl("req", "-x509", *ec, "-keyout", "untrusted.key", "-out", "untrusted.pem",
                       "-days", "7", "-subj", "/CN=127.0.0.1", "-addext", san)
 
+    def server_with_ca(self):
+        """The server certificate followed by the CA's, for a client that
+        needs the whole chain to trust the CA (Schannel under Wine)."""
+        chain = os.path.join(self.folder, "server-chain.pem")
+        if not os.path.exists(chain):
+            with open(self.server[0]) as leaf, open(self.ca_file) as ca:
+                text = leaf.read() + ca.read()
+            temporary = "%s.%d" % (chain, os.getpid())
+            with open(temporary, "w") as out:
+                out.write(text)
+            os.replace(temporary, chain)
+        return (chain, self.server[1])
+
     @staticmethod
     def context(pair):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -947,7 +960,8 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.only_v2 = options.only_v2
         self.refuse_replies = options.refuse_replies
         self.service = None if options.service == "twitter" else load_service(options.service, options)
-        self.trusted = Certificates.context(certificates.server)
+        self.trusted = Certificates.context(certificates.server_with_ca() if options.send_ca
+                                            else certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self._next_connection = 0
 
@@ -1038,6 +1052,9 @@ def parse_options(argv):
                         help="which service to stand in for (default: Twitter/X)")
     parser.add_argument("--service-option", action="append", default=[], metavar="NAME=VALUE",
                         help="a setting of the service's stand-in (see services/)")
+    parser.add_argument("--send-ca", action="store_true",
+                        help="send the CA's certificate after the server's (Schannel under Wine "
+                             "trusts a CA it was given only then)")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
     options.service_options = dict(item.split("=", 1) for item in options.service_option

@@ -31,6 +31,9 @@ const Syntax Syntaxes[] = {
     {L"clear-init", 0, "clear-init            empty the shared list, then send WM_LINK_INIT"},
     {L"wait", 1, "wait MS               pause for MS milliseconds"},
     {L"hold", 0, "hold                  keep the mapping until Ctrl+C or Ctrl+Break"},
+    {L"find", 1,
+     "find MS               wait at most MS milliseconds for Zentrel's window; fails\n"
+     "                        when none appears (Windows only)"},
 };
 
 const Syntax *findSyntax(const std::wstring &name) {

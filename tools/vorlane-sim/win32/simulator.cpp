@@ -95,6 +95,8 @@ bool Simulator::Run(const SimCommand &command) {
         clear(true);
     } else if (name == L"wait") {
         SleepUnlessStopped(number(a[0]));
+    } else if (name == L"find") {
+        return find(number(a[0]));
     } else if (name == L"hold") {
         m_out << "holding the mapping until Ctrl+C or Ctrl+Break" << std::endl;
         SleepUnlessStopped(INFINITE);
@@ -132,6 +134,22 @@ bool Simulator::deliver(unsigned message, std::uint64_t wParam, std::int64_t lPa
     }
     return m_post ? PostWin32Message(window, message, wParam, lParam, error)
                   : SendWin32Message(window, message, wParam, lParam, error);
+}
+
+// Looks every 5 ms: a start of Zentrel is timed by this.
+bool Simulator::find(long long msecs) {
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(msecs < 0 ? 0 : msecs);
+    for (;;) {
+        if (FindWin32Window(LinkWindowClass, LinkWindowCaption)) {
+            m_out << "found the window" << std::endl;
+            return true;
+        }
+        if (GetTickCount64() >= deadline || !SleepUnlessStopped(5)) {
+            m_err << "no window of class TMainForm and caption ZentrelForVorlane within " << msecs
+                  << " ms" << std::endl;
+            return false;
+        }
+    }
 }
 
 void Simulator::clear(bool withInit) {

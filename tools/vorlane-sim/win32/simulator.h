@@ -24,6 +24,7 @@ private:
     void send(unsigned message, std::uint64_t wParam, std::int64_t lParam);
     bool deliver(unsigned message, std::uint64_t wParam, std::int64_t lParam, std::string &error);
     void clear(bool withInit);
+    bool find(long long msecs);
 
     SharedListWriter &m_list;
     bool m_post;

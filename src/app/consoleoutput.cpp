@@ -1,0 +1,3 @@
+#include "app/consoleoutput.h"
+
+void PrepareConsoleOutput() {}

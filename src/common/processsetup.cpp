@@ -1,0 +1,3 @@
+#include "common/processsetup.h"
+
+void PrepareProcess() {}

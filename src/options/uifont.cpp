@@ -1,0 +1,3 @@
+#include "options/uifont.h"
+
+void UseUiFont() {}
