@@ -1,18 +1,16 @@
 #include "options/optionsform.h"
 
 #include "common/cipher.h"
+#include "common/handlerguard.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
 #include "compose/defaults.h"
 #include "options/authpage.h"
-#include "options/destinationsettings.h"
 #include "options/destinationspage.h"
 #include "options/displayform.h"
-#include "options/handlerguard.h"
 #include "options/logpage.h"
 #include "options/namedwidget.h"
-#include "options/optionssettings.h"
 #include "options/panellines.h"
 #include "options/sendconditionpage.h"
 #include "options/servicedestinations.h"
@@ -21,6 +19,8 @@
 #include "platform/inifile.h"
 #include "posting/postingengine.h"
 #include "posting/twitterdestination.h"
+#include "settings/destinationsettings.h"
+#include "settings/optionssettings.h"
 #include "twitter/twitterbot.h"
 
 #include <QCloseEvent>

@@ -3,9 +3,9 @@
 #include "bluesky/blueskydestination.h"
 #include "mastodon/mastodondestination.h"
 #include "misskey/misskeydestination.h"
-#include "options/destinationaccounts.h"
 #include "options/destinationspage.h"
 #include "posting/postingengine.h"
+#include "settings/destinationaccounts.h"
 
 ServiceDestinations::ServiceDestinations(DestinationsPage *page, const ServiceEndpoint &base,
                                          QObject *parent)

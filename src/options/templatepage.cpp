@@ -1,10 +1,10 @@
 #include "options/templatepage.h"
 
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "compose/itemtables.h"
 #include "compose/lengthestimate.h"
 #include "options/changenotifier.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
-#include "options/destinationsettings.h"
+#include "settings/destinationsettings.h"
 #include "support/apistandin.h"
 
 #include <QAbstractButton>

@@ -5,9 +5,9 @@
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "compose/itemtables.h"
-#include "newsettingsfile.h"
 #include "options/logpage.h"
 #include "support/controlnames.h"
+#include "support/newsettingsfile.h"
 
 #include <QDir>
 #include <QLayout>

@@ -5,7 +5,7 @@
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
-#include "options/optionssettings.h"
+#include "settings/optionssettings.h"
 #include "support/apistandin.h"
 #include "support/controlnames.h"
 

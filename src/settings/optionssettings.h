@@ -9,7 +9,8 @@
 
 class IniFile;
 
-// Everything the options window keeps in "Zentrel.ini".
+// The sections [MainForm] and [Contents] of "Zentrel.ini", and [Twitter] and
+// [Posting] after them: what the options window's pages edit.
 struct OptionsSettings {
     int left = 200;
     int top = 200;
@@ -29,6 +30,8 @@ struct OptionsSettings {
     int staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
     bool onlyChanges = false;
     bool thread = false;
+
+    friend bool operator==(const OptionsSettings &, const OptionsSettings &) = default;
 };
 
 // The range StaleAfter is brought into, in seconds.
@@ -38,6 +41,9 @@ constexpr int StaleAfterMax = 3600;
 // Stepper ranges of the thresholds, in half steps.
 constexpr int MagnitudePositionMax = 18;
 constexpr int IntensityPositionMax = 14;
+
+// The thresholds brought into their steppers' ranges.
+SendConditions WithinStepperRanges(SendConditions conditions);
 
 // Reads every key with its default. Templates gain "報番号" when they lack it;
 // threshold positions outside their stepper's range are brought into it.

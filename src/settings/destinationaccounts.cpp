@@ -1,4 +1,4 @@
-#include "options/destinationaccounts.h"
+#include "settings/destinationaccounts.h"
 
 ServiceEndpoint EndpointFor(const ServiceEndpoint &base, const QString &host) {
     ServiceEndpoint endpoint = base;

@@ -4,7 +4,7 @@
 #include "http/serviceendpoint.h"
 #include "mastodon/mastodonaccount.h"
 #include "misskey/misskeyaccount.h"
-#include "options/destinationsettings.h"
+#include "settings/destinationsettings.h"
 
 // The accounts the destinations post with, made from the stored settings
 // and what every service's connection shares (trusted certificates,

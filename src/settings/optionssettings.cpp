@@ -1,4 +1,4 @@
-#include "options/optionssettings.h"
+#include "settings/optionssettings.h"
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
@@ -32,16 +32,20 @@ QStringList readTemplate(const IniFile &ini, const QString &key, const QString &
 SendConditions readOwnConditions(const IniFile &ini) {
     SendConditions c;
     c.warningOnly = ini.readBool(MainForm, QStringLiteral("SendOnlyOnKeiho"), false);
-    c.magnitudePosition = std::clamp(ini.readInteger(MainForm, QStringLiteral("ConMagValue"), 10),
-                                     0, MagnitudePositionMax);
-    c.intensityPosition = std::clamp(ini.readInteger(MainForm, QStringLiteral("ConShindoValue"), 7),
-                                     0, IntensityPositionMax);
+    c.magnitudePosition = ini.readInteger(MainForm, QStringLiteral("ConMagValue"), 10);
+    c.intensityPosition = ini.readInteger(MainForm, QStringLiteral("ConShindoValue"), 7);
     c.magnitudeOn = ini.readBool(MainForm, QStringLiteral("MagEnabled"), false);
     c.intensityOn = ini.readBool(MainForm, QStringLiteral("ShindoEnabled"), true);
-    return c;
+    return WithinStepperRanges(c);
 }
 
 } // namespace
+
+SendConditions WithinStepperRanges(SendConditions c) {
+    c.magnitudePosition = std::clamp(c.magnitudePosition, 0, MagnitudePositionMax);
+    c.intensityPosition = std::clamp(c.intensityPosition, 0, IntensityPositionMax);
+    return c;
+}
 
 OptionsSettings ReadOptionsSettings(const IniFile &ini) {
     OptionsSettings s;

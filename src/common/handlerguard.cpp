@@ -1,4 +1,4 @@
-#include "options/handlerguard.h"
+#include "common/handlerguard.h"
 
 #include "common/error.h"
 #include "common/logfile.h"

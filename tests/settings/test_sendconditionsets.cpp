@@ -1,15 +1,9 @@
 // The own set and Vorlane's set of send conditions, and the choice between them.
-#include "options/sendconditionsets.h"
+#include "settings/sendconditionsets.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool operator==(const SendConditions &a, const SendConditions &b) {
-    return a.warningOnly == b.warningOnly && a.magnitudePosition == b.magnitudePosition &&
-           a.magnitudeOn == b.magnitudeOn && a.intensityPosition == b.intensityPosition &&
-           a.intensityOn == b.intensityOn;
-}
 
 const SendConditions Stored{false, 10, false, 7, true};
 

@@ -1,4 +1,4 @@
-#include "options/sendconditionsets.h"
+#include "settings/sendconditionsets.h"
 
 #include "common/numbers.h"
 

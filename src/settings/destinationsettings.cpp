@@ -1,4 +1,4 @@
-#include "options/destinationsettings.h"
+#include "settings/destinationsettings.h"
 
 #include "common/cipher.h"
 #include "platform/inifile.h"

@@ -1,11 +1,11 @@
 // The settings of the options window as "Zentrel.ini" holds them.
-#include "options/optionssettings.h"
+#include "settings/optionssettings.h"
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "compose/tweettemplate.h"
-#include "newsettingsfile.h"
 #include "platform/inifile.h"
+#include "support/newsettingsfile.h"
 #include <functional>
 
 #include <gtest/gtest.h>

@@ -1,0 +1,81 @@
+#include "settings/settingsstore.h"
+
+#include "common/handlerguard.h"
+#include "common/logplaces.h"
+#include "platform/inifile.h"
+#include "settings/sendconditionsets.h"
+
+SettingsStore::SettingsStore(IniFile *settingsIni, QObject *parent)
+    : QObject(parent), m_settingsIni(settingsIni) {
+    ReadIni();
+}
+
+void SettingsStore::ReadIni() {
+    // Without a settings object every key has its default, as in a new file.
+    m_settings = ReadSettings(IniFile::fromBytes({}));
+    if (m_settingsIni)
+        RunHandler(LogPlace::ReadIni, [this] { m_settings = ReadSettings(*m_settingsIni); });
+    const OptionsSettings &o = m_settings.options;
+    m_vorlane = PopupSetFromConditions(o.ownConditions);
+    m_tokensInForce = {o.accessToken, o.accessTokenSecret};
+}
+
+void SettingsStore::setSettings(const ZentrelSettings &settings) {
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    emit changed();
+}
+
+void SettingsStore::setVorlanePopupSet(const VorlanePopupSet &set) {
+    if (set == m_vorlane)
+        return;
+    m_vorlane = set;
+    emit changed();
+}
+
+void SettingsStore::setKmmLogOnly(bool on) {
+    if (on == m_kmmLogOnly)
+        return;
+    m_kmmLogOnly = on;
+    emit changed();
+}
+
+void SettingsStore::setTwitterTokensInForce(const TwitterTokens &tokens) {
+    if (tokens == m_tokensInForce)
+        return;
+    m_tokensInForce = tokens;
+    emit changed();
+}
+
+SendConditions SettingsStore::conditionsInForce() const {
+    const OptionsSettings &o = m_settings.options;
+    // The steppers hold Vorlane's thresholds within their ranges, and so
+    // does the EEW path whether the page shows them or not.
+    return o.useVorlaneCondition ? WithinStepperRanges(ConditionsFromPopupSet(m_vorlane))
+                                 : o.ownConditions;
+}
+
+PostingSettings SettingsStore::postingSettings() const {
+    const OptionsSettings &o = m_settings.options;
+    PostingSettings s;
+    s.eew = {o.eewEnabled, o.conditionsOn, conditionsInForce(), o.eewTemplate};
+    s.kmm = {o.kmmEnabled, m_kmmLogOnly, o.kmmTemplate};
+    s.mapsUrl = o.googleMapsURL;
+    s.staleAfterSeconds = o.staleAfterSeconds;
+    s.onlyChanges = o.onlyChanges;
+    s.thread = o.thread;
+    return s;
+}
+
+void SettingsStore::WriteIni() {
+    emit aboutToWrite();
+    if (m_settingsIni)
+        RunHandler(LogPlace::WriteIni, [this] { WriteSettings(*m_settingsIni, m_settings); });
+}
+
+void SettingsStore::writeFileNow() {
+    WriteIni();
+    if (m_settingsIni)
+        RunHandler(LogPlace::WriteIni, [this] { m_settingsIni->updateFile(); });
+}

@@ -1,0 +1,13 @@
+#include "settings/zentrelsettings.h"
+
+ZentrelSettings ReadSettings(const IniFile &ini) {
+    ZentrelSettings s;
+    s.options = ReadOptionsSettings(ini);
+    s.destinations = ReadDestinationSettings(ini);
+    return s;
+}
+
+void WriteSettings(IniFile &ini, const ZentrelSettings &s) {
+    WriteOptionsSettings(ini, s.options);
+    WriteDestinationSettings(ini, s.destinations);
+}
