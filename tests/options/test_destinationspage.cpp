@@ -78,14 +78,19 @@ protected:
         return o;
     }
 
-    OptionsEnvironment environment() override {
-        OptionsEnvironment env = OptionsWindowFixture::environment();
+    CoreEnvironment coreEnvironment() override {
+        CoreEnvironment env = OptionsWindowFixture::coreEnvironment();
         env.twitter.caFile = mastodon.caFile();
         env.twitter.timeoutMs = timeoutMs;
         env.twitter.urlOpener = [this](const QString &url) {
             opened << url;
             return browser(url);
         };
+        return env;
+    }
+
+    OptionsEnvironment environment() override {
+        OptionsEnvironment env = OptionsWindowFixture::environment();
         env.askText = [this](QWidget *, const QString &prompt, bool *ok) {
             asked << prompt;
             const std::optional<QString> text = answer();
@@ -466,8 +471,8 @@ class StalledDestinationTest : public DestinationsPageTest {
 protected:
     StalledDestinationTest() { timeoutMs = 3000; }
 
-    OptionsEnvironment environment() override {
-        OptionsEnvironment env = DestinationsPageTest::environment();
+    CoreEnvironment coreEnvironment() override {
+        CoreEnvironment env = DestinationsPageTest::coreEnvironment();
         env.twitter.apiHost = twitter.host();
         env.twitter.apiHostV2 = twitter.host();
         env.twitter.webHost = twitter.host();
@@ -510,7 +515,7 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     connectAll();
     ASSERT_EQ(stateOf(QStringLiteral("Twitter")), QStringLiteral("連携済み"));
     mastodon.queueFaults({QStringLiteral("stall")});
-    form->enqueueRecord(EEWSampleRecord());
+    core->enqueueRecord(EEWSampleRecord());
 
     ASSERT_TRUE(waitUntil([&] {
         return postsOn(misskey).made.size() == 1 && postsOn(bluesky).made.size() == 1 &&

@@ -1,5 +1,6 @@
 // Renders the seven pages of the options window and the output-example window
 // to PNG files, for the README and for review: screenshots <folder>.
+#include "app/zentrelcore.h"
 #include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/clock.h"
@@ -77,10 +78,13 @@ int main(int argc, char **argv) {
     settings.writeString(QStringLiteral("Misskey"), QStringLiteral("AccessToken"), token);
     settings.writeString(QStringLiteral("Misskey"), QStringLiteral("Account"),
                          QStringLiteral("@zentrel"));
+    CoreEnvironment coreEnv;
+    coreEnv.clock = &clock;
+    ZentrelCore core(&settings, coreEnv);
     OptionsEnvironment env;
     env.clock = &clock;
     env.autostartFile = QStringLiteral("/home/user/.config/autostart/zentrel.desktop");
-    TOptionsForm form(&settings, env);
+    TOptionsForm form(core.optionsParts(), env);
     TDisplayForm display(&form);
     form.setDisplayForm(&display);
     form.OutputMemo(QStringLiteral("Show"));

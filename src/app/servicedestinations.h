@@ -1,39 +1,41 @@
 #pragma once
 
+#include "bluesky/blueskyaccount.h"
 #include "http/serviceendpoint.h"
 #include "mastodon/mastodondestination.h"
 #include "misskey/misskeydestination.h"
+#include "settings/destinationsettings.h"
 
 #include <QObject>
 
 class BlueskyDestination;
-class DestinationsPage;
 class PostingEngine;
+class SettingsStore;
 
 // The Mastodon, Misskey and Bluesky destinations of the engine, kept in
-// step with the 投稿先 page: a new connection, 解除 or the on box reaches
-// the destination at once, a refreshed Bluesky session reaches the page.
+// step with the settings: a new connection, 解除 or the on box reaches the
+// destination at once, and a refreshed Bluesky session reaches the settings
+// and the disk.
 class ServiceDestinations : public QObject {
     Q_OBJECT
 public:
     // base: what every service's connection shares (its host unused).
-    ServiceDestinations(DestinationsPage *page, const ServiceEndpoint &base,
+    ServiceDestinations(SettingsStore *settings, const ServiceEndpoint &base,
                         QObject *parent = nullptr);
 
-    // Creates the destinations from the page's settings; the engine owns them.
+    // Creates the destinations from the settings; the engine owns them.
     void addTo(PostingEngine *engine);
     // The engine is gone, and its destinations with it.
     void forget();
-
-signals:
-    // The page's settings changed in a way worth writing to disk now.
-    void settingsToStore();
-
-private:
+    // Hands each destination its account where the settings changed it.
     void pushAccounts();
 
-    DestinationsPage *m_page;
+private:
+    void storeBlueskySession(const BlueskySession &session);
+
+    SettingsStore *m_settings;
     ServiceEndpoint m_base;
+    DestinationSettings m_pushed;              // what the destinations post with
     MastodonDestination *m_mastodon = nullptr; // owned by the engine
     MisskeyDestination *m_misskey = nullptr;
     BlueskyDestination *m_bluesky = nullptr;
