@@ -17,7 +17,7 @@ inline const QString KeihoExists = QStringLiteral("TOptionsForm.MakeList.KeihoEx
 inline const QString MakeKMMList = QStringLiteral("TOptionsForm.MakeKMMList");
 inline const QString StrToDateTimeEx2 = QStringLiteral("StrToDateTimeEx2");
 
-// The dispatch tick and the posting paths (intake/, options/).
+// The dispatch tick and the posting paths (posting/).
 inline const QString DispatchTick = QStringLiteral("TOptionsForm.MakeList.Timer1Timer");
 inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
 // Followed by the destination's name ("Posting.Twitter").

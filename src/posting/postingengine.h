@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intake/dispatch.h"
+#include "posting/dispatch.h"
 #include "posting/eventmemory.h"
 #include "posting/postingenvironment.h"
 #include "posting/postingsettings.h"

@@ -1,5 +1,5 @@
 #include "common/error.h"
-#include "intake/dispatch.h"
+#include "posting/dispatch.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

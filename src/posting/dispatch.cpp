@@ -1,4 +1,4 @@
-#include "intake/dispatch.h"
+#include "posting/dispatch.h"
 
 #include "common/numbers.h"
 
