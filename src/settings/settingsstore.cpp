@@ -20,32 +20,27 @@ void SettingsStore::ReadIni() {
     m_tokensInForce = {o.accessToken, o.accessTokenSecret};
 }
 
-void SettingsStore::setSettings(const ZentrelSettings &settings) {
-    if (settings == m_settings)
+template <typename Value> void SettingsStore::change(Value &value, const Value &next) {
+    if (next == value)
         return;
-    m_settings = settings;
+    value = next;
     emit changed();
+}
+
+void SettingsStore::setSettings(const ZentrelSettings &settings) {
+    change(m_settings, settings);
 }
 
 void SettingsStore::setVorlanePopupSet(const VorlanePopupSet &set) {
-    if (set == m_vorlane)
-        return;
-    m_vorlane = set;
-    emit changed();
+    change(m_vorlane, set);
 }
 
 void SettingsStore::setKmmLogOnly(bool on) {
-    if (on == m_kmmLogOnly)
-        return;
-    m_kmmLogOnly = on;
-    emit changed();
+    change(m_kmmLogOnly, on);
 }
 
 void SettingsStore::setTwitterTokensInForce(const TwitterTokens &tokens) {
-    if (tokens == m_tokensInForce)
-        return;
-    m_tokensInForce = tokens;
-    emit changed();
+    change(m_tokensInForce, tokens);
 }
 
 SendConditions SettingsStore::conditionsInForce() const {

@@ -68,6 +68,8 @@ signals:
 
 private:
     void ReadIni();
+    // Takes the value and tells of it when it differs.
+    template <typename Value> void change(Value &value, const Value &next);
 
     IniFile *m_settingsIni;
     ZentrelSettings m_settings;
