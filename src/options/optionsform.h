@@ -1,6 +1,5 @@
 #pragma once
 
-#include "compose/sendcondition.h"
 #include "options/optionsenvironment.h"
 #include "options/optionsparts.h"
 #include "posting/report.h"
