@@ -30,20 +30,14 @@ enum EEWField {
     WarningAreas = 17,
 };
 
-QString checkedEventId(const JsonFields &issue) {
+QString eventIdOf(const JsonFields &issue) {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z]{1,32}$"));
-    const QString id = issue.string("eventId");
-    if (!shape.match(id).hasMatch())
-        issue.fail("eventId", QStringLiteral("not 1 to 32 letters and digits"));
-    return id;
+    return issue.matching("eventId", shape, QStringLiteral("1 to 32 letters and digits"));
 }
 
-QString checkedSerial(const JsonFields &issue) {
+QString serialOf(const JsonFields &issue) {
     static const QRegularExpression shape(QStringLiteral("^[0-9]{1,4}$"));
-    const QString serial = issue.string("serial");
-    if (!shape.match(serial).hasMatch())
-        issue.fail("serial", QStringLiteral("not a number of 1 to 4 digits"));
-    return serial;
+    return issue.matching("serial", shape, QStringLiteral("a number of 1 to 4 digits"));
 }
 
 // The highest intensity one area may see, and whether it is open upwards.
@@ -98,8 +92,8 @@ void ReadEEWMessage(const JsonFields &message, FeedReport &report, const QTimeZo
     const bool test = message.optionalBoolean("test").value_or(false);
     QStringList fields(EEWFieldCount);
     fields[Kind] = cancelled ? QStringLiteral("3") : QStringLiteral("0");
-    fields[EventId] = checkedEventId(issue);
-    fields[Serial] = checkedSerial(issue);
+    fields[EventId] = eventIdOf(issue);
+    fields[Serial] = serialOf(issue);
     fields[Final] = QStringLiteral("0");
     fields[IssueTime] = RecordTimeStampOf(issue, "time", local);
     fields[ReceptionTime] = RecordTimeStamp(report.received, local);

@@ -37,6 +37,14 @@ QString JsonFields::string(const char *key, int maxLength) const {
     return *text;
 }
 
+QString JsonFields::matching(const char *key, const QRegularExpression &shape,
+                             const QString &what) const {
+    const QString text = string(key);
+    if (!shape.match(text).hasMatch())
+        fail(key, QStringLiteral("not ") + what);
+    return text;
+}
+
 std::optional<bool> JsonFields::optionalBoolean(const char *key) const {
     const QJsonValue value = present(key);
     if (value.isUndefined())

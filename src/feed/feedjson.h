@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,8 @@ public:
 
     QString string(const char *key, int maxLength = MaxTextLength) const;
     std::optional<QString> optionalString(const char *key, int maxLength = MaxTextLength) const;
+    // A string that must match shape whole; otherwise the error says it is not what.
+    QString matching(const char *key, const QRegularExpression &shape, const QString &what) const;
     bool boolean(const char *key) const;
     std::optional<bool> optionalBoolean(const char *key) const;
     double number(const char *key) const;

@@ -25,12 +25,9 @@ int codeOf(const JsonFields &message) {
     return int(code);
 }
 
-QString checkedId(const JsonFields &message) {
+QString idOf(const JsonFields &message) {
     static const QRegularExpression shape(QStringLiteral("^[0-9A-Za-z_-]{1,64}$"));
-    const QString id = message.string("id");
-    if (!shape.match(id).hasMatch())
-        message.fail("id", QStringLiteral("not 1 to 64 letters and digits"));
-    return id;
+    return message.matching("id", shape, QStringLiteral("1 to 64 letters and digits"));
 }
 
 } // namespace
@@ -43,7 +40,7 @@ FeedReport ReadP2PMessage(const QJsonObject &object, const QTimeZone &local) {
         return report;
     if (report.code != P2PCode::Warning && report.code != P2PCode::QuakeInfo)
         message.fail("code", QStringLiteral("unknown code %1").arg(report.code));
-    report.messageId = checkedId(message);
+    report.messageId = idOf(message);
     report.received = FeedTimeOf(message, "time");
     if (report.code == P2PCode::Warning)
         ReadEEWMessage(message, report, local);

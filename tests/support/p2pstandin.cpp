@@ -1,8 +1,9 @@
 #include "support/p2pstandin.h"
 
+#include "support/controlport.h"
+
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <stdexcept>
 
 namespace {
@@ -56,19 +57,7 @@ QString P2PStandin::host() const {
 
 QByteArray P2PStandin::control(const QByteArray &method, const QByteArray &path,
                                const QByteArray &body) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_controlPort));
-    if (!socket.waitForConnected(5000))
-        fail(QStringLiteral("control port: ") + socket.errorString());
-    socket.write(method + ' ' + path + " HTTP/1.0\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    if (!answer.startsWith("HTTP/1.0 200"))
-        fail(QStringLiteral("control port refused: ") + QString::fromUtf8(answer));
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return ControlPortRequest(m_controlPort, method, path, body);
 }
 
 int P2PStandin::send(const QJsonArray &messages) {

@@ -17,13 +17,10 @@ import queue
 import re
 import secrets
 import select
-import shutil
-import signal
 import socket
 import ssl
 import struct
 import sys
-import tempfile
 import threading
 import time
 import urllib.parse
@@ -31,7 +28,8 @@ from datetime import datetime, timedelta, timezone
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "api-standin"))
-from api_standin import Certificates, FaultQueue, write_state  # noqa: E402
+import api_standin  # noqa: E402
+from api_standin import Certificates, FaultQueue, certificates_in, serve  # noqa: E402
 
 WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 JST = timezone(timedelta(hours=9))
@@ -404,7 +402,7 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
         self.answer(200, self.server.history(codes, limit))
 
 
-class ControlHandler(http.server.BaseHTTPRequestHandler):
+class ControlHandler(api_standin.ControlHandler):
     """Plain HTTP on loopback.
 
     POST /send     a JSON list of messages: kept for /v2/history and pushed to every client
@@ -412,17 +410,6 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
     POST /faults   a JSON list of fault names; GET lists the queued ones, DELETE clears them
     GET  /state    connections open, accepted so far, pings, history requests, ...
     """
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def reply(self, code, content):
-        data = json.dumps(content, ensure_ascii=False).encode("utf-8")
-        self.send_response(code)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
 
     def body(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -495,33 +482,9 @@ SERVER = None
 def main(argv):
     global SERVER
     options = parse_options(argv)
-    cert_dir = options.cert_dir or tempfile.mkdtemp(prefix="p2p-standin-")
-    if not options.cert_dir:
-        import atexit
-        atexit.register(shutil.rmtree, cert_dir, True)
-    os.makedirs(cert_dir, exist_ok=True)
-    certificates = Certificates(cert_dir)
+    certificates = certificates_in(options.cert_dir, "p2p-standin-")
     SERVER = FeedServer(options, certificates)
-    control = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ControlHandler)
-    control.daemon_threads = True
-    threading.Thread(target=control.serve_forever, daemon=True).start()
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    write_state(options.state_file, {
-        "port": SERVER.server_address[1],
-        "control_port": control.server_address[1],
-        "ca_file": certificates.ca_file,
-        "pid": os.getpid(),
-    })
-    print("ready port=%d control_port=%d" % (SERVER.server_address[1], control.server_address[1]),
-          flush=True)
-    try:
-        SERVER.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    finally:
-        SERVER.server_close()
-        control.shutdown()
-    return 0
+    return serve(SERVER, ControlHandler, options.state_file, certificates.ca_file)
 
 
 if __name__ == "__main__":
