@@ -6,7 +6,6 @@
 #include "feed/hypocentre.h"
 
 #include <QRegularExpression>
-#include <cmath>
 
 namespace {
 
@@ -47,8 +46,8 @@ struct AreaIntensity {
 };
 
 AreaIntensity areaIntensity(const JsonFields &area) {
-    const int from = int(std::trunc(area.optionalNumber("scaleFrom").value_or(-1)));
-    const int to = int(std::trunc(area.optionalNumber("scaleTo").value_or(-1)));
+    const int from = WholeCode(area.optionalNumber("scaleFrom").value_or(-1));
+    const int to = WholeCode(area.optionalNumber("scaleTo").value_or(-1));
     if (to == OpenUpperBound && IsIntensityScale(from))
         return {from, true};
     if (IsIntensityScale(to))

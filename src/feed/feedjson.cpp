@@ -1,6 +1,17 @@
 #include "feed/feedjson.h"
 
 #include <QJsonArray>
+#include <cmath>
+
+namespace {
+
+constexpr double LargestCode = 1e6;
+
+} // namespace
+
+int WholeCode(double value) {
+    return std::fabs(value) <= LargestCode ? int(std::trunc(value)) : -1;
+}
 
 JsonFields::JsonFields(QJsonObject object, QString path)
     : m_object(std::move(object)), m_path(std::move(path)) {}

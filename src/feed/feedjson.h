@@ -15,6 +15,10 @@ public:
     using ZentrelError::ZentrelError;
 };
 
+// The whole part of a code the feed gives as a number (45.0 for 5弱); -1,
+// the feed's "unknown", for a value too large to be any code.
+int WholeCode(double value);
+
 // The fields of one JSON object of a feed message, read strictly: a field
 // that must be there and is not, or one of the wrong type, throws
 // FeedMessageError naming its path ("issue.serial"). A null counts as absent.

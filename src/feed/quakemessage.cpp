@@ -6,7 +6,6 @@
 #include "feed/hypocentre.h"
 
 #include <QCryptographicHash>
-#include <cmath>
 
 namespace {
 
@@ -18,7 +17,7 @@ int scaleOf(const JsonFields &fields, const char *key) {
     const std::optional<double> value = fields.optionalNumber(key);
     if (!value)
         return IntensityScale::Unknown;
-    const int scale = int(std::trunc(*value));
+    const int scale = WholeCode(*value);
     return IsIntensityScale(scale) ? scale : IntensityScale::Unknown;
 }
 

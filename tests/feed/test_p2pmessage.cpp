@@ -179,6 +179,10 @@ TEST_F(P2PMessage, WarningsFillOnlyWhatTheyCarry) {
          with(example, QStringLiteral("areas"), areas({{40, 99}, {45, 50}})),
          "0,20220811005302,1,0,20220811005324,20220811005324,20220811005300,宗谷地方北部,,"
          "44.9N 142.1E,5.5,10,,5強,,,,------,,,"},
+        {"a code too large to be any intensity is unknown",
+         with(example, QStringLiteral("areas"), areas({{1e300, 1e300}, {40, 40}})),
+         "0,20220811005302,1,0,20220811005324,20220811005324,20220811005300,宗谷地方北部,,"
+         "44.9N 142.1E,5.5,10,,4,,,,------,,,"},
         {"no areas", with(example, QStringLiteral("areas"), QJsonArray()),
          "0,20220811005302,1,0,20220811005324,20220811005324,20220811005300,宗谷地方北部,,"
          "44.9N 142.1E,5.5,10,,,,,,,,,"},

@@ -59,7 +59,7 @@ protected:
         env.timings.maxRetryMs = 800;
         env.timings.quietMs = 700;
         env.timings.pongWaitMs = 700;
-        env.timings.connectTimeoutMs = 5000;
+        env.timings.connectTimeoutMs = 1500;
         env.timings.historyTimeoutMs = 1500;
         env.maxMessageBytes = 256 * 1024;
         feed = std::make_unique<P2PQuakeFeed>(env);
@@ -205,8 +205,8 @@ TEST_F(Feed, OversizedEndlessOrBrokenFramesEndTheConnectionOnly) {
 }
 
 TEST_F(Feed, FailuresToConnectWaitLongerEachTimeAndAreLoggedOnce) {
-    standin.fault({QStringLiteral("untrusted"), QStringLiteral("refuse"), QStringLiteral("refuse"),
-                   QStringLiteral("reject-upgrade")});
+    standin.fault({QStringLiteral("untrusted"), QStringLiteral("refuse"),
+                   QStringLiteral("stall-connect"), QStringLiteral("reject-upgrade")});
     connect();
     QList<qint64> waits;
     for (qsizetype i = 0; i < statuses.size(); ++i) {
