@@ -1,8 +1,8 @@
 #include "feed/feedintake.h"
 
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "feed/feedjson.h"
-#include "feed/feedlog.h"
 #include "feed/p2pmessage.h"
 
 FeedIntake::FeedIntake(const Clock &clock, QTimeZone localZone)

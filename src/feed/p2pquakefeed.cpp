@@ -2,8 +2,8 @@
 
 #include "common/error.h"
 #include "common/logfile.h"
+#include "common/logplaces.h"
 #include "common/monotonic.h"
-#include "feed/feedlog.h"
 #include "feed/historyrequest.h"
 #include "http/serviceendpoint.h"
 #include "http/tlsconfiguration.h"
