@@ -24,6 +24,8 @@ inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
 inline const QString PostingPrefix = QStringLiteral("Posting.");
 // A later report of an earthquake left out because it tells nothing new.
 inline const QString OnlyChanges = QStringLiteral("Posting.OnlyChanges");
+// A report left out because it came by another way already.
+inline const QString Duplicate = QStringLiteral("Posting.Duplicate");
 
 // The options window as a whole.
 inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
@@ -58,6 +60,16 @@ inline const QString KMMMoveDown = QStringLiteral("TOptionsForm.Button19Click");
 inline const QString KMMMoveUp = QStringLiteral("TOptionsForm.Button20Click");
 inline const QString KMMExample = QStringLiteral("TOptionsForm.Button21Click");
 inline const QString KMMCount = QStringLiteral("TOptionsForm.CountTweetChar2");
+
+// The template page "地震情報".
+inline const QString QuakeInfoAddItem = QStringLiteral("QuakeInfoPage.AddItem");
+inline const QString QuakeInfoAddLiteral = QStringLiteral("QuakeInfoPage.AddLiteral");
+inline const QString QuakeInfoAddSeparator = QStringLiteral("QuakeInfoPage.AddSeparator");
+inline const QString QuakeInfoRemove = QStringLiteral("QuakeInfoPage.Remove");
+inline const QString QuakeInfoMoveDown = QStringLiteral("QuakeInfoPage.MoveDown");
+inline const QString QuakeInfoMoveUp = QStringLiteral("QuakeInfoPage.MoveUp");
+inline const QString QuakeInfoExample = QStringLiteral("QuakeInfoPage.Example");
+inline const QString QuakeInfoCount = QStringLiteral("QuakeInfoPage.Count");
 
 // The page "送信条件".
 inline const QString VorlaneSetChosen = QStringLiteral("TOptionsForm.RadioButton12Click");
@@ -120,8 +132,8 @@ inline const QString TwitterBotReport = QStringLiteral("TTwitterBot.Report");
 } // namespace LogPlace
 
 // The Twitter client's reports: "Info: " or "Error: " and the operation's name,
-// then "OK" or the error. The options window writes an info report to the info
-// log as it stands and an error to the error log under the operation's name.
+// then "OK" or the error. An info report goes to the info log as it stands and
+// an error to the error log under the operation's name (LogClientReport).
 namespace TwitterReport {
 inline const QString InfoPrefix = QStringLiteral("Info: ");
 inline const QString ErrorPrefix = QStringLiteral("Error: ");
@@ -156,6 +168,9 @@ inline const QString RateLimitedReport =
 // A later report of a posted earthquake that tells nothing new, left out
 // (place OnlyChanges): %1 its label.
 inline const QString NothingNew = QStringLiteral("同一地震の続報: 変化なし (%1)");
+// The same report came from another source before (place Duplicate): %1
+// its label, %2 that source ("Vorlane", "P2P地震情報").
+inline const QString AlreadyReceived = QStringLiteral("%2から受信済みのため投稿しません: %1");
 // The service refused a post as an answer to another; it goes out on its
 // own: %1 the post it was to answer, %2 the refusal.
 inline const QString ReplyRefused =
@@ -316,6 +331,8 @@ inline const QString TooManyBadMessages =
 inline const QString TestMessage = QStringLiteral("テストのため投稿しません: %1");
 // %1 the report's label, %2 its age in seconds.
 inline const QString StaleMessage = QStringLiteral("古いため投稿しません: %1 (受信から%2秒)");
+// %1 the kind the line starts with.
+inline const QString NotAFeedRecord = QStringLiteral("フィードからは受け付けない種別です: %1");
 // %1 how many messages were dropped.
 inline const QString TooManyHeld =
     QStringLiteral("履歴を読む間に届いたメッセージが多すぎるため%1件を捨てました");

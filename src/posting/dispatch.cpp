@@ -1,8 +1,13 @@
 #include "posting/dispatch.h"
 
 #include "common/numbers.h"
+#include "compose/quakeinforecord.h"
 
-void DispatchLine(const QString &line, DispatchTarget &target) {
+QString RecordSourceName(RecordSource source) {
+    return source == RecordSource::Feed ? QStringLiteral("P2P地震情報") : QStringLiteral("Vorlane");
+}
+
+void DispatchLine(const QString &line, DispatchTarget &target, RecordSource source) {
     if (line.isEmpty())
         return;
     const int kind = StrToInt(line.left(1));
@@ -12,5 +17,7 @@ void DispatchLine(const QString &line, DispatchTarget &target) {
         target.PostKMMTweet(line);
     else if (kind < 5)
         target.PostTweet(line);
-    // 6, 8 and 9 have no path: the line is consumed without a trace.
+    else if (kind == QuakeInfoRecordKind && source == RecordSource::Feed)
+        target.PostQuakeInfo(line);
+    // 6 and 9, and 8 from Vorlane, have no path: the line is consumed without a trace.
 }

@@ -11,6 +11,7 @@ struct RecordingTarget : DispatchTarget {
     QStringList calls;
     void PostTweet(const QString &line) override { calls << QStringLiteral("EEW ") + line; }
     void PostKMMTweet(const QString &line) override { calls << QStringLiteral("KMM ") + line; }
+    void PostQuakeInfo(const QString &line) override { calls << QStringLiteral("INFO ") + line; }
     void handleKind7(const QString &line) override { calls << QStringLiteral("7 ") + line; }
 };
 
@@ -26,6 +27,25 @@ TEST(Dispatch, KindsByFirstCharacterOnly) {
         DispatchLine(QString::fromUtf8(c.line), t);
         EXPECT_EQ(t.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{})
             << c.line;
+    }
+}
+
+// Vorlane never sends kind 8: only the feed's earthquake information has a path.
+TEST(Dispatch, KindEightHasAPathOnlyForTheFeed) {
+    struct Case {
+        const char *line;
+        RecordSource source;
+        const char *call;
+    } cases[] = {{"8,id,DetailScale", RecordSource::Feed, "INFO 8,id,DetailScale"},
+                 {"8,id,DetailScale", RecordSource::Vorlane, nullptr},
+                 {"0,x", RecordSource::Feed, "EEW 0,x"},
+                 {"3,x", RecordSource::Feed, "EEW 3,x"},
+                 {"6,x", RecordSource::Feed, nullptr}};
+    for (const auto &c : cases) {
+        RecordingTarget t;
+        DispatchLine(QString::fromUtf8(c.line), t, c.source);
+        EXPECT_EQ(t.calls, c.call ? QStringList{QString::fromUtf8(c.call)} : QStringList{})
+            << c.line << " from " << RecordSourceName(c.source).toStdString();
     }
 }
 
