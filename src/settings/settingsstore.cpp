@@ -56,6 +56,8 @@ PostingSettings SettingsStore::postingSettings() const {
     PostingSettings s;
     s.eew = {o.eewEnabled, o.conditionsOn, conditionsInForce(), o.eewTemplate};
     s.kmm = {o.kmmEnabled, m_kmmLogOnly, o.kmmTemplate};
+    const QuakeInfoSettings &q = m_settings.quakeInfo;
+    s.quakeInfo = {q.enabled, q.minScale, q.entries};
     s.mapsUrl = o.googleMapsURL;
     s.staleAfterSeconds = o.staleAfterSeconds;
     s.onlyChanges = o.onlyChanges;

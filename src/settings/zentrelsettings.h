@@ -2,6 +2,8 @@
 
 #include "settings/destinationsettings.h"
 #include "settings/optionssettings.h"
+#include "settings/p2pquakesettings.h"
+#include "settings/quakeinfosettings.h"
 
 class IniFile;
 
@@ -11,12 +13,14 @@ class IniFile;
 struct ZentrelSettings {
     OptionsSettings options;          // [MainForm], [Contents], [Twitter], [Posting]
     DestinationSettings destinations; // [Mastodon], [Misskey], [Bluesky]
+    P2PQuakeSettings feed;            // [Feed]
+    QuakeInfoSettings quakeInfo;      // [QuakeInfo]
 
     friend bool operator==(const ZentrelSettings &, const ZentrelSettings &) = default;
 };
 
-// Every key with its default when absent (see ReadOptionsSettings and
-// ReadDestinationSettings for the rules of each).
+// Every key with its default when absent (see ReadOptionsSettings,
+// ReadDestinationSettings and the others for the rules of each).
 ZentrelSettings ReadSettings(const IniFile &ini);
 
 // Every section as its writer writes it; a later section that was never

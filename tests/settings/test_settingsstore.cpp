@@ -36,6 +36,9 @@ QByteArray everySectionInUse() {
                                QStringLiteral("@zentrel")};
     s.destinations.bluesky.enabled = true;
     s.destinations.bluesky.handle = QStringLiteral("zentrel.example");
+    s.feed = {true, QStringLiteral("p2p.example:8443")};
+    s.quakeInfo.minScale = 50;
+    s.quakeInfo.entries.removeLast();
     IniFile ini = IniFile::fromBytes({});
     WriteSettings(ini, s);
     return ini.toBytes();
@@ -130,7 +133,8 @@ TEST(SettingsStoreTest, TheEngineReadsTheSettingsWithTheConditionsInForce) {
     IniFile ini = IniFile::fromBytes("[MainForm]\nConEnabled=1\nConMagValue=12\n"
                                      "[Contents]\nEEWEnabled=0\nKMMEnabled=1\nKMMBody=報番号,\n"
                                      "GoogleMapsURL=https://maps.example/?q=LatLon\n"
-                                     "[Posting]\nStaleAfter=90\nOnlyChanges=1\nThread=1\n");
+                                     "[Posting]\nStaleAfter=90\nOnlyChanges=1\nThread=1\n"
+                                     "[QuakeInfo]\nEnabled=0\nMinIntensity=震度4\nBody=津波,\n");
     SettingsStore store(&ini);
     store.setKmmLogOnly(true);
     const OptionsSettings &o = store.settings().options;
@@ -145,6 +149,9 @@ TEST(SettingsStoreTest, TheEngineReadsTheSettingsWithTheConditionsInForce) {
     EXPECT_EQ(s.staleAfterSeconds, 90);
     EXPECT_TRUE(s.onlyChanges);
     EXPECT_TRUE(s.thread);
+    EXPECT_FALSE(s.quakeInfo.enabled);
+    EXPECT_EQ(s.quakeInfo.minScale, 40);
+    EXPECT_EQ(s.quakeInfo.entries, QStringList{QStringLiteral("津波")});
 
     // Vorlane's set is in force (the default): at first the copy of the own set.
     EXPECT_EQ(s.eew.conditions, o.ownConditions);
