@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
+#include "feed/feedenvironment.h"
 #include "twitter/twitterconfig.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ struct CoreEnvironment {
     TwitterConfig twitter;
     // Build settings, overridden by the environment; the secret is enciphered.
     QString consumerKey, consumerSecretEnciphered;
+    // The feed's waits and limits; its clock is the one above, its trusted
+    // certificates those of the Twitter client.
+    FeedEnvironment feed;
 
     // What the program runs with: the system clock, the build settings with
     // ZENTREL_CONSUMER_KEY and ZENTREL_CONSUMER_SECRET over them, and

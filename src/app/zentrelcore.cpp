@@ -2,9 +2,11 @@
 
 #include "app/servicedestinations.h"
 #include "common/cipher.h"
+#include "common/clientreportlog.h"
 #include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
+#include "feed/p2pquakefeed.h"
 #include "posting/postingengine.h"
 #include "posting/twitterdestination.h"
 #include "twitter/twitterbot.h"
@@ -27,11 +29,13 @@ ZentrelCore::ZentrelCore(IniFile *settingsIni, CoreEnvironment env, QObject *par
     m_settings = std::make_unique<SettingsStore>(settingsIni);
     m_serviceDestinations = new ServiceDestinations(m_settings.get(), serviceConnection(), this);
     RunHandler(LogPlace::OptionsFormCreate, [this] { createTwitterBot(); });
+    createFeed();
     connect(m_settings.get(), &SettingsStore::changed, this, &ZentrelCore::onSettingsChanged);
 }
 
 ZentrelCore::~ZentrelCore() {
     shutDown();
+    m_feed.reset();
     m_engine.reset();
     m_twitterDestination = nullptr;
     m_serviceDestinations->forget();
@@ -65,13 +69,39 @@ void ZentrelCore::createEngine(bool automaticPosts) {
     m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
     m_engine->addDestination(m_twitterDestination);
     m_serviceDestinations->addTo(m_engine.get());
+    connect(m_engine.get(), &PostingEngine::clientReport, this, &LogClientReport);
+}
+
+void ZentrelCore::createFeed() {
+    FeedEnvironment env = m_env.feed;
+    env.clock = m_env.clock;
+    m_feed = std::make_unique<P2PQuakeFeed>(env);
+    connect(m_feed.get(), &P2PQuakeFeed::recordLine, this, [this](const QString &line) {
+        if (m_engine)
+            m_engine->enqueueFeed(line);
+    });
+    m_feed->apply(feedSettings());
+}
+
+// Once shut down, the feed stays off whatever the settings say.
+FeedSettings ZentrelCore::feedSettings() const {
+    const ZentrelSettings &s = m_settings->settings();
+    FeedSettings feed;
+    feed.enabled = s.feed.enabled && !m_shutDown;
+    feed.host = s.feed.host;
+    feed.caFile = m_env.twitter.caFile;
+    feed.staleAfterSeconds = s.options.staleAfterSeconds;
+    return feed;
 }
 
 // ---- Kept in step with the settings ----------------------------------------------
 
+// The feed keeps its connection unless it is turned on or off or pointed
+// elsewhere.
 void ZentrelCore::onSettingsChanged() {
     if (m_engine)
         m_engine->setSettings(m_settings->postingSettings());
+    m_feed->apply(feedSettings());
     pushTwitterAccount();
     m_serviceDestinations->pushAccounts();
 }
@@ -124,6 +154,10 @@ QString ZentrelCore::missingCredentials() const {
     return missing ? LogMessage::MissingCredentials : QString();
 }
 
+QString ZentrelCore::feedStatusText() const {
+    return FeedStatusText(m_feed->status(), m_feed->nowMs());
+}
+
 OptionsParts ZentrelCore::optionsParts() const {
     OptionsParts parts;
     parts.settings = m_settings.get();
@@ -132,6 +166,7 @@ OptionsParts ZentrelCore::optionsParts() const {
     parts.serviceConnection = serviceConnection();
     parts.openUrl = urlOpener();
     parts.missingCredentials = missingCredentials();
+    parts.feedStatusText = [this] { return feedStatusText(); };
     return parts;
 }
 
@@ -153,6 +188,9 @@ bool ZentrelCore::automaticPostingOn() const {
 }
 
 void ZentrelCore::shutDown() {
+    m_shutDown = true;
+    if (m_feed)
+        m_feed->apply(feedSettings());
     if (m_engine)
         m_engine->shutDown();
 }

@@ -9,17 +9,20 @@
 #include <memory>
 
 class IniFile;
+class P2PQuakeFeed;
 class PostingEngine;
 class ServiceDestinations;
 class TTwitterBot;
 class TwitterDestination;
+struct FeedSettings;
 struct TwitterAccount;
 
 // Zentrel without its windows: the settings, the Twitter client of the PIN
-// flow, and the posting engine with a destination for each account, kept
-// in step with the settings. Record lines go to enqueueRecord, from
-// Vorlane's link or any other source; the options window is a view of what
-// this holds.
+// flow, the posting engine with a destination for each account, and the
+// feed of P2P地震情報, all kept in step with the settings. Vorlane's record
+// lines go to enqueueRecord, the feed's to the engine directly; the options
+// window is a view of what this holds. What the destinations report of
+// their posts goes to the logs here, with a window or without.
 class ZentrelCore : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +35,9 @@ public:
     // Null only when they could not be created (logged under TOptionsForm.FormCreate).
     PostingEngine *engine() const { return m_engine.get(); }
     TTwitterBot *twitterBot() const { return m_twitterBot.get(); }
+    P2PQuakeFeed *feed() const { return m_feed.get(); }
+    // Where the feed's connection stands: "接続中", "再接続待ち 12 秒", "停止" ...
+    QString feedStatusText() const;
     // What every service's connection shares: trusted certificates, time-out,
     // access log, user agent (its host unused).
     ServiceEndpoint serviceConnection() const;
@@ -49,8 +55,8 @@ public:
     bool busy() const;
     // Records are posted to Twitter: a token pair was stored at the start.
     bool automaticPostingOn() const;
-    // Drops the records that wait and waits for the posts under way, whose
-    // reports still go out.
+    // Stops the feed, drops the records that wait and waits for the posts
+    // under way, whose reports still go out.
     void shutDown();
 
 signals:
@@ -61,6 +67,8 @@ signals:
 private:
     void createTwitterBot();
     void createEngine(bool automaticPosts);
+    void createFeed();
+    FeedSettings feedSettings() const;
     void onSettingsChanged();
     TwitterAccount currentTwitterAccount() const;
     void pushTwitterAccount();
@@ -72,7 +80,10 @@ private:
     std::unique_ptr<PostingEngine> m_engine;
     TwitterDestination *m_twitterDestination = nullptr; // owned by the engine
     ServiceDestinations *m_serviceDestinations = nullptr;
+    // Destroyed before the engine it hands its lines to.
+    std::unique_ptr<P2PQuakeFeed> m_feed;
     // What the Twitter client and destination were handed last.
     TwitterTokens m_pushedTokens;
     TwitterApi m_pushedApi = TwitterApi::V1_1;
+    bool m_shutDown = false;
 };

@@ -4,6 +4,7 @@
 #include "twitter/twitterconfig.h"
 
 #include <QString>
+#include <functional>
 
 class PostingEngine;
 class SettingsStore;
@@ -20,4 +21,6 @@ struct OptionsParts {
     UrlOpener openUrl;
     // Why step 1 of the PIN flow cannot work; empty when it can.
     QString missingCredentials;
+    // Where the feed's connection stands now ("接続中" ...); may be empty.
+    std::function<QString()> feedStatusText;
 };

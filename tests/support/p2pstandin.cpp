@@ -16,7 +16,7 @@ constexpr int StartTimeoutMs = 30000;
 
 } // namespace
 
-P2PStandin::P2PStandin() {
+P2PStandin::P2PStandin(const QString &certDir) {
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder"));
     const QString stateFile = m_dir.filePath(QStringLiteral("state.json"));
@@ -24,7 +24,8 @@ P2PStandin::P2PStandin() {
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral(ZENTREL_P2P_STANDIN_SCRIPT), QStringLiteral("--state-file"),
                      stateFile, QStringLiteral("--cert-dir"),
-                     m_dir.filePath(QStringLiteral("certs")), QStringLiteral("--stream-seconds"),
+                     certDir.isEmpty() ? m_dir.filePath(QStringLiteral("certs")) : certDir,
+                     QStringLiteral("--stream-seconds"),
                      QStringLiteral("10")});
     if (!m_process.waitForStarted(StartTimeoutMs))
         fail(QStringLiteral("could not start: ") + m_process.errorString());

@@ -13,7 +13,9 @@
 // misbehave through its control port.
 class P2PStandin {
 public:
-    P2PStandin();
+    // certDir: where the certificates are made, or found when another
+    // stand-in made them there (one CA for all); empty: a folder of its own.
+    explicit P2PStandin(const QString &certDir = QString());
     ~P2PStandin();
     P2PStandin(const P2PStandin &) = delete;
     P2PStandin &operator=(const P2PStandin &) = delete;
