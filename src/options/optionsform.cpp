@@ -1,12 +1,13 @@
 #include "options/optionsform.h"
 
+#include "common/clientreportlog.h"
 #include "common/handlerguard.h"
-#include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
 #include "options/authpage.h"
 #include "options/destinationspage.h"
 #include "options/displayform.h"
+#include "options/feedpage.h"
 #include "options/logpage.h"
 #include "options/namedwidget.h"
 #include "options/panellines.h"
@@ -28,8 +29,9 @@ TOptionsForm::TOptionsForm(const OptionsParts &parts, OptionsEnvironment env, QW
         m_env.clock = &Clock::system();
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Zentrel"));
-    setFixedSize(422, 363);
-    // A small face like the one the window was laid out for; six pages must fit.
+    // Wider than the original window's 422 pixels: nine tabs must show in full.
+    setFixedSize(580, 363);
+    // A small face like the one the window was laid out for.
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
@@ -48,8 +50,11 @@ void TOptionsForm::buildPages() {
     m_eewPage = new TemplatePage(EEWPageConfig());
     m_conditionPage = new SendConditionPage;
     m_kmmPage = new TemplatePage(KMMPageConfig());
+    m_quakeInfoPage = new TemplatePage(QuakeInfoPageConfig());
     m_authPage = new AuthPage;
     m_destinationsPage = new DestinationsPage;
+    m_feedPage = new FeedPage;
+    m_feedPage->setStatusSource(m_parts.feedStatusText);
     m_logPage = new LogPage;
 
     m_pages = Named<QTabWidget>("PageControl1", this);
@@ -59,8 +64,10 @@ void TOptionsForm::buildPages() {
     m_pages->addTab(m_eewPage, QStringLiteral("EEW"));
     m_pages->addTab(m_conditionPage, QStringLiteral("送信条件"));
     m_pages->addTab(m_kmmPage, QStringLiteral("強震モニタ"));
+    m_pages->addTab(m_quakeInfoPage, QStringLiteral("地震情報"));
     m_pages->addTab(m_authPage, QStringLiteral("アプリ認証"));
     m_pages->addTab(m_destinationsPage, QStringLiteral("投稿先"));
+    m_pages->addTab(m_feedPage, QStringLiteral("P2P地震情報"));
     m_pages->addTab(m_logPage, QStringLiteral("ログ"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -87,9 +94,13 @@ void TOptionsForm::connectPages() {
             [this] { outputExample(ReportKind::Eew); });
     connect(m_kmmPage, &TemplatePage::outputExampleRequested, this,
             [this] { outputExample(ReportKind::Kmm); });
+    connect(m_quakeInfoPage, &TemplatePage::outputExampleRequested, this,
+            [this] { outputExample(ReportKind::QuakeInfo); });
     // Every change on a page goes into the settings at once; the engine reads them there.
     connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
     connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_quakeInfoPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_feedPage, &FeedPage::changed, this, &TOptionsForm::storePageValues);
     connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::storePageValues);
     connect(m_destinationsPage, &DestinationsPage::settingsChanged, this,
             &TOptionsForm::onDestinationsChanged);
@@ -111,8 +122,9 @@ void TOptionsForm::connectParts() {
             });
     connect(engine, &PostingEngine::postFinished, this, &TOptionsForm::showPostResult);
     connect(engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
-    // A post may end while the start-up check runs; its report is shown all the same.
-    connect(engine, &PostingEngine::clientReport, this, &TOptionsForm::showClientReport);
+    // A post may end while the start-up check runs; its report is shown all
+    // the same. The core writes it to the logs.
+    connect(engine, &PostingEngine::clientReport, this, &TOptionsForm::showReportInPanel);
 }
 
 void TOptionsForm::FormCreate() {
@@ -122,6 +134,7 @@ void TOptionsForm::FormCreate() {
         showWizard();
         m_eewPage->startCounting();
         m_kmmPage->startCounting();
+        m_quakeInfoPage->startCounting();
         m_pages->setCurrentWidget(m_userInfoPage);
         m_startupCheckTimer->start();
     });
@@ -143,6 +156,7 @@ void TOptionsForm::FormDestroy() {
         m_startupCheckTimer->stop();
         m_eewPage->stopCounting();
         m_kmmPage->stopCounting();
+        m_quakeInfoPage->stopCounting();
         m_authPage->setTwitterBot(nullptr, QString());
         m_logPage->setTwitterBot(nullptr);
     });
@@ -165,7 +179,17 @@ void TOptionsForm::showSettings() {
         m_conditionPage->setOnlyChanges(s.onlyChanges);
         m_conditionPage->setThread(s.thread);
         m_destinationsPage->setSettings(m_settings->settings().destinations);
+        showFeedSettings();
     });
+}
+
+void TOptionsForm::showFeedSettings() {
+    const ZentrelSettings &s = m_settings->settings();
+    m_quakeInfoPage->setPostingEnabled(s.quakeInfo.enabled);
+    m_quakeInfoPage->setMinIntensity(s.quakeInfo.minScale);
+    m_quakeInfoPage->setEntries(s.quakeInfo.entries);
+    m_feedPage->setFeedOn(s.feed.enabled);
+    m_feedPage->setHost(s.feed.host);
 }
 
 void TOptionsForm::storePageValues() {
@@ -186,6 +210,11 @@ void TOptionsForm::storePageValues() {
         s.twitterApi = m_authPage->api();
         s.onlyChanges = m_conditionPage->onlyChanges();
         s.thread = m_conditionPage->thread();
+        all.quakeInfo.enabled = m_quakeInfoPage->postingEnabled();
+        all.quakeInfo.minScale = m_quakeInfoPage->minIntensity();
+        all.quakeInfo.entries = m_quakeInfoPage->entries();
+        all.feed.enabled = m_feedPage->feedOn();
+        all.feed.host = m_feedPage->host();
         m_settings->setKmmLogOnly(m_kmmPage->logOnly());
         m_settings->setSettings(all);
     });
@@ -276,14 +305,14 @@ void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
 }
 
 void TOptionsForm::showClientReport(const QString &Text1, const QString &Text2) {
-    RunHandler(LogPlace::MessageCallBack, [&] {
-        if (Text1.startsWith(TwitterReport::ErrorPrefix)) {
-            WriteErrorLog(Text1.mid(TwitterReport::ErrorPrefix.size()), Text2);
-            return;
-        }
+    showReportInPanel(Text1, Text2);
+    LogClientReport(Text1, Text2);
+}
+
+// Errors go to the error log alone.
+void TOptionsForm::showReportInPanel(const QString &Text1, const QString &Text2) {
+    if (!Text1.startsWith(TwitterReport::ErrorPrefix))
         m_logPage->addLine(ReportPanelLine(m_env.clock->now(), Text1, Text2));
-        WriteInfoLog(Text1, Text2);
-    });
 }
 
 void TOptionsForm::onAccessTokenSet(const QString &token, const QString &secret) {
@@ -313,7 +342,10 @@ void TOptionsForm::onStartupCheckTimer() {
 // ---- The engine's view ------------------------------------------------------------
 
 void TOptionsForm::outputExample(ReportKind kind) {
-    RunHandler(kind == ReportKind::Eew ? LogPlace::EEWExample : LogPlace::KMMExample, [&] {
+    const QString place = kind == ReportKind::Eew         ? LogPlace::EEWExample
+                          : kind == ReportKind::QuakeInfo ? LogPlace::QuakeInfoExample
+                                                          : LogPlace::KMMExample;
+    RunHandler(place, [&] {
         if (!m_parts.engine)
             return;
         storePageValues();

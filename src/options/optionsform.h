@@ -12,14 +12,16 @@ class QTabWidget;
 class QTimer;
 class AuthPage;
 class DestinationsPage;
+class FeedPage;
 class TDisplayForm;
 class LogPage;
 class SendConditionPage;
 class TemplatePage;
 class UserInfoPage;
 
-// The options window: the settings, the send conditions, the two template
-// editors, the authorization wizard and the log panel. It is a view of the
+// The options window: the settings, the send conditions, the three template
+// editors, the authorization wizard, the destinations, the feed and the log
+// panel. It is a view of the
 // settings and of the posting engine: what the user changes goes into the
 // settings, which the engine reads, and what the engine reports is shown.
 // A token pair that step 3 of the wizard brings, and an account connected
@@ -67,6 +69,8 @@ private:
     void onSettingsChanged();
     void showVorlanePopupSet();
     void showDestinationSettings();
+    // The 地震情報 page and the feed's page, from the settings.
+    void showFeedSettings();
     std::function<std::optional<QString>(const QString &)> askTextFor(QWidget *parent);
     void showPostResult(const QString &destination, const Report &report,
                         const PostOutcome &outcome);
@@ -74,6 +78,8 @@ private:
     void onDestinationsChanged();
     // A client's report in the log panel and the logs.
     void showClientReport(const QString &Text1, const QString &Text2);
+    // A destination's report, which the core has logged, in the log panel.
+    void showReportInPanel(const QString &Text1, const QString &Text2);
     void showExample(const QString &text);
     // Step 3 brought a token pair: shown in the token boxes and stored at once.
     void onAccessTokenReceived(const QString &token, const QString &secret);
@@ -88,8 +94,10 @@ private:
     TemplatePage *m_eewPage = nullptr;
     SendConditionPage *m_conditionPage = nullptr;
     TemplatePage *m_kmmPage = nullptr;
+    TemplatePage *m_quakeInfoPage = nullptr;
     AuthPage *m_authPage = nullptr;
     DestinationsPage *m_destinationsPage = nullptr;
+    FeedPage *m_feedPage = nullptr;
     LogPage *m_logPage = nullptr;
     QTimer *m_startupCheckTimer = nullptr;
 

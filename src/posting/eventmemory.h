@@ -50,8 +50,7 @@ public:
         QString key;
         bool known = false; // an event of it was remembered already
     };
-    Earthquake rememberQuakeInfo(const QString &originTime, const QString &epicentre,
-                                 qint64 nowMs);
+    Earthquake rememberQuakeInfo(const QString &originTime, const QString &epicentre, qint64 nowMs);
     // A destination made a post of the event under that key; the first one
     // becomes the root of its thread there. Ignored for an event forgotten.
     void recordPost(const QString &key, const QString &destination, const QString &postId);

@@ -63,8 +63,8 @@ void PostingEngine::enqueueFeed(const QString &line) {
     static const QStringList FeedKinds = {QStringLiteral("0"), QStringLiteral("3"),
                                           QString::number(QuakeInfoRecordKind)};
     if (!FeedKinds.contains(kind)) {
-        WriteErrorLogQuietly(FeedPlace::Message,
-                             FeedMessage::NotAFeedRecord.arg(RemoveControlCharacters(kind.left(8))));
+        WriteErrorLogQuietly(FeedPlace::Message, FeedMessage::NotAFeedRecord.arg(
+                                                     RemoveControlCharacters(kind.left(8))));
         return;
     }
     enqueueFrom(RecordSource::Feed, line);

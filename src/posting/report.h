@@ -13,7 +13,7 @@ struct Report {
     quint64 sequence = 0; // order of arrival, from 1
     ReportKind kind = ReportKind::Eew;
     QString text;
-    QString picture;      // local path; empty for none
+    QString picture; // local path; empty for none
     // The record's earthquake id and report number as it gives them; for an
     // earthquake information its origin time stamp and its type
     // ("DetailScale"). Empty for a manual post.

@@ -18,7 +18,8 @@ P2PQuakeSettings ReadP2PQuakeSettings(const IniFile &ini) {
 }
 
 void WriteP2PQuakeSettings(IniFile &ini, const P2PQuakeSettings &s) {
-    const bool inUse = s != P2PQuakeSettings{} || ini.hasKey(Feed, Enabled) || ini.hasKey(Feed, Host);
+    const bool inUse =
+        s != P2PQuakeSettings{} || ini.hasKey(Feed, Enabled) || ini.hasKey(Feed, Host);
     if (!inUse)
         return;
     ini.writeBool(Feed, Enabled, s.enabled);

@@ -34,26 +34,26 @@ QJsonObject hypocentre() {
 }
 
 QJsonObject warning() {
-    return {{QStringLiteral("code"), 556},
-            {QStringLiteral("cancelled"), false},
-            {QStringLiteral("issue"),
-             QJsonObject{{QStringLiteral("time"), japanTime()},
-                         {QStringLiteral("eventId"), QStringLiteral("20220811005302")},
-                         {QStringLiteral("serial"), QStringLiteral("1")}}},
-            {QStringLiteral("earthquake"),
-             QJsonObject{{QStringLiteral("originTime"), japanTime(20)},
-                         {QStringLiteral("hypocenter"), hypocentre()}}},
-            {QStringLiteral("areas"),
-             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("宗谷地方北部")},
-                                    {QStringLiteral("scaleFrom"), 45},
-                                    {QStringLiteral("scaleTo"), 50}}}}};
+    return {
+        {QStringLiteral("code"), 556},
+        {QStringLiteral("cancelled"), false},
+        {QStringLiteral("issue"),
+         QJsonObject{{QStringLiteral("time"), japanTime()},
+                     {QStringLiteral("eventId"), QStringLiteral("20220811005302")},
+                     {QStringLiteral("serial"), QStringLiteral("1")}}},
+        {QStringLiteral("earthquake"), QJsonObject{{QStringLiteral("originTime"), japanTime(20)},
+                                                   {QStringLiteral("hypocenter"), hypocentre()}}},
+        {QStringLiteral("areas"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("宗谷地方北部")},
+                                {QStringLiteral("scaleFrom"), 45},
+                                {QStringLiteral("scaleTo"), 50}}}}};
 }
 
 QJsonObject information() {
     return {{QStringLiteral("code"), 551},
-            {QStringLiteral("issue"), QJsonObject{{QStringLiteral("time"), japanTime()},
-                                                  {QStringLiteral("type"),
-                                                   QStringLiteral("ScaleAndDestination")}}},
+            {QStringLiteral("issue"),
+             QJsonObject{{QStringLiteral("time"), japanTime()},
+                         {QStringLiteral("type"), QStringLiteral("ScaleAndDestination")}}},
             {QStringLiteral("earthquake"),
              QJsonObject{{QStringLiteral("time"), japanTime(20)},
                          {QStringLiteral("hypocenter"), hypocentre()},
@@ -78,8 +78,7 @@ protected:
     CoreFeedTest() {
         QFile file(appDir.file(QStringLiteral("Zentrel.ini")));
         file.open(QIODevice::WriteOnly);
-        file.write(ApiStandin::authorizedMainFormSection().toUtf8() +
-                   "[Posting]\nThread=1\n");
+        file.write(ApiStandin::authorizedMainFormSection().toUtf8() + "[Posting]\nThread=1\n");
         file.close();
         CoreEnvironment env;
         env.currentAreaCode = [] { return 350; };
@@ -130,7 +129,8 @@ TEST_F(CoreFeedTest, TheSettingsStartTheFeedWhoseReportsArePostedAndLogged) {
     EXPECT_TRUE(eew.startsWith(QStringLiteral("[緊急地震速報]"))) << eew.toStdString();
     EXPECT_TRUE(eew.contains(QStringLiteral("宗谷地方北部")));
     const QString info = sent[1][QStringLiteral("status")].toString();
-    EXPECT_TRUE(info.startsWith(QStringLiteral("[地震情報]震源・震度に関する情報"))) << info.toStdString();
+    EXPECT_TRUE(info.startsWith(QStringLiteral("[地震情報]震源・震度に関する情報")))
+        << info.toStdString();
     EXPECT_TRUE(info.endsWith(QStringLiteral("出典: 気象庁")));
     // Thread=1: the information answers the warning's tweet.
     EXPECT_EQ(sent[1][QStringLiteral("reply_to")].toString(), QStringLiteral("1"));

@@ -24,13 +24,13 @@ using OptionsWindowTest = OptionsWindowFixture;
 TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing) {
     create();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zentrel"));
-    EXPECT_EQ(form->size(), QSize(422, 363));
+    EXPECT_EQ(form->size(), QSize(580, 363));
     const auto *pages = find<QTabWidget>(Control::Pages);
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証",
-                                   "投稿先", "ログ"}));
+    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "地震情報",
+                                   "アプリ認証", "投稿先", "P2P地震情報", "ログ"}));
     // Every tab shows in full: the window does not scroll its tabs. The
     // window is not shown, so its layout is applied here.
     form->layout()->activate();
@@ -253,7 +253,8 @@ TEST_F(OptionsWindowTest, ClosingOnlyHidesTheWindow) {
 TEST_F(OptionsWindowTest, ButtonOneShowsTheAuthorizationPage) {
     create();
     click(Control::FetchTokens);
-    EXPECT_EQ(find<QTabWidget>(Control::Pages)->currentIndex(), 4);
+    const auto *pages = find<QTabWidget>(Control::Pages);
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("アプリ認証"));
 }
 
 } // namespace

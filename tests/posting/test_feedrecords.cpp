@@ -117,10 +117,10 @@ EEWLine ofKind(int kind, int number = 1) {
 TEST(FeedRecords, TheFeedHandsInWarningsCancelsAndInformationAndNothingElse) {
     EngineRun r;
     const QString training = ofKind(1).line();
-    EXPECT_EQ(r.run({feed(warning(1).line()), feed(training), feed(QStringLiteral("5,1,2")),
-                   feed(detailScale()), feed(QStringLiteral("x\x01yz,1")),
-                   feed(ofKind(3, 2).line())}),
-              (QStringList{"福島県沖第1報", "各地の震度に関する情報", "【キャンセル】"}));
+    EXPECT_EQ(
+        r.run({feed(warning(1).line()), feed(training), feed(QStringLiteral("5,1,2")),
+               feed(detailScale()), feed(QStringLiteral("x\x01yz,1")), feed(ofKind(3, 2).line())}),
+        (QStringList{"福島県沖第1報", "各地の震度に関する情報", "【キャンセル】"}));
     const QStringList errors = r.appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("-P2PQuake.Message:フィードからは受け付けない"
@@ -209,8 +209,10 @@ TEST(FeedRecords, OneWarningFromBothSourcesIsPostedOnce) {
          {vorlane(warning(2).line()), feed(cancel2.line()), vorlane(cancel2.line())},
          {"福島県沖第2報", "【キャンセル】"},
          {":P2P地震情報から受信済みのため投稿しません: EEW 20240101120000 第2報"}},
-        {"Vorlane twice", {vorlane(warning(1).line()), vorlane(warning(1).line())},
-         {"福島県沖第1報", "福島県沖第1報"}, {}},
+        {"Vorlane twice",
+         {vorlane(warning(1).line()), vorlane(warning(1).line())},
+         {"福島県沖第1報", "福島県沖第1報"},
+         {}},
         {"one held back by the conditions does not keep the other out",
          {feed(placeless.line()), vorlane(warning(4).line())},
          {"福島県沖第4報"},

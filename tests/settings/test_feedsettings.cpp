@@ -47,17 +47,19 @@ TEST(FeedSettingsTest, UsedSectionsAreWrittenAfterTheOthersAndReadBack) {
     IniFile ini = IniFile::fromBytes(NewSettingsFile().toUtf8());
     WriteSettings(ini, s);
     const QString file = QString::fromUtf8(ini.toBytes());
-    EXPECT_EQ(file.toStdString(), (NewSettingsFile() +
-                        QStringLiteral("[Feed]\nP2PQuake=1\nP2PQuakeHost=127.0.0.1:8443\n\n"
-                                       "[QuakeInfo]\nEnabled=0\nMinIntensity=震度5弱\n"
-                                       "Body=震央地名,[出典: 気象庁],\n\n"))
-                                      .toStdString());
+    EXPECT_EQ(
+        file.toStdString(),
+        (NewSettingsFile() + QStringLiteral("[Feed]\nP2PQuake=1\nP2PQuakeHost=127.0.0.1:8443\n\n"
+                                            "[QuakeInfo]\nEnabled=0\nMinIntensity=震度5弱\n"
+                                            "Body=震央地名,[出典: 気象庁],\n\n"))
+            .toStdString());
     EXPECT_EQ(ReadSettings(ini), s);
 
     // Once there, a section stays, also at its defaults.
     WriteSettings(ini, readOf({}));
     const QString back = QString::fromUtf8(ini.toBytes());
-    EXPECT_TRUE(back.contains(QStringLiteral("[Feed]\nP2PQuake=0\nP2PQuakeHost=api.p2pquake.net\n")));
+    EXPECT_TRUE(
+        back.contains(QStringLiteral("[Feed]\nP2PQuake=0\nP2PQuakeHost=api.p2pquake.net\n")));
     EXPECT_TRUE(back.contains(QStringLiteral("[QuakeInfo]\nEnabled=1\nMinIntensity=震度3\nBody=") +
                               DefaultQuakeInfoTemplateStored()));
 }
@@ -70,9 +72,9 @@ TEST(FeedSettingsTest, TheLeastIntensityReadsAsAPersonWritesIt) {
                  {"震度0", 30}, {"5", 30},       {"x", 30},   {"", 30}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(readOf(QByteArray("[QuakeInfo]\nMinIntensity=") + c.value + "\n")
-                      .quakeInfo.minScale,
-                  c.scale);
+        EXPECT_EQ(
+            readOf(QByteArray("[QuakeInfo]\nMinIntensity=") + c.value + "\n").quakeInfo.minScale,
+            c.scale);
     }
 }
 

@@ -25,8 +25,7 @@ P2PStandin::P2PStandin(const QString &certDir) {
                     {QStringLiteral(ZENTREL_P2P_STANDIN_SCRIPT), QStringLiteral("--state-file"),
                      stateFile, QStringLiteral("--cert-dir"),
                      certDir.isEmpty() ? m_dir.filePath(QStringLiteral("certs")) : certDir,
-                     QStringLiteral("--stream-seconds"),
-                     QStringLiteral("10")});
+                     QStringLiteral("--stream-seconds"), QStringLiteral("10")});
     if (!m_process.waitForStarted(StartTimeoutMs))
         fail(QStringLiteral("could not start: ") + m_process.errorString());
     while (!m_process.canReadLine()) {
