@@ -7,14 +7,14 @@ same text and the picture, Zentrel must log each destination's success and no
 error, and end with status 0 on Vorlane's close message.
 """
 
-import argparse
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tools", "harness"))
-from zentrel_harness import DESTINATIONS, SECTIONS, SERVICES, Rig, wait_until  # noqa: E402
+from zentrel_harness import (DESTINATIONS, SECTIONS, SERVICES, Rig,  # noqa: E402
+                             test_arguments, wait_until)
 
 BUILD_DIR = None
 
@@ -77,11 +77,8 @@ class AllDestinations(unittest.TestCase):
 
 def main(argv):
     global BUILD_DIR
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir")
-    options, rest = parser.parse_known_args(argv)
-    BUILD_DIR = options.build_dir
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    BUILD_DIR, arguments = test_arguments(argv, __doc__.split("\n\n")[0])
+    unittest.main(argv=arguments, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ the one before; what came twice is logged once, the test is not posted, and
 Zentrel ends on the close message with the feed's settings in its file.
 """
 
-import argparse
 import os
 import sys
 import unittest
@@ -19,7 +18,7 @@ from datetime import datetime, timedelta
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tools", "harness"))
-from zentrel_harness import ROOT, Rig, wait_until  # noqa: E402
+from zentrel_harness import ROOT, Rig, test_arguments, wait_until  # noqa: E402
 
 BUILD_DIR = None
 SEQUENCE = os.path.join(ROOT, "tools", "p2p-standin", "demo-sequence.jsonl")
@@ -108,11 +107,8 @@ class Feed(unittest.TestCase):
 
 def main(argv):
     global BUILD_DIR
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build-dir")
-    options, rest = parser.parse_known_args(argv)
-    BUILD_DIR = options.build_dir
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    BUILD_DIR, arguments = test_arguments(argv, __doc__.split("\n\n")[0])
+    unittest.main(argv=arguments, verbosity=2)
 
 
 if __name__ == "__main__":

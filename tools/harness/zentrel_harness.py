@@ -8,12 +8,14 @@ one CA for all, and the settings connect Zentrel to them. Everything lives in a
 temporary folder that goes away with the Rig.
 """
 
+import argparse
 import json
 import os
 import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.request
@@ -135,6 +137,15 @@ def made_post(service, r, pictures):
                             "alt": images[0].get("alt")} if images else None,
                 "reply_to": parent, "received": r["received"], "record": r}
     return None
+
+
+def test_arguments(argv, description):
+    """A whole-program test's command line: the build tree it names with
+    --build-dir (None: the default), and the rest as unittest.main takes it."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--build-dir")
+    options, rest = parser.parse_known_args(argv)
+    return options.build_dir, [sys.argv[0]] + rest
 
 
 def wait_until(predicate, timeout, step=0.02):
