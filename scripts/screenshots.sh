@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the six pages of the options window and the output-example window to
+# Renders the pages of the options window and the output-example window to
 # PNG files in docs/screenshots/ (or the folder given). Uses Qt's offscreen
 # platform; ZENTREL_SCREENSHOTS_XVFB=1 renders under Xvfb instead.
 set -euo pipefail

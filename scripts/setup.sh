@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-websockets-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev openssl ca-certificates
   python3 python3-oauthlib

@@ -2,6 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/userreport.h"
+#include "app/zentrelcore.h"
 #include "common/appdir.h"
 #include "common/error.h"
 #include "common/logfile.h"
@@ -37,8 +38,8 @@ TMainForm::TMainForm(MainFormEnvironment env, QWidget *parent)
     m_link = std::make_unique<VorlaneLink>(
         *this,
         [this](const QString &line) {
-            if (m_options)
-                m_options->enqueueRecord(line);
+            if (m_core)
+                m_core->enqueueRecord(line);
         },
         std::move(list));
     TheFirst = true;
@@ -60,8 +61,8 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
-// Close the shared list, then write the settings that the options window has
-// put back into the settings object.
+// Close the shared list, then write the settings that the program has put
+// back into the settings object.
 TMainForm::SettingsWrite TMainForm::FormDestroy() {
     if (m_destroyed)
         return m_settingsWrite;
@@ -175,6 +176,10 @@ void TMainForm::listen(const QString &socketPath) {
     m_server.listen(socketPath, error);
 }
 
+void TMainForm::setCore(ZentrelCore *core) {
+    m_core = core;
+}
+
 void TMainForm::setOptionsForm(TOptionsForm *options) {
     m_options = options;
 }
@@ -248,9 +253,9 @@ void TMainForm::requestClose() {
         return;
     // Nothing more is posted: what waits is dropped, a wait for a service's
     // rate limit ends, and only a request on the wire is waited for.
-    if (m_options)
-        m_options->stopPosting();
-    if (m_options && m_options->twitterBusy()) {
+    if (m_core)
+        m_core->stopPosting();
+    if (m_core && m_core->busy()) {
         if (!m_closeRetry.isActive())
             m_closeRetry.start();
         return;
@@ -293,16 +298,16 @@ void TMainForm::closeMainWindow() {
 }
 
 VorlanePopupSet TMainForm::vorlanePopupSet() const {
-    return m_options ? m_options->vorlanePopupSet() : VorlanePopupSet{};
+    return m_core ? m_core->settings().vorlanePopupSet() : VorlanePopupSet{};
 }
 
 void TMainForm::setVorlanePopupSet(const VorlanePopupSet &set) {
-    if (m_options)
-        m_options->setVorlanePopupSet(set);
+    if (m_core)
+        m_core->settings().setVorlanePopupSet(set);
 }
 
 bool TMainForm::vorlanePopupSelected() const {
-    return m_options && m_options->vorlanePopupSelected();
+    return m_core && m_core->settings().settings().options.useVorlaneCondition;
 }
 
 void TMainForm::SetVorlanePopupCondition() {

@@ -14,6 +14,7 @@ class QMenu;
 class QAction;
 class QSystemTrayIcon;
 class TOptionsForm;
+class ZentrelCore;
 
 // What the main window takes from outside: where it listens, which mapping it
 // reads, how long the splash stays, whether the desktop has a system tray.
@@ -28,7 +29,8 @@ struct MainFormEnvironment {
 // icon. Without a system tray it stays open as a small normal window instead,
 // whose menu and double-click lead to the options window and the exit. It
 // owns the settings object and the link to Vorlane: it listens for Vorlane's
-// messages and reads new records from the shared list.
+// messages, reads new records from the shared list and hands them to the
+// program's core, and hands Vorlane's send conditions to the settings.
 class TMainForm : public QWidget, public VorlaneLinkHost {
     Q_OBJECT
 public:
@@ -48,7 +50,9 @@ public:
 
     IniFile *SettingsIni() const { return m_settingsIni.get(); }
     VorlaneLink &link() { return *m_link; }
-    // The options window is created after this one and destroyed before it.
+    // The core (settings, engine) and the options window are created after
+    // this one and destroyed before it.
+    void setCore(ZentrelCore *core);
     void setOptionsForm(TOptionsForm *options);
 
     // Ends the program as the tray's exit item does. Posting stops at once;
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<IniFile> m_settingsIni;
     std::unique_ptr<VorlaneLink> m_link;
     MessageServer m_server;
+    ZentrelCore *m_core = nullptr;
     TOptionsForm *m_options = nullptr;
 
     QLabel *m_icon = nullptr;

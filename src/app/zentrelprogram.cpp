@@ -2,6 +2,8 @@
 
 #include "app/appicon.h"
 #include "app/userreport.h"
+#include "app/zentrelcore.h"
+#include "common/cipher.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
@@ -11,16 +13,25 @@
 #include "platform/runtimedir.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 
 namespace {
 
-OptionsEnvironment optionsEnvironment(const ProgramEnvironment &env, TMainForm &mainForm) {
-    OptionsEnvironment o = OptionsEnvironment::production();
-    o.currentAreaCode = [&mainForm] { return mainForm.link().currentAreaCode(); };
-    if (env.adjustOptions)
-        env.adjustOptions(o);
-    return o;
+CoreEnvironment coreEnvironment(const ProgramEnvironment &env, TMainForm &mainForm) {
+    CoreEnvironment c = CoreEnvironment::production();
+    c.currentAreaCode = [&mainForm] { return mainForm.link().currentAreaCode(); };
+    if (env.adjustCore)
+        env.adjustCore(c);
+    return c;
+}
+
+void ShowCipherFailure(const QString &message) {
+    QMessageBox::warning(nullptr, QStringLiteral("Zentrel"), message);
+}
+
+void WriteCipherFailureToStderr(const QString &message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -32,16 +43,26 @@ ZentrelProgram::~ZentrelProgram() {
 }
 
 bool ZentrelProgram::end() {
-    // Reverse order of creation: the output example, the options window
-    // (which writes its settings into the settings object), the main window
-    // (which writes the settings object to its file).
+    // Reverse order of creation: the output example; the posts under way,
+    // whose reports still reach the options window; the settings, with what
+    // the options window still holds, into the settings object; the options
+    // window; the main window, which writes the settings object to its file;
+    // the core.
     if (m_optionsForm)
         m_optionsForm->setDisplayForm(nullptr);
     m_displayForm.reset();
     if (m_mainForm)
         m_mainForm->setOptionsForm(nullptr);
+    if (m_core) {
+        m_core->shutDown();
+        m_core->settings().WriteIni();
+    }
     m_optionsForm.reset();
+    SetCipherReporter(WriteCipherFailureToStderr);
     const bool written = !m_mainForm || m_mainForm->FormDestroy().written;
+    if (m_mainForm)
+        m_mainForm->setCore(nullptr);
+    m_core.reset();
     m_mainForm.reset();
     return written;
 }
@@ -78,9 +99,16 @@ bool ZentrelProgram::start(const QStringList &arguments) {
     mainEnv.mappingNames = m_env.mappingNames;
     mainEnv.splashMs = m_env.splashMs;
     mainEnv.trayAvailable = m_env.trayAvailable;
+    // A setting that cannot be deciphered is shown to the user.
+    SetCipherReporter(ShowCipherFailure);
     m_mainForm = std::make_unique<TMainForm>(mainEnv);
-    m_optionsForm = std::make_unique<TOptionsForm>(m_mainForm->SettingsIni(),
-                                                   optionsEnvironment(m_env, *m_mainForm));
+    m_core = std::make_unique<ZentrelCore>(m_mainForm->SettingsIni(),
+                                           coreEnvironment(m_env, *m_mainForm));
+    m_mainForm->setCore(m_core.get());
+    m_optionsForm =
+        std::make_unique<TOptionsForm>(m_core->optionsParts(), OptionsEnvironment::production());
+    QObject::connect(m_core.get(), &ZentrelCore::twitterReport, m_optionsForm.get(),
+                     &TOptionsForm::MessageCallBack);
     m_mainForm->setOptionsForm(m_optionsForm.get());
     m_displayForm = std::make_unique<TDisplayForm>(m_mainForm.get());
     m_optionsForm->setDisplayForm(m_displayForm.get());

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/coreenvironment.h"
 #include "app/mainform.h"
 #include "app/signalbridge.h"
-#include "platform/instancelock.h"
-
 #include "options/optionsenvironment.h"
+#include "platform/instancelock.h"
 
 #include <QStringList>
 #include <functional>
@@ -12,6 +12,7 @@
 
 class TOptionsForm;
 class TDisplayForm;
+class ZentrelCore;
 
 // What varies between the real program and a test that runs the whole
 // program inside its own process.
@@ -20,17 +21,21 @@ struct ProgramEnvironment {
     int splashMs = 3000;
     std::function<bool()> trayAvailable; // empty: ask the desktop
     bool handleSignals = true;
-    // Tests adjust what the options window gets (clock, hosts, time-outs).
-    std::function<void(OptionsEnvironment &)> adjustOptions;
+    // Tests adjust what the core gets (clock, hosts, time-outs).
+    std::function<void(CoreEnvironment &)> adjustCore;
 };
 
 // Exit statuses other than 0.
 constexpr int ExitStartRefused = 2;       // something not ours is in the way (see refusal())
 constexpr int ExitSettingsNotWritten = 3; // the settings could not be written at the end
 
-// The whole program: the single-instance check, the three windows created
-// in order (main window, options window, output-example window) and
-// destroyed in reverse, the link to Vorlane and the signals that end it.
+// The whole program: the single-instance check, the main window with the
+// link to Vorlane, the core (settings, Twitter client, posting engine and
+// destinations), the options window and the output-example window as views
+// of it, created in this order and destroyed in reverse, and the signals
+// that end it. The one place where they are connected: Vorlane's record
+// lines go to the core's engine, the settings to the engine and the
+// destinations, the reports to the options window.
 class ZentrelProgram {
 public:
     explicit ZentrelProgram(ProgramEnvironment env = {});
@@ -44,12 +49,14 @@ public:
     bool start(const QStringList &arguments);
     QString refusal() const { return m_refusal; }
 
-    // Destroys the windows in reverse order; the main window writes the
+    // Ends the posts under way, puts the settings into the settings object and
+    // destroys the windows in reverse order; the main window writes the
     // settings. True when they were written. Runs once; the destructor calls
     // it when nobody did.
     bool end();
 
     TMainForm *mainForm() const { return m_mainForm.get(); }
+    ZentrelCore *core() const { return m_core.get(); }
     TOptionsForm *optionsForm() const { return m_optionsForm.get(); }
     TDisplayForm *displayForm() const { return m_displayForm.get(); }
 
@@ -61,6 +68,7 @@ private:
     InstanceLock m_lock;
     std::unique_ptr<SignalBridge> m_signals;
     std::unique_ptr<TMainForm> m_mainForm;
+    std::unique_ptr<ZentrelCore> m_core;
     std::unique_ptr<TOptionsForm> m_optionsForm;
     std::unique_ptr<TDisplayForm> m_displayForm;
 };

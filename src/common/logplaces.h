@@ -17,7 +17,7 @@ inline const QString KeihoExists = QStringLiteral("TOptionsForm.MakeList.KeihoEx
 inline const QString MakeKMMList = QStringLiteral("TOptionsForm.MakeKMMList");
 inline const QString StrToDateTimeEx2 = QStringLiteral("StrToDateTimeEx2");
 
-// The dispatch tick and the posting paths (intake/, options/).
+// The dispatch tick and the posting paths (posting/).
 inline const QString DispatchTick = QStringLiteral("TOptionsForm.MakeList.Timer1Timer");
 inline const QString PostTweet = QStringLiteral("TOptionsForm.PostTweet");
 // Followed by the destination's name ("Posting.Twitter").
@@ -26,6 +26,8 @@ inline const QString PostingPrefix = QStringLiteral("Posting.");
 inline const QString OnlyChanges = QStringLiteral("Posting.OnlyChanges");
 // The record lines waiting to be composed, after PostingPrefix.
 inline const QString RecordQueue = QStringLiteral("Queue");
+// A report left out because it came by another way already.
+inline const QString Duplicate = QStringLiteral("Posting.Duplicate");
 
 // The options window as a whole.
 inline const QString OptionsFormCreate = QStringLiteral("TOptionsForm.FormCreate");
@@ -60,6 +62,16 @@ inline const QString KMMMoveDown = QStringLiteral("TOptionsForm.Button19Click");
 inline const QString KMMMoveUp = QStringLiteral("TOptionsForm.Button20Click");
 inline const QString KMMExample = QStringLiteral("TOptionsForm.Button21Click");
 inline const QString KMMCount = QStringLiteral("TOptionsForm.CountTweetChar2");
+
+// The template page "地震情報".
+inline const QString QuakeInfoAddItem = QStringLiteral("QuakeInfoPage.AddItem");
+inline const QString QuakeInfoAddLiteral = QStringLiteral("QuakeInfoPage.AddLiteral");
+inline const QString QuakeInfoAddSeparator = QStringLiteral("QuakeInfoPage.AddSeparator");
+inline const QString QuakeInfoRemove = QStringLiteral("QuakeInfoPage.Remove");
+inline const QString QuakeInfoMoveDown = QStringLiteral("QuakeInfoPage.MoveDown");
+inline const QString QuakeInfoMoveUp = QStringLiteral("QuakeInfoPage.MoveUp");
+inline const QString QuakeInfoExample = QStringLiteral("QuakeInfoPage.Example");
+inline const QString QuakeInfoCount = QStringLiteral("QuakeInfoPage.Count");
 
 // The page "送信条件".
 inline const QString VorlaneSetChosen = QStringLiteral("TOptionsForm.RadioButton12Click");
@@ -125,8 +137,8 @@ inline const QString TwitterBotReport = QStringLiteral("TTwitterBot.Report");
 } // namespace LogPlace
 
 // The Twitter client's reports: "Info: " or "Error: " and the operation's name,
-// then "OK" or the error. The options window writes an info report to the info
-// log as it stands and an error to the error log under the operation's name.
+// then "OK" or the error. An info report goes to the info log as it stands and
+// an error to the error log under the operation's name (LogClientReport).
 namespace TwitterReport {
 inline const QString InfoPrefix = QStringLiteral("Info: ");
 inline const QString ErrorPrefix = QStringLiteral("Error: ");
@@ -161,6 +173,9 @@ inline const QString RateLimitedReport =
 // A later report of a posted earthquake that tells nothing new, left out
 // (place OnlyChanges): %1 its label.
 inline const QString NothingNew = QStringLiteral("同一地震の続報: 変化なし (%1)");
+// The same report came from another source before (place Duplicate): %1
+// its label, %2 that source ("Vorlane", "P2P地震情報").
+inline const QString AlreadyReceived = QStringLiteral("%2から受信済みのため投稿しません: %1");
 // The service refused a post as an answer to another; it goes out on its
 // own: %1 the post it was to answer, %2 the refusal.
 inline const QString ReplyRefused =
@@ -310,3 +325,42 @@ inline const QString ReplyRefused =
 // %1 the report's label, %2 why the picture is left out.
 inline const QString PictureLeftOut = QStringLiteral("画像なしで投稿します: %1 (%2)");
 } // namespace MisskeyPlace
+
+// The P2P地震情報 feed (feed/): its places and its fixed messages.
+namespace FeedPlace {
+inline const QString Connection = QStringLiteral("P2PQuake.Connection");
+inline const QString Message = QStringLiteral("P2PQuake.Message");
+inline const QString History = QStringLiteral("P2PQuake.History");
+} // namespace FeedPlace
+
+namespace FeedMessage {
+// %1 the address.
+inline const QString Connected = QStringLiteral("接続しました: %1");
+// %1 why, %2 the seconds until the next attempt.
+inline const QString Lost = QStringLiteral("接続が切れました (%1)。%2秒後に再接続します");
+inline const QString CannotConnect = QStringLiteral(
+    "接続できません (%1)。%2秒後に再接続します (つながるまで繰り返し、記録しません)");
+// %1 the seconds without a message.
+inline const QString Silent = QStringLiteral("%1秒間応答がありません");
+inline const QString ConnectTimedOut = QStringLiteral("接続が時間内に完了しません");
+// %1 the setting as given.
+inline const QString BadHost = QStringLiteral("接続先が正しくありません: %1");
+// %1 how many messages the history gave, %2 how many of them are passed on.
+inline const QString CaughtUp =
+    QStringLiteral("再接続後に履歴を読みました: %1件のうち新しい報告%2件を送ります");
+// %1 why.
+inline const QString HistoryFailed = QStringLiteral("履歴を読めません: %1");
+// %1 why the message was refused.
+inline const QString BadMessage = QStringLiteral("不正なメッセージを無視しました: %1");
+inline const QString TooManyBadMessages =
+    QStringLiteral("不正なメッセージが続くため、この接続では以降を記録しません");
+// %1 the report's label.
+inline const QString TestMessage = QStringLiteral("テストのため投稿しません: %1");
+// %1 the report's label, %2 its age in seconds.
+inline const QString StaleMessage = QStringLiteral("古いため投稿しません: %1 (受信から%2秒)");
+// %1 the kind the line starts with.
+inline const QString NotAFeedRecord = QStringLiteral("フィードからは受け付けない種別です: %1");
+// %1 how many messages were dropped.
+inline const QString TooManyHeld =
+    QStringLiteral("履歴を読む間に届いたメッセージが多すぎるため%1件を捨てました");
+} // namespace FeedMessage

@@ -10,6 +10,8 @@ struct SendConditions {
     bool magnitudeOn = false;   // CheckBox13 "マグニチュード"
     int intensityPosition = 7;  // UpDown3, 0..14
     bool intensityOn = true;    // CheckBox14 "現在地予想震度"
+
+    friend bool operator==(const SendConditions &, const SendConditions &) = default;
 };
 
 // Vorlane's set of send conditions, as its popup message delivers them and

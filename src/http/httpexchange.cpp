@@ -4,15 +4,12 @@
 #include "common/monotonic.h"
 #include "http/oneshotbody.h"
 #include "http/servertext.h"
+#include "http/tlsconfiguration.h"
 
 #include <QEventLoop>
-#include <QHash>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,32 +17,6 @@
 #include <limits>
 
 namespace {
-
-// The system's trusted roots plus the extra file. Peers are always verified.
-QSslConfiguration buildTlsConfiguration(const QString &caFile) {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (caFile.isEmpty())
-        return config;
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-    if (extra.isEmpty())
-        throw ZentrelError(caFile + QStringLiteral(": no certificate could be read"));
-    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-    return config;
-}
-
-// Reading the system's roots takes about a tenth of a second, too long to
-// repeat before every post; the configuration is built once per CA file.
-// Requests may run on several threads, so the cache is guarded.
-QSslConfiguration tlsConfiguration(const QString &caFile) {
-    static QMutex mutex;
-    static QHash<QString, QSslConfiguration> cache;
-    const QMutexLocker lock(&mutex);
-    const auto found = cache.constFind(caFile);
-    if (found != cache.constEnd())
-        return *found;
-    return *cache.insert(caFile, buildTlsConfiguration(caFile));
-}
 
 QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &settings) {
     QNetworkRequest result(request.url);
@@ -58,7 +29,7 @@ QNetworkRequest networkRequest(const HttpRequest &request, const HttpSettings &s
                         QNetworkRequest::ManualRedirectPolicy);
     // Aborts when nothing moves for this long: while connecting and while reading.
     result.setTransferTimeout(settings.timeoutMs);
-    result.setSslConfiguration(tlsConfiguration(settings.caFile));
+    result.setSslConfiguration(TlsConfiguration(settings.caFile));
     return result;
 }
 
@@ -260,7 +231,7 @@ qint64 HttpDeadlineMs(const HttpSettings &settings, qint64 bodyBytes) {
 
 void PrepareTlsConfiguration(const QString &caFile) {
     try {
-        tlsConfiguration(caFile);
+        TlsConfiguration(caFile);
     } catch (const std::exception &) {
         // The request that needs it reports the failure.
     }

@@ -3,7 +3,7 @@
 #include "bluesky/blueskyauthorization.h"
 #include "mastodon/mastodonauthorization.h"
 #include "misskey/misskeyauthorization.h"
-#include "options/destinationaccounts.h"
+#include "settings/destinationaccounts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "http/authstep.h"
 #include "http/serviceendpoint.h"
-#include "options/destinationsettings.h"
+#include "settings/destinationsettings.h"
 #include "twitter/twitterconfig.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "options/authpage.h"
 
+#include "common/handlerguard.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/tweetlength.h"
-#include "options/handlerguard.h"
 #include "options/manualpost.h"
 #include "options/namedwidget.h"
 #include "options/wizardbuttons.h"

@@ -1,8 +1,8 @@
 #include "options/destinationspage.h"
 
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "options/destinationpanel.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
 #include <QHeaderView>

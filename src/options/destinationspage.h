@@ -2,8 +2,8 @@
 
 #include "http/serviceendpoint.h"
 #include "options/accountconnect.h"
-#include "options/destinationsettings.h"
 #include "options/destinationstatus.h"
+#include "settings/destinationsettings.h"
 
 #include <QMap>
 #include <QWidget>

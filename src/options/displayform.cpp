@@ -1,7 +1,7 @@
 #include "options/displayform.h"
 
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "options/logpage.h"
 
 #include "common/error.h"
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
 #include "options/panellines.h"
 #include "platform/autostart.h"

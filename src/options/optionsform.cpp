@@ -1,66 +1,43 @@
 #include "options/optionsform.h"
 
-#include "common/cipher.h"
-#include "common/logfile.h"
+#include "common/clientreportlog.h"
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "common/userfolders.h"
-#include "compose/defaults.h"
 #include "options/authpage.h"
-#include "options/destinationsettings.h"
 #include "options/destinationspage.h"
 #include "options/displayform.h"
-#include "options/handlerguard.h"
+#include "options/feedpage.h"
 #include "options/logpage.h"
 #include "options/namedwidget.h"
-#include "options/optionssettings.h"
 #include "options/panellines.h"
 #include "options/sendconditionpage.h"
-#include "options/servicedestinations.h"
 #include "options/templatepage.h"
 #include "options/userinfopage.h"
-#include "platform/inifile.h"
 #include "posting/postingengine.h"
-#include "posting/twitterdestination.h"
+#include "settings/settingsstore.h"
 #include "twitter/twitterbot.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
-namespace {
-
-void ShowCipherFailure(const QString &message) {
-    QMessageBox::warning(nullptr, QStringLiteral("Zentrel"), message);
-}
-
-const QString UserAgent = QStringLiteral("Zentrel for Vorlane v1.0");
-
-void WriteCipherFailureToStderr(const QString &message) {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
-QString accessLogPath() {
-    return CurrentUserFolders().logs + QStringLiteral("/ZentrelAccess.log");
-}
-
-} // namespace
-
-TOptionsForm::TOptionsForm(IniFile *settingsIni, OptionsEnvironment env, QWidget *parent)
-    : QWidget(parent), m_settingsIni(settingsIni), m_env(std::move(env)) {
+TOptionsForm::TOptionsForm(const OptionsParts &parts, OptionsEnvironment env, QWidget *parent)
+    : QWidget(parent), m_parts(parts), m_settings(parts.settings), m_env(std::move(env)) {
     if (!m_env.clock)
         m_env.clock = &Clock::system();
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Zentrel"));
-    setFixedSize(422, 363);
-    // A small face like the one the window was laid out for; six pages must fit.
+    // Wider than the original window's 422 pixels: nine tabs must show in full.
+    setFixedSize(580, 363);
+    // A small face like the one the window was laid out for.
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
     buildPages();
     connectPages();
+    connectParts();
     FormCreate();
 }
 
@@ -73,8 +50,11 @@ void TOptionsForm::buildPages() {
     m_eewPage = new TemplatePage(EEWPageConfig());
     m_conditionPage = new SendConditionPage;
     m_kmmPage = new TemplatePage(KMMPageConfig());
+    m_quakeInfoPage = new TemplatePage(QuakeInfoPageConfig());
     m_authPage = new AuthPage;
     m_destinationsPage = new DestinationsPage;
+    m_feedPage = new FeedPage;
+    m_feedPage->setStatusSource(m_parts.feedStatusText);
     m_logPage = new LogPage;
 
     m_pages = Named<QTabWidget>("PageControl1", this);
@@ -84,8 +64,10 @@ void TOptionsForm::buildPages() {
     m_pages->addTab(m_eewPage, QStringLiteral("EEW"));
     m_pages->addTab(m_conditionPage, QStringLiteral("送信条件"));
     m_pages->addTab(m_kmmPage, QStringLiteral("強震モニタ"));
+    m_pages->addTab(m_quakeInfoPage, QStringLiteral("地震情報"));
     m_pages->addTab(m_authPage, QStringLiteral("アプリ認証"));
     m_pages->addTab(m_destinationsPage, QStringLiteral("投稿先"));
+    m_pages->addTab(m_feedPage, QStringLiteral("P2P地震情報"));
     m_pages->addTab(m_logPage, QStringLiteral("ログ"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -96,9 +78,8 @@ void TOptionsForm::buildPages() {
     m_startupCheckTimer = Named<QTimer>("Timer2", this);
     m_startupCheckTimer->setInterval(m_env.startupCheckDelayMs);
 
-    const ServiceEndpoint base = serviceConnection();
-    m_destinationsPage->setConnection(base, AccountUi{m_env.twitter.urlOpener, askTextFor(this)});
-    m_serviceDestinations = new ServiceDestinations(m_destinationsPage, base, this);
+    m_destinationsPage->setConnection(m_parts.serviceConnection,
+                                      AccountUi{m_parts.openUrl, askTextFor(this)});
 }
 
 void TOptionsForm::connectPages() {
@@ -108,180 +89,184 @@ void TOptionsForm::connectPages() {
     connect(m_userInfoPage, &UserInfoPage::accessTokenSet, this, &TOptionsForm::onAccessTokenSet);
     connect(m_authPage, &AuthPage::accessTokenReceived, this, &TOptionsForm::onAccessTokenReceived);
     connect(m_authPage, &AuthPage::notice, this, &TOptionsForm::OutputMemo);
-    connect(m_authPage, &AuthPage::apiChosen, this, &TOptionsForm::onApiChosen);
-    connect(m_authPage, &AuthPage::manualPostRequested, this, [this](const QString &text) {
-        if (m_engine)
-            m_engine->postManual(text);
-    });
+    connect(m_authPage, &AuthPage::apiChosen, this, &TOptionsForm::storePageValues);
     connect(m_eewPage, &TemplatePage::outputExampleRequested, this,
             [this] { outputExample(ReportKind::Eew); });
     connect(m_kmmPage, &TemplatePage::outputExampleRequested, this,
             [this] { outputExample(ReportKind::Kmm); });
-    // The engine reads the settings from its own copy, renewed on every change.
-    connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
-    connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::pushPostingSettings);
-    connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::pushPostingSettings);
+    connect(m_quakeInfoPage, &TemplatePage::outputExampleRequested, this,
+            [this] { outputExample(ReportKind::QuakeInfo); });
+    // Every change on a page goes into the settings at once; the engine reads them there.
+    connect(m_eewPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_kmmPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_quakeInfoPage, &TemplatePage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_feedPage, &FeedPage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_conditionPage, &SendConditionPage::changed, this, &TOptionsForm::storePageValues);
+    connect(m_destinationsPage, &DestinationsPage::settingsChanged, this,
+            &TOptionsForm::onDestinationsChanged);
     connect(m_destinationsPage, &DestinationsPage::report, this, &TOptionsForm::showClientReport);
-    connect(m_serviceDestinations, &ServiceDestinations::settingsToStore, this,
-            &TOptionsForm::writeSettingsNow);
+}
+
+void TOptionsForm::connectParts() {
+    connect(m_settings, &SettingsStore::changed, this, &TOptionsForm::onSettingsChanged);
+    // A write (at the end, after an authorization) takes the edits not yet
+    // handed in: the window's position, the token boxes.
+    connect(m_settings, &SettingsStore::aboutToWrite, this, &TOptionsForm::storePageValues);
+    PostingEngine *engine = m_parts.engine;
+    if (!engine)
+        return;
+    connect(m_authPage, &AuthPage::manualPostRequested, engine, &PostingEngine::postManual);
+    connect(m_destinationsPage, &DestinationsPage::testPostRequested, engine,
+            [engine](const QString &destination) {
+                engine->postManualTo(destination, QStringLiteral("Zentrel のテスト投稿です。"));
+            });
+    connect(engine, &PostingEngine::postFinished, this, &TOptionsForm::showPostResult);
+    connect(engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
+    // A post may end while the start-up check runs; its report is shown all
+    // the same. The core writes it to the logs.
+    connect(engine, &PostingEngine::clientReport, this, &TOptionsForm::showReportInPanel);
 }
 
 void TOptionsForm::FormCreate() {
     RunHandler(LogPlace::OptionsFormCreate, [this] {
         SSLFirstCheck = false;
-        TheFirst = true;
-        SetCipherReporter(ShowCipherFailure);
-        m_consumerSecret = DecryptText(m_env.consumerSecretEnciphered);
-        ReadIni();
-        createTwitterBot();
-        TheFirst = false;
+        showSettings();
+        showWizard();
         m_eewPage->startCounting();
         m_kmmPage->startCounting();
+        m_quakeInfoPage->startCounting();
         m_pages->setCurrentWidget(m_userInfoPage);
         m_startupCheckTimer->start();
     });
 }
 
-void TOptionsForm::createTwitterBot() {
-    RunHandler(LogPlace::OptionsFormCreate, [this] {
-        m_twitterBot = std::make_unique<TTwitterBot>(
-            m_env.consumerKey, m_consumerSecret,
-            [this](const QString &Text1, const QString &Text2) { MessageCallBack(Text1, Text2); },
-            m_env.twitter);
-        m_twitterBot->setApi(m_twitterApi);
-        m_twitterBot->SetUserAgent(UserAgent);
-        m_twitterBot->SetLogFilename(accessLogPath());
-        m_twitterBot->SetLogEnabled(m_env.accessLog);
-        const bool missing = m_env.consumerKey.isEmpty() || m_consumerSecret.isEmpty();
-        m_authPage->setTwitterBot(m_twitterBot.get(),
-                                  missing ? LogMessage::MissingCredentials : QString());
-        m_logPage->setTwitterBot(m_twitterBot.get());
-
-        const QString token = m_userInfoPage->accessToken();
-        const QString secret = m_userInfoPage->accessTokenSecret();
-        const bool stored = !token.isEmpty() && !secret.isEmpty();
-        if (stored)
-            m_twitterBot->SetAccessToken(token, secret);
-        m_userInfoPage->setFetchButtonEnabled(!stored);
-        m_authPage->showWizardState();
-        // Automatic posting starts only with a token pair found at start.
-        createEngine(stored);
-        m_destinationsPage->setTwitterConnected(stored);
-    });
-}
-
-void TOptionsForm::createEngine(bool automaticPosts) {
-    PostingEnvironment env;
-    env.clock = m_env.clock;
-    env.currentAreaCode = m_env.currentAreaCode;
-    env.appDir = CurrentUserFolders().data;
-    m_engine = new PostingEngine(std::move(env), this);
-    m_engine->setSettings(currentPostingSettings());
-    m_twitterDestination = new TwitterDestination(currentTwitterAccount(), automaticPosts);
-    m_engine->addDestination(m_twitterDestination);
-    m_serviceDestinations->addTo(m_engine);
-    connect(m_engine, &PostingEngine::postFinished, this, &TOptionsForm::showPostResult);
-    connect(m_engine, &PostingEngine::panelText, m_logPage, &LogPage::addLine);
-    // A post may end while the start-up check runs; its report is shown all the same.
-    connect(m_engine, &PostingEngine::clientReport, this, &TOptionsForm::showClientReport);
+void TOptionsForm::showWizard() {
+    TTwitterBot *bot = m_parts.twitterBot;
+    m_authPage->setTwitterBot(bot, m_parts.missingCredentials);
+    m_logPage->setTwitterBot(bot);
+    // A pair found at the start authorizes the client: no wizard then.
+    const bool stored = m_settings->twitterTokensInForce().complete();
+    m_userInfoPage->setFetchButtonEnabled(!stored);
+    m_authPage->showWizardState();
+    m_destinationsPage->setTwitterConnected(stored);
 }
 
 void TOptionsForm::FormDestroy() {
     RunHandler(LogPlace::OptionsFormDestroy, [this] {
-        TheFirst = true;
         m_startupCheckTimer->stop();
         m_eewPage->stopCounting();
         m_kmmPage->stopCounting();
-        // Waits for a post under way, so that its report still reaches the log.
-        delete m_engine;
-        m_engine = nullptr;
-        m_twitterDestination = nullptr;
-        m_serviceDestinations->forget();
+        m_quakeInfoPage->stopCounting();
         m_authPage->setTwitterBot(nullptr, QString());
         m_logPage->setTwitterBot(nullptr);
-        m_twitterBot.reset();
-        WriteIni();
     });
-    SetCipherReporter(WriteCipherFailureToStderr);
 }
 
-void TOptionsForm::ReadIni() {
-    if (!m_settingsIni)
-        return;
+// Once, at the window's creation.
+void TOptionsForm::showSettings() {
     RunHandler(LogPlace::ReadIni, [this] {
-        const OptionsSettings s = ReadOptionsSettings(*m_settingsIni);
+        const OptionsSettings &s = m_settings->settings().options;
         move(s.left, s.top);
         m_userInfoPage->setTokens(s.accessToken, s.accessTokenSecret);
         m_eewPage->setPostingEnabled(s.eewEnabled);
         m_eewPage->setEntries(s.eewTemplate);
-        GoogleMapsURL = s.googleMapsURL;
         m_kmmPage->setPostingEnabled(s.kmmEnabled);
         m_kmmPage->setEntries(s.kmmTemplate);
         m_conditionPage->setConditionsOn(s.conditionsOn);
         m_conditionPage->load(s.ownConditions, s.useVorlaneCondition);
-        m_twitterApi = s.twitterApi;
+        showVorlanePopupSet();
         m_authPage->setApi(s.twitterApi);
-        m_staleAfterSeconds = s.staleAfterSeconds;
         m_conditionPage->setOnlyChanges(s.onlyChanges);
         m_conditionPage->setThread(s.thread);
-        m_destinationsPage->setSettings(ReadDestinationSettings(*m_settingsIni));
+        m_destinationsPage->setSettings(m_settings->settings().destinations);
+        showFeedSettings();
     });
 }
 
-void TOptionsForm::WriteIni() {
-    if (!m_settingsIni)
-        return;
+void TOptionsForm::showFeedSettings() {
+    const ZentrelSettings &s = m_settings->settings();
+    m_quakeInfoPage->setPostingEnabled(s.quakeInfo.enabled);
+    m_quakeInfoPage->setMinIntensity(s.quakeInfo.minScale);
+    m_quakeInfoPage->setEntries(s.quakeInfo.entries);
+    m_feedPage->setFeedOn(s.feed.enabled);
+    m_feedPage->setHost(s.feed.host);
+}
+
+void TOptionsForm::storePageValues() {
     RunHandler(LogPlace::WriteIni, [this] {
-        OptionsSettings s;
+        ZentrelSettings all = m_settings->settings();
+        OptionsSettings &s = all.options;
         s.left = x();
         s.top = y();
         s.accessToken = m_userInfoPage->accessToken();
         s.accessTokenSecret = m_userInfoPage->accessTokenSecret();
         s.eewEnabled = m_eewPage->postingEnabled();
         s.eewTemplate = m_eewPage->entries();
-        s.googleMapsURL = GoogleMapsURL;
         s.kmmEnabled = m_kmmPage->postingEnabled();
         s.kmmTemplate = m_kmmPage->entries();
         s.conditionsOn = m_conditionPage->conditionsOn();
         s.ownConditions = m_conditionPage->own();
         s.useVorlaneCondition = m_conditionPage->vorlaneSelected();
-        s.twitterApi = m_twitterApi;
-        s.staleAfterSeconds = m_staleAfterSeconds;
+        s.twitterApi = m_authPage->api();
         s.onlyChanges = m_conditionPage->onlyChanges();
         s.thread = m_conditionPage->thread();
-        WriteOptionsSettings(*m_settingsIni, s);
-        WriteDestinationSettings(*m_settingsIni, m_destinationsPage->settings());
+        all.quakeInfo.enabled = m_quakeInfoPage->postingEnabled();
+        all.quakeInfo.minScale = m_quakeInfoPage->minIntensity();
+        all.quakeInfo.entries = m_quakeInfoPage->entries();
+        all.feed.enabled = m_feedPage->feedOn();
+        all.feed.host = m_feedPage->host();
+        m_settings->setKmmLogOnly(m_kmmPage->logOnly());
+        m_settings->setSettings(all);
     });
+}
+
+void TOptionsForm::onSettingsChanged() {
+    showVorlanePopupSet();
+    showDestinationSettings();
+    m_destinationsPage->setTwitterConnected(m_settings->twitterTokensInForce().complete());
+}
+
+// Vorlane's set as it arrived; shown at once when it is the set in force.
+void TOptionsForm::showVorlanePopupSet() {
+    const VorlanePopupSet &vorlane = m_settings->vorlanePopupSet();
+    if (m_conditionPage->vorlanePopupSet() == vorlane)
+        return;
+    m_conditionPage->setVorlanePopupSet(vorlane);
+    if (m_conditionPage->vorlaneSelected())
+        m_conditionPage->SetVorlanePopupCondition();
+}
+
+void TOptionsForm::showDestinationSettings() {
+    const DestinationSettings &s = m_settings->settings().destinations;
+    if (m_destinationsPage->settings() == s)
+        return;
+    // A refreshed session is kept without a word, so that nothing typed on
+    // the page is lost; any other change is shown.
+    const BlueskySettings &bluesky = s.bluesky;
+    m_destinationsPage->storeBlueskySession(bluesky.accessJwt, bluesky.refreshJwt, bluesky.did);
+    if (m_destinationsPage->settings() != s)
+        m_destinationsPage->setSettings(s);
+}
+
+void TOptionsForm::onDestinationsChanged() {
+    ZentrelSettings s = m_settings->settings();
+    s.destinations = m_destinationsPage->settings();
+    m_settings->setSettings(s);
+    m_settings->writeFileNow();
 }
 
 void TOptionsForm::onAccessTokenReceived(const QString &token, const QString &secret) {
     m_userInfoPage->setTokens(token, secret);
-    pushTwitterAccount();
-    writeSettingsNow();
-}
-
-void TOptionsForm::writeSettingsNow() {
+    m_settings->setTwitterTokensInForce({token, secret});
     // A crash or a kill before the orderly end must not cost the user the
-    // authorization just made: the settings file is written now as well.
-    WriteIni();
-    if (m_settingsIni)
-        RunHandler(LogPlace::WriteIni, [this] { m_settingsIni->updateFile(); });
+    // authorization just made.
+    m_settings->writeFileNow();
 }
 
 // ---- What the main window calls ---------------------------------------------
 
 void TOptionsForm::setDisplayForm(TDisplayForm *display) {
     m_displayForm = display;
-}
-
-void TOptionsForm::enqueueRecord(const QString &line) {
-    if (TheFirst || !m_engine)
-        return;
-    m_engine->enqueue(line);
-}
-
-qsizetype TOptionsForm::queuedRecordCount() const {
-    return m_engine ? m_engine->queuedRecordCount() : 0;
 }
 
 void TOptionsForm::OutputMemo(const QString &text) {
@@ -308,35 +293,8 @@ void TOptionsForm::closeEvent(QCloseEvent *event) {
     hide();
 }
 
-VorlanePopupSet TOptionsForm::vorlanePopupSet() const {
-    return m_conditionPage->vorlanePopupSet();
-}
-
-void TOptionsForm::setVorlanePopupSet(const VorlanePopupSet &set) {
-    m_conditionPage->setVorlanePopupSet(set);
-    pushPostingSettings();
-}
-
-bool TOptionsForm::vorlanePopupSelected() const {
-    return m_conditionPage->vorlaneSelected();
-}
-
 void TOptionsForm::SetVorlanePopupCondition() {
     m_conditionPage->SetVorlanePopupCondition();
-    pushPostingSettings();
-}
-
-bool TOptionsForm::automaticPostingOn() const {
-    return m_twitterDestination && m_twitterDestination->postsAutomatically();
-}
-
-bool TOptionsForm::twitterBusy() const {
-    return (m_twitterBot && m_twitterBot->busy()) || (m_engine && m_engine->busy());
-}
-
-void TOptionsForm::stopPosting() {
-    if (m_engine)
-        m_engine->stop();
 }
 
 void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
@@ -347,41 +305,33 @@ void TOptionsForm::MessageCallBack(const QString &Text1, const QString &Text2) {
 }
 
 void TOptionsForm::showClientReport(const QString &Text1, const QString &Text2) {
-    RunHandler(LogPlace::MessageCallBack, [&] {
-        if (Text1.startsWith(TwitterReport::ErrorPrefix)) {
-            WriteErrorLog(Text1.mid(TwitterReport::ErrorPrefix.size()), Text2);
-            return;
-        }
+    showReportInPanel(Text1, Text2);
+    LogClientReport(Text1, Text2);
+}
+
+// Errors go to the error log alone.
+void TOptionsForm::showReportInPanel(const QString &Text1, const QString &Text2) {
+    if (!Text1.startsWith(TwitterReport::ErrorPrefix))
         m_logPage->addLine(ReportPanelLine(m_env.clock->now(), Text1, Text2));
-        WriteInfoLog(Text1, Text2);
-    });
 }
 
 void TOptionsForm::onAccessTokenSet(const QString &token, const QString &secret) {
     RunHandler(LogPlace::AccessTokenSet, [&] {
-        if (m_twitterBot)
-            m_twitterBot->SetAccessToken(token, secret);
-        pushTwitterAccount();
+        m_settings->setTwitterTokensInForce({token, secret});
     });
-}
-
-void TOptionsForm::onApiChosen(TwitterApi api) {
-    m_twitterApi = api;
-    if (m_twitterBot)
-        m_twitterBot->setApi(api);
-    pushTwitterAccount();
 }
 
 // ---- Timers -------------------------------------------------------------------
 
 void TOptionsForm::onStartupCheckTimer() {
     m_startupCheckTimer->stop();
-    if (!m_twitterBot || m_twitterBot->busy() || m_twitterBot->OAuthStep() != osAuthorized)
+    TTwitterBot *bot = m_parts.twitterBot;
+    if (!bot || bot->busy() || bot->OAuthStep() != osAuthorized)
         return;
     SSLFirstCheck = true;
     try {
-        const QString configuration = m_twitterBot->GetConfiguration();
-        if (IsShownConfiguration(configuration, m_twitterBot->api()))
+        const QString configuration = bot->GetConfiguration();
+        if (IsShownConfiguration(configuration, bot->api()))
             m_logPage->addLine(ShownConfiguration(configuration));
     } catch (...) {
         // The check is a courtesy at start; it fails silently.
@@ -392,59 +342,16 @@ void TOptionsForm::onStartupCheckTimer() {
 // ---- The engine's view ------------------------------------------------------------
 
 void TOptionsForm::outputExample(ReportKind kind) {
-    RunHandler(kind == ReportKind::Eew ? LogPlace::EEWExample : LogPlace::KMMExample, [&] {
-        if (!m_engine)
+    const QString place = kind == ReportKind::Eew         ? LogPlace::EEWExample
+                          : kind == ReportKind::QuakeInfo ? LogPlace::QuakeInfoExample
+                                                          : LogPlace::KMMExample;
+    RunHandler(place, [&] {
+        if (!m_parts.engine)
             return;
-        pushPostingSettings();
-        if (const std::optional<QString> example = m_engine->outputExample(kind))
+        storePageValues();
+        if (const std::optional<QString> example = m_parts.engine->outputExample(kind))
             showExample(*example);
     });
-}
-
-PostingSettings TOptionsForm::currentPostingSettings() const {
-    PostingSettings s;
-    s.eew = {m_eewPage->postingEnabled(), m_conditionPage->conditionsOn(),
-             m_conditionPage->inForce(), m_eewPage->entries()};
-    s.kmm = {m_kmmPage->postingEnabled(), m_kmmPage->logOnly(), m_kmmPage->entries()};
-    s.mapsUrl = GoogleMapsURL;
-    s.staleAfterSeconds = m_staleAfterSeconds;
-    s.onlyChanges = m_conditionPage->onlyChanges();
-    s.thread = m_conditionPage->thread();
-    return s;
-}
-
-void TOptionsForm::pushPostingSettings() {
-    if (m_engine)
-        m_engine->setSettings(currentPostingSettings());
-}
-
-TwitterAccount TOptionsForm::currentTwitterAccount() const {
-    TwitterAccount account;
-    account.consumerKey = m_env.consumerKey;
-    account.consumerSecret = m_consumerSecret;
-    account.accessToken = m_userInfoPage->accessToken();
-    account.accessTokenSecret = m_userInfoPage->accessTokenSecret();
-    account.config = m_env.twitter;
-    account.config.api = m_twitterApi;
-    account.accessLogFile = m_env.accessLog ? accessLogPath() : QString();
-    account.userAgent = UserAgent;
-    return account;
-}
-
-void TOptionsForm::pushTwitterAccount() {
-    const TwitterAccount account = currentTwitterAccount();
-    m_destinationsPage->setTwitterConnected(account.authorized());
-    if (m_twitterDestination)
-        m_twitterDestination->setAccount(account);
-}
-
-ServiceEndpoint TOptionsForm::serviceConnection() const {
-    ServiceEndpoint base;
-    base.http.caFile = m_env.twitter.caFile;
-    base.http.timeoutMs = m_env.twitter.timeoutMs;
-    base.accessLogFile = m_env.accessLog ? accessLogPath() : QString();
-    base.userAgent = UserAgent;
-    return base;
 }
 
 std::function<std::optional<QString>(const QString &)> TOptionsForm::askTextFor(QWidget *parent) {

@@ -1,11 +1,11 @@
 #include "options/sendconditionpage.h"
 
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
 #include "options/changenotifier.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
-#include "options/optionssettings.h"
 #include "options/updown.h"
+#include "settings/optionssettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

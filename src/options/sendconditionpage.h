@@ -1,6 +1,6 @@
 #pragma once
 
-#include "options/sendconditionsets.h"
+#include "settings/sendconditionsets.h"
 
 #include <QWidget>
 

@@ -1,13 +1,17 @@
 #include "options/templatepage.h"
 
+#include "common/handlerguard.h"
 #include "common/logplaces.h"
+#include "compose/intensityscale.h"
 #include "compose/itemtables.h"
 #include "compose/lengthestimate.h"
+#include "compose/quakeinfoitems.h"
 #include "options/changenotifier.h"
-#include "options/handlerguard.h"
 #include "options/namedwidget.h"
+#include "settings/quakeinfosettings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,6 +60,7 @@ TemplatePageConfig EEWPageConfig() {
     return {.enabledBox = "CheckBox5",
             .enabledCaption = QStringLiteral("緊急地震速報をTweetする"),
             .logOnlyBox = nullptr,
+            .minIntensityBox = nullptr,
             .itemGroup = "GroupBox1",
             .itemGroupCaption = QStringLiteral("EEW 情報"),
             .itemList = "ListBox1",
@@ -83,6 +88,7 @@ TemplatePageConfig KMMPageConfig() {
     return {.enabledBox = "CheckBox1",
             .enabledCaption = QStringLiteral("強震モニタ監視による地震検出をTweetする"),
             .logOnlyBox = "CheckBox4",
+            .minIntensityBox = nullptr,
             .itemGroup = "GroupBox10",
             .itemGroupCaption = QStringLiteral("強震モニタ監視情報"),
             .itemList = "ListBox3",
@@ -106,6 +112,35 @@ TemplatePageConfig KMMPageConfig() {
             .widths = CountBaseKMMList()};
 }
 
+TemplatePageConfig QuakeInfoPageConfig() {
+    return {.enabledBox = "QuakeInfoBox",
+            .enabledCaption = QStringLiteral("地震情報をTweetする"),
+            .logOnlyBox = nullptr,
+            .minIntensityBox = "MinIntensityBox",
+            .itemGroup = "QuakeInfoItemGroup",
+            .itemGroupCaption = QStringLiteral("地震情報"),
+            .itemList = "QuakeInfoItems",
+            .offeredItems = QuakeInfoOfferedItems(),
+            .addItemButton = {"QuakeInfoAddItem", LogPlace::QuakeInfoAddItem},
+            .literalGroup = "QuakeInfoLiteralGroup",
+            .literalEdit = "QuakeInfoLiteral",
+            .addLiteralButton = {"QuakeInfoAddLiteral", LogPlace::QuakeInfoAddLiteral},
+            .literalNotice = "QuakeInfoLiteralNotice",
+            .separatorGroup = "QuakeInfoSeparatorGroup",
+            .separatorRadios = {"QuakeInfoHalfWidthBlank", "QuakeInfoFullWidthBlank",
+                                "QuakeInfoComma", "QuakeInfoLineBreak"},
+            .addSeparatorButton = {"QuakeInfoAddSeparator", LogPlace::QuakeInfoAddSeparator},
+            .templateGroup = "QuakeInfoTemplateGroup",
+            .templateList = "QuakeInfoTemplate",
+            .lengthLabel = "QuakeInfoLength",
+            .removeButton = {"QuakeInfoRemove", LogPlace::QuakeInfoRemove},
+            .downButton = {"QuakeInfoMoveDown", LogPlace::QuakeInfoMoveDown},
+            .upButton = {"QuakeInfoMoveUp", LogPlace::QuakeInfoMoveUp},
+            .exampleButton = "QuakeInfoExample",
+            .countPlace = LogPlace::QuakeInfoCount,
+            .widths = CountBaseQuakeInfoList()};
+}
+
 TemplatePage::TemplatePage(TemplatePageConfig config, QWidget *parent)
     : QWidget(parent), m_config(std::move(config)) {
     buildControls();
@@ -114,14 +149,7 @@ TemplatePage::TemplatePage(TemplatePageConfig config, QWidget *parent)
 }
 
 void TemplatePage::buildControls() {
-    m_enabledBox = Named<QCheckBox>(m_config.enabledBox, m_config.enabledCaption);
-    auto *switches = new QHBoxLayout;
-    switches->addWidget(m_enabledBox);
-    if (m_config.logOnlyBox) {
-        m_logOnlyBox = Named<QCheckBox>(m_config.logOnlyBox, QStringLiteral("ログのみに出力"));
-        switches->addWidget(m_logOnlyBox);
-    }
-    switches->addStretch();
+    QHBoxLayout *switches = buildSwitches();
 
     auto *inputs = new QVBoxLayout;
     inputs->addWidget(buildItemGroup(), 1);
@@ -137,6 +165,27 @@ void TemplatePage::buildControls() {
     page->setSpacing(4);
     page->addLayout(switches);
     page->addLayout(columns, 1);
+}
+
+QHBoxLayout *TemplatePage::buildSwitches() {
+    m_enabledBox = Named<QCheckBox>(m_config.enabledBox, m_config.enabledCaption);
+    auto *switches = new QHBoxLayout;
+    switches->addWidget(m_enabledBox);
+    if (m_config.logOnlyBox) {
+        m_logOnlyBox = Named<QCheckBox>(m_config.logOnlyBox, QStringLiteral("ログのみに出力"));
+        switches->addWidget(m_logOnlyBox);
+    }
+    switches->addStretch();
+    if (m_config.minIntensityBox) {
+        m_minIntensityBox = Named<QComboBox>(m_config.minIntensityBox);
+        for (const int scale : QuakeInfoMinScales())
+            m_minIntensityBox->addItem(QStringLiteral("震度") + IntensityText(scale), scale);
+        connect(m_minIntensityBox, &QComboBox::activated, this, &TemplatePage::changed);
+        switches->addWidget(new QLabel(QStringLiteral("最大震度")));
+        switches->addWidget(m_minIntensityBox);
+        switches->addWidget(new QLabel(QStringLiteral("以上")));
+    }
+    return switches;
 }
 
 QWidget *TemplatePage::buildItemGroup() {
@@ -300,6 +349,18 @@ void TemplatePage::setPostingEnabled(bool on) {
 
 bool TemplatePage::logOnly() const {
     return m_logOnlyBox && m_logOnlyBox->isChecked();
+}
+
+int TemplatePage::minIntensity() const {
+    return m_minIntensityBox ? m_minIntensityBox->currentData().toInt() : 0;
+}
+
+void TemplatePage::setMinIntensity(int scale) {
+    if (!m_minIntensityBox)
+        return;
+    const int index = m_minIntensityBox->findData(scale);
+    if (index >= 0)
+        m_minIntensityBox->setCurrentIndex(index);
 }
 
 void TemplatePage::startCounting() {

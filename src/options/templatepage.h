@@ -10,7 +10,9 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,13 +26,14 @@ struct TemplateEditButton {
     QString place;
 };
 
-// What tells the EEW page and the KMM page apart: their controls' object names
-// and captions, the log places of their handlers, the items they offer and the
-// widths their estimate counts.
+// What tells the EEW, KMM and 地震情報 pages apart: their controls' object
+// names and captions, the log places of their handlers, the items they offer
+// and the widths their estimate counts.
 struct TemplatePageConfig {
     const char *enabledBox;
     QString enabledCaption;
-    const char *logOnlyBox; // nullptr: the page has none
+    const char *logOnlyBox;      // nullptr: the page has none
+    const char *minIntensityBox; // the least maximum intensity; nullptr: none
     const char *itemGroup;
     QString itemGroupCaption;
     const char *itemList;
@@ -56,10 +59,12 @@ struct TemplatePageConfig {
 
 TemplatePageConfig EEWPageConfig();
 TemplatePageConfig KMMPageConfig();
+TemplatePageConfig QuakeInfoPageConfig();
 
-// A template page ("EEW" or "強震モニタ"): switches posting of its kind, edits
-// its template out of offered items, literal texts and separators, shows the
-// template's length estimate and asks for the output example.
+// A template page ("EEW", "強震モニタ" or "地震情報"): switches posting of its
+// kind, edits its template out of offered items, literal texts and
+// separators, shows the template's length estimate and asks for the output
+// example.
 class TemplatePage : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +76,10 @@ public:
     void setPostingEnabled(bool on);
     // "ログのみに出力"; always false on a page without it.
     bool logOnly() const;
+    // The least maximum intensity as a code (30: 震度3); 0 on a page without
+    // it. A code the box does not offer leaves it as it is.
+    int minIntensity() const;
+    void setMinIntensity(int scale);
 
     // The estimate stays "文字数:" until the window's creation is complete.
     void startCounting();
@@ -84,6 +93,7 @@ signals:
 
 private:
     void buildControls();
+    QHBoxLayout *buildSwitches();
     QWidget *buildItemGroup();
     QWidget *buildLiteralGroup();
     QWidget *buildSeparatorGroup();
@@ -101,6 +111,7 @@ private:
     bool m_counting = false;
     QCheckBox *m_enabledBox;
     QCheckBox *m_logOnlyBox = nullptr;
+    QComboBox *m_minIntensityBox = nullptr;
     QListWidget *m_itemList;
     QLineEdit *m_literalEdit;
     QLabel *m_literalNotice;

@@ -39,6 +39,7 @@ EEWFacts ReadEEWFacts(const QString &line) {
     facts.eventId = fields.value(1);
     facts.reportNumber = fields.value(2);
     facts.final = fields.value(3) != QStringLiteral("0");
+    facts.originTime = fields.value(6);
     facts.hypocentre = fields.value(7);
     facts.magnitude = fields.value(10);
     facts.maxIntensity = fields.value(13);

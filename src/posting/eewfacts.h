@@ -12,6 +12,7 @@ struct EEWFacts {
     QString eventId;      // field 1
     QString reportNumber; // field 2
     bool final = false;   // field 3 is anything but "0", as 最終報 reads it
+    QString originTime;   // field 6, a 14-digit local time stamp
     QString hypocentre;   // field 7, 震央地名
     QString magnitude;    // field 10
     QString maxIntensity; // field 13, 最大震度

@@ -1,9 +1,22 @@
 #include "posting/eventmemory.h"
 
+#include "common/datetime.h"
+#include "common/recordtext.h"
+
+#include <optional>
+
 namespace {
+
+const QString InformationKeyPrefix = QStringLiteral("info/");
 
 QString keyIn(const QString &eventId, EEWFacts::Stream stream) {
     return QString::number(int(stream)) + QLatin1Char('/') + eventId;
+}
+
+std::optional<qint64> stampMs(const QString &stamp) {
+    if (!IsTimeStamp(stamp))
+        return std::nullopt;
+    return DateTimeToMsecs(StrToDateTimeEx2(stamp));
 }
 
 } // namespace
@@ -26,7 +39,51 @@ QString EventMemory::remember(const EEWFacts &report, qint64 nowMs) {
     Event &event = m_events[key];
     event.lastPosted = report;
     event.lastReportMs = nowMs;
+    // A cancel names no earthquake: the event stays the one it was.
+    if (!report.originTime.isEmpty())
+        event.originTime = report.originTime;
+    if (!report.hypocentre.isEmpty())
+        event.epicentre = report.hypocentre;
     return key;
+}
+
+EventMemory::Earthquake EventMemory::rememberQuakeInfo(const QString &originTime,
+                                                       const QString &epicentre, qint64 nowMs) {
+    forgetOld(nowMs);
+    Earthquake earthquake{sameEarthquake(originTime, epicentre), true};
+    if (earthquake.key.isEmpty()) {
+        earthquake = {InformationKeyPrefix + QString::number(++m_informationEvents), false};
+        m_events[earthquake.key].originTime = originTime;
+    }
+    Event &event = m_events[earthquake.key];
+    // A 震度速報 names no epicentre; the information after it does.
+    if (event.epicentre.isEmpty())
+        event.epicentre = epicentre;
+    event.lastReportMs = nowMs;
+    return earthquake;
+}
+
+// Training and test events are no earthquake, and a cancelled one was none.
+QString EventMemory::sameEarthquake(const QString &originTime, const QString &epicentre) const {
+    const std::optional<qint64> origin = stampMs(originTime);
+    if (!origin)
+        return {};
+    QString nearest;
+    qint64 nearestDistance = SameOriginToleranceMs + 1;
+    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it) {
+        const Event &event = *it;
+        if (event.lastPosted.stream != EEWFacts::Stream::Real || event.lastPosted.cancel)
+            continue;
+        if (!epicentre.isEmpty() && !event.epicentre.isEmpty() && epicentre != event.epicentre)
+            continue;
+        const std::optional<qint64> other = stampMs(event.originTime);
+        const qint64 distance = other ? qAbs(*other - *origin) : nearestDistance;
+        if (distance < nearestDistance) {
+            nearest = it.key();
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 void EventMemory::recordPost(const QString &key, const QString &destination,

@@ -6,12 +6,18 @@
 #include <QString>
 
 // What the engine remembers of the earthquakes it posted while their reports
-// still come in: per event, the last report posted and, per destination, the
-// first and the last post made of it. An event is forgotten ForgetAfterMs
-// after its last report; nothing is kept beyond the run.
+// still come in: per event, the last report posted, the earthquake's origin
+// time and epicentre, and, per destination, the first and the last post made
+// of it. An event is forgotten ForgetAfterMs after its last report; nothing
+// is kept beyond the run.
 class EventMemory {
 public:
     static constexpr qint64 ForgetAfterMs = 10 * 60 * 1000;
+    // How far an earthquake information's origin time may lie from a
+    // warning's of the same earthquake: the information gives it to the
+    // minute, the warning to the second, and the warning's estimate moves
+    // from one report to the next.
+    static constexpr qint64 SameOriginToleranceMs = 90 * 1000;
 
     // What a report is to the events remembered.
     enum class Verdict {
@@ -34,6 +40,17 @@ public:
     // The report goes out: it is its event's last posted report from now on.
     // Returns the event's key; empty for a report without an event id.
     QString remember(const EEWFacts &report, qint64 nowMs);
+    // An earthquake information (地震情報) that goes out at nowMs, as an
+    // event of the earthquake it is about: the event of a real warning or of
+    // an earlier information whose origin time lies within
+    // SameOriginToleranceMs and whose epicentre has the same name (where
+    // both name one), the nearest in time; else a new event of its own, so
+    // that the informations after it find it.
+    struct Earthquake {
+        QString key;
+        bool known = false; // an event of it was remembered already
+    };
+    Earthquake rememberQuakeInfo(const QString &originTime, const QString &epicentre, qint64 nowMs);
     // A destination made a post of the event under that key; the first one
     // becomes the root of its thread there. Ignored for an event forgotten.
     void recordPost(const QString &key, const QString &destination, const QString &postId);
@@ -42,13 +59,17 @@ public:
 
 private:
     struct Event {
-        EEWFacts lastPosted;
+        EEWFacts lastPosted; // empty for an event of informations alone
+        QString originTime;  // a 14-digit local time stamp
+        QString epicentre;
         qint64 lastReportMs = 0;
         QHash<QString, Thread> threads; // by destination name
     };
 
     QString keyOf(const EEWFacts &report) const;
+    QString sameEarthquake(const QString &originTime, const QString &epicentre) const;
     void forgetOld(qint64 nowMs);
 
     QHash<QString, Event> m_events;
+    quint64 m_informationEvents = 0; // numbers the events of informations alone
 };

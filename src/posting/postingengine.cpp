@@ -7,6 +7,8 @@
 #include "common/monotonic.h"
 #include "common/recordtext.h"
 #include "compose/defaults.h"
+#include "compose/quakeinfodefaults.h"
+#include "compose/quakeinforecord.h"
 #include "posting/destination.h"
 #include "posting/destinationqueue.h"
 
@@ -60,9 +62,25 @@ void PostingEngine::addDestination(Destination *destination) {
 // ---- Records in ----------------------------------------------------------------
 
 void PostingEngine::enqueue(const QString &line) {
+    enqueueFrom(RecordSource::Vorlane, line);
+}
+
+void PostingEngine::enqueueFeed(const QString &line) {
+    const QString kind = line.section(QLatin1Char(','), 0, 0);
+    static const QStringList FeedKinds = {QStringLiteral("0"), QStringLiteral("3"),
+                                          QString::number(QuakeInfoRecordKind)};
+    if (!FeedKinds.contains(kind)) {
+        WriteErrorLogQuietly(FeedPlace::Message, FeedMessage::NotAFeedRecord.arg(
+                                                     RemoveControlCharacters(kind.left(8))));
+        return;
+    }
+    enqueueFrom(RecordSource::Feed, line);
+}
+
+void PostingEngine::enqueueFrom(RecordSource source, const QString &line) {
     if (m_shutDown)
         return;
-    m_lines.enqueue({line, nowMs()});
+    m_lines.enqueue({line, nowMs(), source});
     scheduleDispatch();
 }
 
@@ -82,8 +100,9 @@ void PostingEngine::dispatchOne() {
     const QueuedLine queued = m_lines.dequeue();
     m_lastDispatchMs = nowMs();
     m_currentArrivedMs = queued.arrivedMs;
+    m_currentSource = queued.source;
     try {
-        DispatchLine(queued.line, *this);
+        DispatchLine(queued.line, *this, queued.source);
     } catch (const std::exception &e) {
         // The line is dropped; the ones behind it still go.
         WriteErrorLogQuietly(LogPlace::DispatchTick, ExceptionMessage(e));
@@ -93,6 +112,8 @@ void PostingEngine::dispatchOne() {
 
 void PostingEngine::PostTweet(const QString &line) {
     const EEWFacts facts = ReadEEWFacts(line);
+    if (cameByAnotherWay(facts))
+        return;
     const EventMemory::Verdict verdict = m_events.judge(facts, m_currentArrivedMs);
     EEWPostSettings settings = m_settings.eew;
     // Whoever saw the warning must see it withdrawn, whatever the conditions.
@@ -102,6 +123,7 @@ void PostingEngine::PostTweet(const QString &line) {
     if (RouteOf(record) != RecordRoute::Destinations)
         return;
     Report report = reportOf(record);
+    m_delivered.remember(facts, m_currentSource, m_currentArrivedMs);
     if (verdict == EventMemory::Verdict::Unchanged && m_settings.onlyChanges) {
         WriteInfoLogOrWarn(LogPlace::OnlyChanges, LogMessage::NothingNew.arg(report.label()));
         return;
@@ -111,8 +133,38 @@ void PostingEngine::PostTweet(const QString &line) {
     handOut(report);
 }
 
+// A report that went out (or was judged to tell nothing new) from one
+// source is left out when the other brings it.
+bool PostingEngine::cameByAnotherWay(const EEWFacts &facts) {
+    const std::optional<RecordSource> other =
+        m_delivered.otherSource(facts, m_currentSource, m_currentArrivedMs);
+    if (!other)
+        return false;
+    Report named;
+    named.eventId = facts.eventId;
+    named.reportNumber = facts.reportNumber;
+    WriteInfoLogOrWarn(LogPlace::Duplicate,
+                       LogMessage::AlreadyReceived.arg(named.label(), RecordSourceName(*other)));
+    return true;
+}
+
 void PostingEngine::PostKMMTweet(const QString &line) {
     deliver(ComposeKMMRecord(line, m_settings.kmm, composeContext()));
+}
+
+// Not subject to OnlyChanges: every information is news of its own.
+void PostingEngine::PostQuakeInfo(const QString &line) {
+    const ComposedRecord record =
+        ComposeQuakeInfoRecord(line, m_settings.quakeInfo, composeContext());
+    if (RouteOf(record) != RecordRoute::Destinations)
+        return;
+    Report report = reportOf(record);
+    const QuakeInfoRecord info = ReadQuakeInfoRecord(RemoveControlCharacters(line));
+    const EventMemory::Earthquake earthquake =
+        m_events.rememberQuakeInfo(info.originTime, info.epicentre, m_currentArrivedMs);
+    report.eventKey = earthquake.key;
+    report.threaded = m_settings.thread && earthquake.known;
+    handOut(report);
 }
 
 void PostingEngine::deliver(const ComposedRecord &record) {
@@ -183,6 +235,14 @@ void PostingEngine::handOut(const Report &report, const QString &onlyTo) {
 std::optional<QString> PostingEngine::outputExample(ReportKind kind) const {
     if (kind == ReportKind::Kmm)
         return OutputExample(ComposeKMMRecord(KMMSampleRecord(), m_settings.kmm, composeContext()));
+    if (kind == ReportKind::QuakeInfo) {
+        // The sample is a 震度1 information: the example shows the template
+        // whatever the least intensity.
+        QuakeInfoPostSettings settings = m_settings.quakeInfo;
+        settings.minScale.reset();
+        return OutputExample(
+            ComposeQuakeInfoRecord(QuakeInfoSampleRecord(), settings, composeContext()));
+    }
     return OutputExample(ComposeEEWRecord(EEWSampleRecord(), m_settings.eew, composeContext()));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "intake/dispatch.h"
+#include "posting/deliveredreports.h"
+#include "posting/dispatch.h"
 #include "posting/eventmemory.h"
 #include "posting/postingenvironment.h"
 #include "posting/postingsettings.h"
@@ -16,14 +17,16 @@
 class Destination;
 class DestinationQueue;
 
-// Takes Vorlane's record lines, composes each through the templates and send
-// conditions, and hands what is to be posted to every destination. Records
-// are taken strictly in order, at most one per pace; a record reaching an
-// idle engine is taken at once, and no timer runs while nothing waits. Each
-// destination posts on its own: one that is slow or down delays no other.
-// The engine remembers the earthquakes it posted for a while: a later report
-// may be left out when it tells nothing new, and may answer the event's
-// previous post on each destination.
+// Takes the record lines of Vorlane and of the feed, composes each through
+// the templates and send conditions, and hands what is to be posted to every
+// destination. Records are taken strictly in order of arrival, whatever
+// their source, at most one per pace; a record reaching an idle engine is
+// taken at once, and no timer runs while nothing waits. Each destination
+// posts on its own: one that is slow or down delays no other. The engine
+// remembers the earthquakes it posted for a while: a later report may be
+// left out when it tells nothing new, and may answer the event's previous
+// post on each destination, as may an earthquake information of the
+// earthquake. A warning that came from the other source already is left out.
 class PostingEngine : public QObject, private DispatchTarget {
     Q_OBJECT
 public:
@@ -38,6 +41,10 @@ public:
 
     // A record line from Vorlane; ignored after shutDown().
     void enqueue(const QString &line);
+    // A record line from the feed: a warning (kind 0), a cancel (3) or an
+    // earthquake information (8). Any other kind is refused with one
+    // error-log line. Ignored after shutDown().
+    void enqueueFeed(const QString &line);
     // The manual post box's text, to every destination that takes it.
     void postManual(const QString &text);
     // A manual post to the one destination of that name (a test post); to
@@ -71,10 +78,14 @@ private:
     struct QueuedLine {
         QString line;
         qint64 arrivedMs;
+        RecordSource source;
     };
 
+    void enqueueFrom(RecordSource source, const QString &line);
     void PostTweet(const QString &line) override;
     void PostKMMTweet(const QString &line) override;
+    void PostQuakeInfo(const QString &line) override;
+    bool cameByAnotherWay(const EEWFacts &facts);
     void scheduleDispatch();
     void dispatchOne();
     void deliver(const ComposedRecord &record);
@@ -90,11 +101,13 @@ private:
     PostingEnvironment m_env;
     PostingSettings m_settings;
     EventMemory m_events;
+    DeliveredReports m_delivered;
     std::vector<std::unique_ptr<DestinationQueue>> m_queues;
     QQueue<QueuedLine> m_lines;
     QTimer m_paceTimer;
     qint64 m_lastDispatchMs = -1;
     qint64 m_currentArrivedMs = 0; // of the line being dispatched
+    RecordSource m_currentSource = RecordSource::Vorlane;
     quint64 m_nextSequence = 1;
     bool m_shutDown = false;
     bool m_destinationsShutDown = false;

@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "compose/quakeinfocomposer.h"
+#include "compose/quakeinforecord.h"
 
 #include <QStringList>
 #include <functional>
@@ -47,6 +49,18 @@ ComposedRecord ComposeKMMRecord(const QString &line, const KMMPostSettings &sett
         record.tweet = ComposeKMMTweet(line, settings.entries, context);
         record.panelOnly = settings.logOnly;
     });
+}
+
+ComposedRecord ComposeQuakeInfoRecord(const QString &line, const QuakeInfoPostSettings &settings,
+                                      const ComposeContext &context) {
+    ComposedRecord record =
+        composeRecord(ReportKind::QuakeInfo, line, settings.enabled, [&](ComposedRecord &r) {
+            r.tweet = ComposeQuakeInfoTweet(line, settings.entries, context, settings.minScale);
+        });
+    const QuakeInfoRecord info = ReadQuakeInfoRecord(line);
+    record.eventId = info.originTime;
+    record.reportNumber = info.infoType;
+    return record;
 }
 
 std::optional<QString> OutputExample(const ComposedRecord &record) {

@@ -27,6 +27,12 @@ ComposedRecord ComposeEEWRecord(const QString &line, const EEWPostSettings &sett
 ComposedRecord ComposeKMMRecord(const QString &line, const KMMPostSettings &settings,
                                 const ComposeContext &context);
 
+// The path of the feed's earthquake information (地震情報): posting on,
+// least intensity, template. The record's origin time and type of
+// information stand in for the earthquake id and report number.
+ComposedRecord ComposeQuakeInfoRecord(const QString &line, const QuakeInfoPostSettings &settings,
+                                      const ComposeContext &context);
+
 // What the output-example window shows for the record; none when the path
 // would make nothing of it.
 std::optional<QString> OutputExample(const ComposedRecord &record);

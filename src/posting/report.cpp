@@ -6,6 +6,8 @@ QString Report::label() const {
         return QStringLiteral("EEW %1 第%2報").arg(eventId, reportNumber);
     case ReportKind::Kmm:
         return QStringLiteral("強震モニタ %1 第%2報").arg(eventId, reportNumber);
+    case ReportKind::QuakeInfo:
+        return QStringLiteral("地震情報 %1 %2").arg(reportNumber, eventId);
     case ReportKind::Manual:
         break;
     }

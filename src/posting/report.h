@@ -4,17 +4,21 @@
 #include <QString>
 
 // Which path a report came from: an early warning, a strong-motion-monitor
-// detection, or the manual post box.
-enum class ReportKind { Eew, Kmm, Manual };
+// detection, the manual post box, or an earthquake information (地震情報) of
+// the feed.
+enum class ReportKind { Eew, Kmm, Manual, QuakeInfo };
 
 // One composed report on its way to the destinations.
 struct Report {
     quint64 sequence = 0; // order of arrival, from 1
     ReportKind kind = ReportKind::Eew;
     QString text;
-    QString picture;      // local path; empty for none
-    QString eventId;      // the record's earthquake id; empty for a manual post
-    QString reportNumber; // as the record gives it
+    QString picture; // local path; empty for none
+    // The record's earthquake id and report number as it gives them; for an
+    // earthquake information its origin time stamp and its type
+    // ("DetailScale"). Empty for a manual post.
+    QString eventId;
+    QString reportNumber;
     qint64 arrivedMs = 0; // monotonic time the record arrived at
     // How long the report may still wait before it is too old to post, as
     // the destination's queue hands it over, and the age limit itself
@@ -33,7 +37,8 @@ struct Report {
     QString eventKey;
     bool threaded = false;
 
-    // "EEW 20240101171500 第3報" and the like, for log lines.
+    // "EEW 20240101171500 第3報", "地震情報 DetailScale 20240101171500" and
+    // the like, for log lines.
     QString label() const;
 };
 

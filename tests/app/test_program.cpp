@@ -1,3 +1,4 @@
+#include "app/zentrelcore.h"
 #include "app/zentrelprogram.h"
 #include "common/cipher.h"
 #include "options/optionsform.h"
@@ -124,7 +125,7 @@ TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {
     writeAuthorizedSettings();
     ProgramEnvironment env;
     env.handleSignals = false;
-    env.adjustOptions = [&standin](OptionsEnvironment &o) {
+    env.adjustCore = [&standin](CoreEnvironment &o) {
         o.twitter.apiHost = o.twitter.apiHostV2 = o.twitter.webHost = standin.host();
         o.twitter.caFile = standin.caFile();
         o.twitter.timeoutMs = 1500;
@@ -135,10 +136,10 @@ TEST_F(ProgramFixture, CloseWaitsForTheTwitterCallUnderWay) {
     TMainForm *mainForm = program.mainForm();
     QSignalSpy closes(mainForm, &TMainForm::closeAccepted);
 
-    program.optionsForm()->enqueueRecord(QStringLiteral("3,20240101171500,2"));
+    program.core()->enqueueRecord(QStringLiteral("3,20240101171500,2"));
     // The post goes out at once and stalls until the client's time-out.
     ASSERT_TRUE(QTest::qWaitFor([&] { return standin.requests().size() == 1; }, 3000));
-    EXPECT_TRUE(program.optionsForm()->twitterBusy());
+    EXPECT_TRUE(program.core()->busy());
     mainForm->requestClose();
     EXPECT_TRUE(mainForm->closePending());
     EXPECT_EQ(closes.count(), 0); // nothing was torn down beneath the call

@@ -16,6 +16,7 @@ OptionsWindowFixture::OptionsWindowFixture() = default;
 OptionsWindowFixture::~OptionsWindowFixture() {
     display.reset();
     form.reset();
+    core.reset();
 }
 
 void OptionsWindowFixture::writeSettings(const QByteArray &text) {
@@ -28,13 +29,19 @@ QString OptionsWindowFixture::settingsText() const {
     return QString::fromUtf8(appDir.read(QStringLiteral("Zentrel.ini")));
 }
 
-OptionsEnvironment OptionsWindowFixture::environment() {
-    OptionsEnvironment env;
+CoreEnvironment OptionsWindowFixture::coreEnvironment() {
+    CoreEnvironment env;
     env.clock = &clock;
     env.currentAreaCode = [] { return 350; };
     env.twitter.apiHost = QStringLiteral("127.0.0.1:9");
     env.twitter.apiHostV2 = QStringLiteral("127.0.0.1:9");
     env.twitter.webHost = QStringLiteral("127.0.0.1:9");
+    return env;
+}
+
+OptionsEnvironment OptionsWindowFixture::environment() {
+    OptionsEnvironment env;
+    env.clock = &clock;
     env.unlockPassword = unlockPassword;
     env.askPassword = [this](QWidget *, bool *ok) {
         ++passwordAsked;
@@ -48,14 +55,20 @@ OptionsEnvironment OptionsWindowFixture::environment() {
 
 void OptionsWindowFixture::create() {
     ini = std::make_unique<IniFile>(appDir.file(QStringLiteral("Zentrel.ini")));
-    form = std::make_unique<TOptionsForm>(ini.get(), environment());
+    core = std::make_unique<ZentrelCore>(ini.get(), coreEnvironment());
+    form = std::make_unique<TOptionsForm>(core->optionsParts(), environment());
+    QObject::connect(core.get(), &ZentrelCore::twitterReport, form.get(),
+                     &TOptionsForm::MessageCallBack);
     display = std::make_unique<TDisplayForm>();
     form->setDisplayForm(display.get());
 }
 
 void OptionsWindowFixture::destroy() {
     display.reset();
+    core->shutDown();
+    core->settings().WriteIni();
     form.reset();
+    core.reset();
     ini->updateFile();
 }
 
@@ -68,7 +81,7 @@ bool OptionsWindowFixture::waitUntil(const std::function<bool()> &done, int ms) 
 }
 
 bool OptionsWindowFixture::waitForPosts(int ms) const {
-    return waitUntil([this] { return form->queuedRecordCount() == 0 && !form->twitterBusy(); }, ms);
+    return waitUntil([this] { return core->queuedRecordCount() == 0 && !core->busy(); }, ms);
 }
 
 void OptionsWindowFixture::click(const char *name) const {

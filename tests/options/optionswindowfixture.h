@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/zentrelcore.h"
 #include "common/clock.h"
 #include "options/displayform.h"
 #include "options/optionsform.h"
@@ -12,9 +13,10 @@
 #include <memory>
 #include <optional>
 
-// A real options window on the offscreen platform, with its settings file in
-// a temporary AppDir, a fixed clock and an output-example window. Controls
-// are found by their designer names.
+// A real options window on the offscreen platform, the view of a real core
+// (settings, Twitter client, engine) with its settings file in a temporary
+// AppDir, a fixed clock and an output-example window. Controls are found by
+// their designer names.
 class OptionsWindowFixture : public ::testing::Test {
 protected:
     OptionsWindowFixture();
@@ -23,15 +25,17 @@ protected:
     // Settings file content for the next create().
     void writeSettings(const QByteArray &text);
     QString settingsText() const;
-    // Creates the window as the program does, on the settings file.
+    // Creates the core and the window as the program does, on the settings file.
     void create();
-    // Destroys it and writes the settings file, as an orderly exit does.
+    // Destroys them and writes the settings file, as an orderly exit does.
     void destroy();
     void restart() {
         destroy();
         create();
     }
     virtual OptionsEnvironment environment();
+    virtual CoreEnvironment coreEnvironment();
+    SettingsStore &settings() const { return core->settings(); }
 
     template <class W> W *find(const char *name) const {
         W *widget = form->findChild<W *>(QString::fromLatin1(name));
@@ -67,6 +71,7 @@ protected:
     // After both waves of the sample report have arrived.
     FixedClock clock{QDateTime(QDate(2014, 4, 13), QTime(22, 55, 0))};
     std::unique_ptr<IniFile> ini;
+    std::unique_ptr<ZentrelCore> core;
     std::unique_ptr<TOptionsForm> form;
     std::unique_ptr<TDisplayForm> display;
 };

@@ -68,10 +68,10 @@ TEST_F(ConditionPageTest, WarningOnlyIsStoredAndSurvivesSwitchingSets) {
 
 TEST_F(ConditionPageTest, TheOwnSetIsStoredWhileVorlanesSetIsInForce) {
     create();
-    VorlanePopupSet vorlane = form->vorlanePopupSet();
+    VorlanePopupSet vorlane = settings().vorlanePopupSet();
     vorlane.VorlaneMag = 3;
-    form->setVorlanePopupSet(vorlane);
-    ASSERT_TRUE(form->vorlanePopupSelected());
+    settings().setVorlanePopupSet(vorlane);
+    ASSERT_TRUE(settings().settings().options.useVorlaneCondition);
     form->SetVorlanePopupCondition();
     EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("1.5"));
     destroy();
@@ -81,9 +81,9 @@ TEST_F(ConditionPageTest, TheOwnSetIsStoredWhileVorlanesSetIsInForce) {
 
 TEST_F(ConditionPageTest, SwitchingBetweenSetsSelectsExactlyOneMode) {
     createWithOwnSet();
-    VorlanePopupSet vorlane = form->vorlanePopupSet();
+    VorlanePopupSet vorlane = settings().vorlanePopupSet();
     vorlane.VorlaneKeiho = true;
-    form->setVorlanePopupSet(vorlane);
+    settings().setVorlanePopupSet(vorlane);
     for (int round = 0; round < 2; ++round) {
         click(Control::VorlaneSet);
         EXPECT_TRUE(checked(Control::WarningOnly));
@@ -96,10 +96,10 @@ TEST_F(ConditionPageTest, SwitchingBetweenSetsSelectsExactlyOneMode) {
 
 TEST_F(ConditionPageTest, VorlanesConditionsWaitUntilTheirSetIsChosen) {
     createWithOwnSet();
-    VorlanePopupSet vorlane = form->vorlanePopupSet();
+    VorlanePopupSet vorlane = settings().vorlanePopupSet();
     vorlane.VorlaneMag = 9;
-    form->setVorlanePopupSet(vorlane);
-    EXPECT_FALSE(form->vorlanePopupSelected());
+    settings().setVorlanePopupSet(vorlane);
+    EXPECT_FALSE(settings().settings().options.useVorlaneCondition);
     EXPECT_EQ(text(Control::MagnitudeValue), QStringLiteral("5.0"));
 
     click(Control::VorlaneSet);

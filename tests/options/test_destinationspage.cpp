@@ -8,7 +8,7 @@
 #include "common/cipher.h"
 #include "common/logplaces.h"
 #include "compose/defaults.h"
-#include "options/destinationsettings.h"
+#include "settings/destinationsettings.h"
 #include "support/apistandin.h"
 #include "support/cleanline.h"
 
@@ -81,14 +81,19 @@ protected:
         return o;
     }
 
-    OptionsEnvironment environment() override {
-        OptionsEnvironment env = OptionsWindowFixture::environment();
+    CoreEnvironment coreEnvironment() override {
+        CoreEnvironment env = OptionsWindowFixture::coreEnvironment();
         env.twitter.caFile = mastodon.caFile();
         env.twitter.timeoutMs = timeoutMs;
         env.twitter.urlOpener = [this](const QString &url) {
             opened << url;
             return browser(url);
         };
+        return env;
+    }
+
+    OptionsEnvironment environment() override {
+        OptionsEnvironment env = OptionsWindowFixture::environment();
         env.askText = [this](QWidget *, const QString &prompt, bool *ok) {
             asked << prompt;
             const std::optional<QString> text = answer();
@@ -660,8 +665,8 @@ class StalledDestinationTest : public DestinationsPageTest {
 protected:
     StalledDestinationTest() { timeoutMs = 3000; }
 
-    OptionsEnvironment environment() override {
-        OptionsEnvironment env = DestinationsPageTest::environment();
+    CoreEnvironment coreEnvironment() override {
+        CoreEnvironment env = DestinationsPageTest::coreEnvironment();
         env.twitter.apiHost = twitter.host();
         env.twitter.apiHostV2 = twitter.host();
         env.twitter.webHost = twitter.host();
@@ -706,7 +711,7 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     // The stall is for the status: the instance's limits were asked beside it.
     ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 2; }));
     mastodon.queueFaults({QStringLiteral("stall")});
-    form->enqueueRecord(EEWSampleRecord());
+    core->enqueueRecord(EEWSampleRecord());
 
     ASSERT_TRUE(waitUntil([&] {
         return postsOn(misskey).made.size() == 1 && postsOn(bluesky).made.size() == 1 &&

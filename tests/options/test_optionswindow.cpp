@@ -5,11 +5,10 @@
 #include "common/cipher.h"
 #include "compose/defaults.h"
 #include "compose/itemtables.h"
-#include "newsettingsfile.h"
 #include "options/logpage.h"
 #include "support/controlnames.h"
+#include "support/newsettingsfile.h"
 
-#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,13 +24,13 @@ using OptionsWindowTest = OptionsWindowFixture;
 TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing) {
     create();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zentrel"));
-    EXPECT_EQ(form->size(), QSize(422, 363));
+    EXPECT_EQ(form->size(), QSize(580, 363));
     const auto *pages = find<QTabWidget>(Control::Pages);
     QStringList titles;
     for (int i = 0; i < pages->count(); ++i)
         titles << pages->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "アプリ認証",
-                                   "投稿先", "ログ"}));
+    EXPECT_EQ(titles, (QStringList{"ユーザ情報", "EEW", "送信条件", "強震モニタ", "地震情報",
+                                   "アプリ認証", "投稿先", "P2P地震情報", "ログ"}));
     // Every tab shows in full: the window does not scroll its tabs. The
     // window is not shown, so its layout is applied here.
     form->layout()->activate();
@@ -71,7 +70,7 @@ TEST_F(OptionsWindowTest, AFirstStartShowsTheDocumentedStateAndDispatchesNothing
     EXPECT_TRUE(enabled(Control::ConditionsOn));
 
     // No token pair: no dispatch, and the start-up check adds nothing.
-    EXPECT_FALSE(form->automaticPostingOn());
+    EXPECT_FALSE(core->automaticPostingOn());
     EXPECT_TRUE(find<QTimer>(Control::StartupCheckTimer)->isActive());
     form->onStartupCheckTimer();
     EXPECT_FALSE(find<QTimer>(Control::StartupCheckTimer)->isActive());
@@ -165,18 +164,6 @@ TEST_F(OptionsWindowTest, TheManualPostCounterCountsCodeUnitsWithLineBreaksAsTwo
     EXPECT_EQ(text(Control::ManualLength), QStringLiteral("文字数: 0 / 140"));
 }
 
-TEST_F(OptionsWindowTest, AFailingErrorLogDoesNotStopTheDispatch) {
-    writeSettings("[MainForm]\nAccessToken=t\nAccessTokenSecret=" + EncryptText("s").toUtf8() +
-                  "\n");
-    create();
-    // A folder where the error log should be: every write to it fails.
-    ASSERT_TRUE(QDir(appDir.path()).mkdir(QStringLiteral("ZentrelError.log")));
-    form->enqueueRecord(QStringLiteral("X,1"));
-    form->enqueueRecord(QStringLiteral("7,1"));
-    EXPECT_EQ(form->queuedRecordCount(), 1) << "the first one went at once";
-    EXPECT_TRUE(waitForPosts());
-}
-
 // ---- Token boxes --------------------------------------------------------------
 
 class TokenBoxTest : public OptionsWindowFixture {
@@ -231,11 +218,11 @@ TEST_F(TokenBoxTest, SetHandsTheEditedPairToTheClientAndNothingElse) {
     find<QLineEdit>(Control::AccessTokenBox)->setText(QStringLiteral("edited-token"));
     find<QLineEdit>(Control::AccessTokenSecretBox)->setText(QStringLiteral("edited-secret"));
     click(Control::SetTokens);
-    EXPECT_EQ(form->TwitterBot()->AccessToken(), QStringLiteral("edited-token"));
-    EXPECT_EQ(form->TwitterBot()->AccessTokenSecret(), QStringLiteral("edited-secret"));
-    EXPECT_EQ(form->TwitterBot()->OAuthStep(), osAuthorized);
+    EXPECT_EQ(core->twitterBot()->AccessToken(), QStringLiteral("edited-token"));
+    EXPECT_EQ(core->twitterBot()->AccessTokenSecret(), QStringLiteral("edited-secret"));
+    EXPECT_EQ(core->twitterBot()->OAuthStep(), osAuthorized);
     EXPECT_FALSE(enabled(Control::ManualPost));
-    EXPECT_FALSE(form->automaticPostingOn());
+    EXPECT_FALSE(core->automaticPostingOn());
 }
 
 class NoUnlockPasswordTest : public TokenBoxTest {
@@ -266,7 +253,8 @@ TEST_F(OptionsWindowTest, ClosingOnlyHidesTheWindow) {
 TEST_F(OptionsWindowTest, ButtonOneShowsTheAuthorizationPage) {
     create();
     click(Control::FetchTokens);
-    EXPECT_EQ(find<QTabWidget>(Control::Pages)->currentIndex(), 4);
+    const auto *pages = find<QTabWidget>(Control::Pages);
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("アプリ認証"));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "common/cipher.h"
 #include "compose/defaults.h"
-#include "options/optionssettings.h"
+#include "settings/optionssettings.h"
 #include "support/apistandin.h"
 #include "support/controlnames.h"
 
@@ -39,8 +39,8 @@ class StandinWindowTest : public OptionsWindowFixture {
 protected:
     explicit StandinWindowTest(const ApiStandin::Options &options = {}) : standin(options) {}
 
-    OptionsEnvironment environment() override {
-        OptionsEnvironment env = OptionsWindowFixture::environment();
+    CoreEnvironment coreEnvironment() override {
+        CoreEnvironment env = OptionsWindowFixture::coreEnvironment();
         env.twitter.apiHost = standin.host();
         env.twitter.apiHostV2 = standin.host();
         env.twitter.webHost = standin.host();
@@ -119,7 +119,7 @@ TEST_F(StandinWindowTest, ThePinFlowFillsTheTokenBoxesAndEnablesPostingByHand) {
     EXPECT_EQ(text(Control::AccessTokenBox), ApiStandin::AccessToken);
     EXPECT_EQ(text(Control::AccessTokenSecretBox), ApiStandin::AccessTokenSecret);
     // Automatic posting starts with the next start only.
-    EXPECT_FALSE(form->automaticPostingOn());
+    EXPECT_FALSE(core->automaticPostingOn());
     const QStringList panel = panelLines();
     ASSERT_EQ(panel.size(), 3);
     EXPECT_TRUE(panel[0].endsWith(QStringLiteral(": Info: GetRequestToken: OK")));
@@ -288,11 +288,11 @@ TEST_F(StandinWindowTest, AnEmptyManualPostSendsNothingAndThePanelSaysSo) {
 
 TEST_F(StandinWindowTest, QueuedRecordsArePostedInOrder) {
     createAuthorized("[Contents]\nKMMEnabled=1\n");
-    form->enqueueRecord(KMMSampleRecord());
-    form->enqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
-    form->enqueueRecord(QStringLiteral("X,1,2"));
-    form->enqueueRecord(QStringLiteral("7,whatever"));
-    form->enqueueRecord(EEWSampleRecord());
+    core->enqueueRecord(KMMSampleRecord());
+    core->enqueueRecord(withKind(EEWSampleRecord(), QStringLiteral("1")));
+    core->enqueueRecord(QStringLiteral("X,1,2"));
+    core->enqueueRecord(QStringLiteral("7,whatever"));
+    core->enqueueRecord(EEWSampleRecord());
 
     // "X" is logged and dropped, kind 7 taken without a trace.
     ASSERT_TRUE(waitForPosts());
@@ -323,9 +323,9 @@ TEST_F(StandinWindowTest, QueuedRecordsArePostedInOrder) {
 
 TEST_F(StandinWindowTest, ASampleBelowTheIntensityThresholdIsNotPosted) {
     createAuthorized("ConEnabled=1\nUseVorlaneCondition=0\nConShindoValue=4\n");
-    form->enqueueRecord(EEWSampleRecord());
-    EXPECT_EQ(form->queuedRecordCount(), 0);
-    EXPECT_FALSE(form->twitterBusy());
+    core->enqueueRecord(EEWSampleRecord());
+    EXPECT_EQ(core->queuedRecordCount(), 0);
+    EXPECT_FALSE(core->busy());
     EXPECT_TRUE(standin.requests().isEmpty());
     EXPECT_TRUE(appDir.errorLogLines().isEmpty());
 }
@@ -333,7 +333,7 @@ TEST_F(StandinWindowTest, ASampleBelowTheIntensityThresholdIsNotPosted) {
 TEST_F(StandinWindowTest, ARecordDispatchedWhileTheExampleIsOpenIsPosted) {
     createAuthorized();
     const std::optional<QString> shown =
-        exampleOf(Control::EEWExample, [this] { form->enqueueRecord(EEWSampleRecord()); });
+        exampleOf(Control::EEWExample, [this] { core->enqueueRecord(EEWSampleRecord()); });
     ASSERT_TRUE(shown);
     ASSERT_TRUE(waitForPosts());
     EXPECT_TRUE(shown->startsWith(QStringLiteral("[緊急地震速報]22:55:00現在")));
@@ -356,9 +356,9 @@ TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) 
     find<QPlainTextEdit>(Control::ManualText)->setPlainText(QStringLiteral("by hand"));
     standin.queueFaults({QStringLiteral("stall")});
     click(Control::ManualPost);
-    form->enqueueRecord(EEWSampleRecord());
+    core->enqueueRecord(EEWSampleRecord());
     ASSERT_TRUE(waitUntil([this] { return standin.requests().size() == 1; }));
-    EXPECT_TRUE(form->twitterBusy());
+    EXPECT_TRUE(core->busy());
 
     // The window's own calls are not held back by the stalled post.
     click(Control::ShowConfiguration);
@@ -366,7 +366,7 @@ TEST_F(StalledPostTest, AStalledPostHoldsBackOnlyTheNextPostAndTheWindowGoesOn) 
                     .join(QLatin1Char('\n'))
                     .contains(QStringLiteral("characters_reserved_per_media")));
     ASSERT_EQ(standin.requests().size(), 2);
-    EXPECT_TRUE(form->twitterBusy()) << "the manual post still waits for its time-out";
+    EXPECT_TRUE(core->busy()) << "the manual post still waits for its time-out";
 
     ASSERT_TRUE(waitForPosts());
     const QList<QJsonObject> requests = standin.requests();
@@ -392,7 +392,7 @@ TEST_F(StandinWindowTest, ChoosingXApiV2TakesEffectAtOnceAndIsKept) {
 
     click(Control::ShowConfiguration);
     EXPECT_TRUE(panelLines().contains(QStringLiteral("Zentrel Stand-in (@zentrel_standin)")));
-    form->enqueueRecord(EEWSampleRecord());
+    core->enqueueRecord(EEWSampleRecord());
     ASSERT_TRUE(waitForPosts());
     QStringList paths;
     for (const QJsonObject &r : standin.requests())

@@ -15,6 +15,7 @@ struct EEWLine {
     QString maxIntensity = QStringLiteral("3");
     QString areas;                             // warning areas, 3 characters each
     QString predicted = QStringLiteral("1.8"); // at the current location
+    QString origin = QStringLiteral("20240101120000");
 
     EEWLine with(int n) const {
         EEWLine copy = *this;
@@ -29,7 +30,7 @@ struct EEWLine {
                            final ? QStringLiteral("1") : QStringLiteral("0"),
                            QStringLiteral("20240101120010"),
                            QStringLiteral("20240101120011"),
-                           QStringLiteral("20240101120000"),
+                           origin,
                            hypocentre,
                            QStringLiteral("289"),
                            QStringLiteral("37.30N 141.20E"),

@@ -1,6 +1,7 @@
 #include "support/apistandin.h"
 
 #include "common/cipher.h"
+#include "support/controlport.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpSocket>
 #include <stdexcept>
 
 const QString ApiStandin::ConsumerKey = QStringLiteral("StandinConsumerKey001");
@@ -106,19 +106,7 @@ QString ApiStandin::recordFile() const {
 }
 
 QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_controlPort));
-    if (!socket.waitForConnected(5000))
-        fail(QStringLiteral("control port: ") + socket.errorString());
-    socket.write(method + " /faults HTTP/1.0\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray answer;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    answer += socket.readAll();
-    if (!answer.startsWith("HTTP/1.0 200"))
-        fail(QStringLiteral("control port refused: ") + QString::fromUtf8(answer));
-    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    return ControlPortRequest(m_controlPort, method, "/faults", body);
 }
 
 void ApiStandin::queueFaults(const QStringList &faults) {

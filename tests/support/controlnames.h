@@ -83,6 +83,18 @@ inline constexpr char KMMMoveDown[] = "Button19";
 inline constexpr char KMMMoveUp[] = "Button20";
 inline constexpr char KMMExample[] = "Button21";
 
+// "地震情報": the template of the feed's earthquake information.
+inline constexpr char QuakeInfoEnabled[] = "QuakeInfoBox";
+inline constexpr char QuakeInfoMinIntensity[] = "MinIntensityBox"; // 震度1 .. 震度7
+inline constexpr char QuakeInfoItems[] = "QuakeInfoItems";
+inline constexpr char QuakeInfoAddItem[] = "QuakeInfoAddItem";
+inline constexpr char QuakeInfoLiteral[] = "QuakeInfoLiteral";
+inline constexpr char QuakeInfoAddLiteral[] = "QuakeInfoAddLiteral";
+inline constexpr char QuakeInfoTemplate[] = "QuakeInfoTemplate";
+inline constexpr char QuakeInfoLength[] = "QuakeInfoLength";
+inline constexpr char QuakeInfoRemove[] = "QuakeInfoRemove";
+inline constexpr char QuakeInfoExample[] = "QuakeInfoExample";
+
 // "アプリ認証"
 inline constexpr char StepOne[] = "Button9";
 inline constexpr char StepTwo[] = "Button10";
@@ -93,6 +105,14 @@ inline constexpr char ManualPost[] = "Button3";
 inline constexpr char ApiChoice[] = "ApiBox"; // Twitter API 1.1 or X API v2
 inline constexpr char ManualLength[] = "Label1";
 inline constexpr char ManualClear[] = "Button4";
+
+// "P2P地震情報": the feed.
+inline constexpr char FeedOn[] = "P2PQuakeBox";
+inline constexpr char FeedHost[] = "P2PQuakeHostBox";
+inline constexpr char FeedHostNotice[] = "P2PQuakeHostNotice"; // why a host cannot be used
+inline constexpr char FeedStatus[] = "FeedStatusLabel";
+inline constexpr char FeedStatusTimer[] = "FeedStatusTimer";
+inline constexpr char FeedAbout[] = "FeedAboutLabel";
 
 // "ログ"
 inline constexpr char Panel[] = "Memo1";

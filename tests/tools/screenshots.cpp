@@ -1,11 +1,13 @@
-// Renders the seven pages of the options window and the output-example window
+// Renders the nine pages of the options window and the output-example window
 // to PNG files, for the README and for review: screenshots <folder>.
+#include "app/zentrelcore.h"
 #include "common/appdir.h"
 #include "common/cipher.h"
 #include "common/clock.h"
 #include "common/processsetup.h"
 #include "common/userfolders.h"
 #include "options/displayform.h"
+#include "options/feedpage.h"
 #include "options/optionsform.h"
 #include "options/panellines.h"
 #include "options/uifont.h"
@@ -81,36 +83,48 @@ int main(int argc, char **argv) {
     settings.writeString(QStringLiteral("Misskey"), QStringLiteral("AccessToken"), token);
     settings.writeString(QStringLiteral("Misskey"), QStringLiteral("Account"),
                          QStringLiteral("@zentrel"));
+    CoreEnvironment coreEnv;
+    coreEnv.clock = &clock;
+    ZentrelCore core(&settings, coreEnv);
     OptionsEnvironment env;
     env.clock = &clock;
     env.autostartFile = QStringLiteral(ZENTREL_SHOT_AUTOSTART);
-    TOptionsForm form(&settings, env);
+    TOptionsForm form(core.optionsParts(), env);
     TDisplayForm display(&form);
     form.setDisplayForm(&display);
     form.OutputMemo(QStringLiteral("Show"));
     form.addMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
                                      QStringLiteral("OK")));
+    // The feed as it looks when on and connected. Its box is ticked only
+    // while its page is grabbed, with no event handled meanwhile, so that it
+    // never reaches the settings and nothing connects anywhere.
+    auto *feed = form.findChild<FeedPage *>();
+    feed->setStatusSource([] { return QStringLiteral("接続中"); });
     form.show();
 
-    const QStringList names = {QStringLiteral("1-userinfo"),   QStringLiteral("2-eew"),
-                               QStringLiteral("3-conditions"), QStringLiteral("4-kmm"),
-                               QStringLiteral("5-auth"),       QStringLiteral("6-destinations"),
-                               QStringLiteral("7-log")};
+    const QStringList names = {QStringLiteral("1-userinfo"),     QStringLiteral("2-eew"),
+                               QStringLiteral("3-conditions"),   QStringLiteral("4-kmm"),
+                               QStringLiteral("5-quakeinfo"),    QStringLiteral("6-auth"),
+                               QStringLiteral("7-destinations"), QStringLiteral("8-feed"),
+                               QStringLiteral("9-log")};
     auto *pages = form.findChild<QTabWidget *>(Control::Pages);
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {
         pages->setCurrentIndex(i);
         app.processEvents();
+        feed->setFeedOn(pages->currentWidget() == feed);
         ok = save(&form, QDir(folder).filePath(names[i] + QStringLiteral(".png"))) && ok;
+        feed->setFeedOn(false);
     }
-    pages->setCurrentIndex(names.indexOf(QStringLiteral("6-destinations")));
+    pages->setCurrentIndex(names.indexOf(QStringLiteral("7-destinations")));
     if (auto *list = form.findChild<QTreeWidget *>(QStringLiteral("DestinationList"))) {
         list->setCurrentItem(list->topLevelItem(1));
         app.processEvents();
-        ok = save(&form, QDir(folder).filePath(QStringLiteral("6-destinations.png"))) && ok;
+        ok = save(&form, QDir(folder).filePath(QStringLiteral("7-destinations.png"))) && ok;
     }
     pages->setCurrentIndex(1);
-    ok = saveOutputExample(form, display, QDir(folder).filePath(QStringLiteral("8-example.png"))) &&
-         ok;
+    ok =
+        saveOutputExample(form, display, QDir(folder).filePath(QStringLiteral("10-example.png"))) &&
+        ok;
     return ok ? 0 : 1;
 }

@@ -1069,36 +1069,47 @@ def parse_options(argv):
 SERVER = None
 
 
-def main(argv):
-    global SERVER
-    options = parse_options(argv)
-    cert_dir = options.cert_dir or tempfile.mkdtemp(prefix="api-standin-")
-    if not options.cert_dir:
+def certificates_in(cert_dir, prefix):
+    """The certificates in cert_dir, or in a temporary folder that goes at exit."""
+    if not cert_dir:
+        cert_dir = tempfile.mkdtemp(prefix=prefix)
         atexit.register(shutil.rmtree, cert_dir, True)
     os.makedirs(cert_dir, exist_ok=True)
-    certificates = Certificates(cert_dir)
-    SERVER = ApiServer(options, certificates, FaultQueue(options.initial_faults),
-                       RecordFile(options.record_file))
-    control = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ControlHandler)
+    return Certificates(cert_dir)
+
+
+def serve(server, control_handler, state_file, ca_file):
+    """Runs server, and control_handler on a plain-HTTP loopback port, until
+    SIGTERM; the state file and the line "ready ..." say where they listen."""
+    control = http.server.ThreadingHTTPServer(("127.0.0.1", 0), control_handler)
     control.daemon_threads = True
     threading.Thread(target=control.serve_forever, daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-    write_state(options.state_file, {
-        "port": SERVER.server_address[1],
+    write_state(state_file, {
+        "port": server.server_address[1],
         "control_port": control.server_address[1],
-        "ca_file": certificates.ca_file,
+        "ca_file": ca_file,
         "pid": os.getpid(),
     })
-    print("ready port=%d control_port=%d" % (SERVER.server_address[1], control.server_address[1]),
+    print("ready port=%d control_port=%d" % (server.server_address[1], control.server_address[1]),
           flush=True)
     try:
-        SERVER.serve_forever()
+        server.serve_forever()
     except KeyboardInterrupt:
         pass
     finally:
-        SERVER.server_close()
+        server.server_close()
         control.shutdown()
     return 0
+
+
+def main(argv):
+    global SERVER
+    options = parse_options(argv)
+    certificates = certificates_in(options.cert_dir, "api-standin-")
+    SERVER = ApiServer(options, certificates, FaultQueue(options.initial_faults),
+                       RecordFile(options.record_file))
+    return serve(SERVER, ControlHandler, options.state_file, certificates.ca_file)
 
 
 if __name__ == "__main__":

@@ -11,16 +11,22 @@ earthquake; --records FILE replays another file, for example
 tools/vorlane-sim/sample-followups.txt, where two reports tell nothing new.
 --all-destinations starts stand-ins for Mastodon, Misskey and Bluesky as well,
 connects Zentrel to all of them, and prints what each received.
+--feed turns Zentrel's feed of P2P地震情報 on against the P2P stand-in, which
+replays tools/p2p-standin/demo-sequence.jsonl (warnings of one earthquake, a
+repeat, a test warning, and its earthquake information) instead of Vorlane's
+records; Vorlane's part is only the close message at the end.
 """
 
 import argparse
+import json
 import os
 import sys
 
-from zentrel_harness import DESTINATIONS, ROOT, SECTIONS, SERVICES, Rig
+from zentrel_harness import DESTINATIONS, ROOT, SECTIONS, SERVICES, Rig, wait_until
 
 RECORDS = os.environ.get("ZENTREL_DEMO_RECORDS",
                          os.path.join(ROOT, "tools", "vorlane-sim", "sample-records.txt"))
+FEED_MESSAGES = os.path.join(ROOT, "tools", "p2p-standin", "demo-sequence.jsonl")
 
 
 def main(argv):
@@ -34,6 +40,8 @@ def main(argv):
     parser.add_argument("--all-destinations", action="store_true",
                         help="post to stand-ins for Mastodon, Misskey and Bluesky as well")
     parser.add_argument("--records", default=RECORDS, help="the record file to replay")
+    parser.add_argument("--feed", action="store_true",
+                        help="the reports come from the P2P地震情報 stand-in instead of Vorlane")
     options = parser.parse_args(argv)
     records = options.records
     services = SERVICES if options.all_destinations else ()
@@ -50,18 +58,27 @@ def main(argv):
         posting = [key for key, on in (("OnlyChanges", options.only_changes),
                                        ("Thread", options.thread)) if on]
         if posting:
-            with open(os.path.join(rig.appdir, "Zentrel.ini"), "a", encoding="utf-8") as ini:
-                ini.write("\n[Posting]\n" + "".join("%s=1\n" % key for key in posting))
+            rig.append_settings("[Posting]\n" + "".join("%s=1\n" % key for key in posting))
             print("== later reports of one earthquake: %s" % ", ".join(posting))
+        if options.feed:
+            rig.start_p2p_standin()
+            rig.append_settings(rig.feed_section())
+            print("== the P2P地震情報 stand-in serves Zentrel's feed on 127.0.0.1 ([Feed] P2PQuake=1)")
         print("== Zentrel starts with a stored token (display: %s)"
               % ("offscreen" if rig.offscreen else os.environ.get("DISPLAY", "wayland")))
         rig.start_zentrel()
-        count = sum(1 for line in open(records, encoding="utf-8")
-                    if line.strip() and not line.startswith("#"))
-        print("== vorlane-sim replays %d records of %s, times moved to now" % (count, os.path.basename(records)))
-        # The first post to Bluesky logs in first; give the last record's posts time.
-        rig.sim("area", "350", "replay", "--pace", "700", "--now", records,
-                "wait", "4000" if services else "2500", "close")
+        # The first post to Bluesky logs in first; give the last report's posts time.
+        settle = "4000" if services else "2500"
+        if options.feed:
+            count = replay_feed(rig)
+            rig.sim("wait", settle, "close")
+        else:
+            count = sum(1 for line in open(records, encoding="utf-8")
+                        if line.strip() and not line.startswith("#"))
+            print("== vorlane-sim replays %d records of %s, times moved to now"
+                  % (count, os.path.basename(records)))
+            rig.sim("area", "350", "replay", "--pace", "700", "--now", records,
+                    "wait", settle, "close")
         if rig.wait_zentrel_end() is None:
             print("Zentrel did not end after the close message", file=sys.stderr)
             return 1
@@ -95,6 +112,21 @@ def main(argv):
         expected = len(posts) >= 1 if options.only_changes else len(posts) == count
         same = all(n == len(posts) for n in counts.values())
         return 0 if expected and same else 1
+
+
+def replay_feed(rig):
+    """Replays the feed's demo sequence once Zentrel is connected; returns how
+    many reports in it are to be posted (each warning and information once,
+    no test)."""
+    if not wait_until(lambda: rig.p2p_connections() == 1, 20, step=0.1):
+        raise RuntimeError("Zentrel's feed did not connect to the P2P stand-in")
+    messages = [json.loads(line) for line in open(FEED_MESSAGES, encoding="utf-8")
+                if line.strip() and not line.startswith("#")]
+    reports = {m["id"] for m in messages if m["code"] in (551, 556) and not m.get("test")}
+    print("== the P2P stand-in replays %d messages of %s (%d reports), times moved to now"
+          % (len(messages), os.path.basename(FEED_MESSAGES), len(reports)))
+    rig.replay_feed(FEED_MESSAGES, pace=700)
+    return len(reports)
 
 
 def print_service_posts(rig, service):

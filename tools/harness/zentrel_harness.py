@@ -3,8 +3,9 @@
 The API stand-in plays Twitter on 127.0.0.1, Zentrel runs from the build with
 its own AppDir and runtime folder (settings holding the stand-in's token pair),
 and vorlane-sim plays Vorlane. On request more stand-ins play Mastodon, Misskey
-and Bluesky beside it, with one CA for all, and the settings connect Zentrel to
-them. Everything lives in a temporary folder that goes away with the Rig.
+and Bluesky beside it, and the P2P地震情報 stand-in serves Zentrel's feed, with
+one CA for all, and the settings connect Zentrel to them. Everything lives in a
+temporary folder that goes away with the Rig.
 """
 
 import argparse
@@ -184,6 +185,8 @@ class Rig:
         # Stand-ins made on one folder share one CA, so ZENTREL_CA_FILE trusts them all.
         self.cert_dir = os.path.join(self.work, "certs")
         self.services = {}  # name -> {"process", "state", "records_file"}
+        self.p2p = None
+        self.p2p_state = None
 
     # -- paths -------------------------------------------------------------
     def binary(self, relative):
@@ -234,6 +237,31 @@ class Rig:
     def start_services(self, services=SERVICES):
         for service in services:
             self.start_service(service)
+
+    # -- the P2P地震情報 stand-in ------------------------------------------------
+    def start_p2p_standin(self):
+        """The feed's server (tools/p2p-standin) on the API stand-ins' CA."""
+        state_file = os.path.join(self.work, "p2p.json")
+        os.makedirs(self.cert_dir, exist_ok=True)
+        args = [PYTHON, os.path.join(ROOT, "tools", "p2p-standin", "p2p_standin.py"),
+                "--state-file", state_file, "--cert-dir", self.cert_dir]
+        self.p2p, self.p2p_state = self._launch(args, state_file, "p2p.log",
+                                                "the P2P stand-in")
+
+    def feed_section(self):
+        """The settings section that turns the feed on against the P2P stand-in."""
+        return "[Feed]\nP2PQuake=1\nP2PQuakeHost=127.0.0.1:%d\n" % self.p2p_state["port"]
+
+    def p2p_connections(self):
+        url = "http://127.0.0.1:%d/state" % self.p2p_state["control_port"]
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return json.loads(answer.read())["connections"]
+
+    def replay_feed(self, path, pace=1000):
+        """Sends the messages of a file to the feed's clients, times moved to now."""
+        subprocess.run([PYTHON, os.path.join(ROOT, "tools", "p2p-standin", "p2p_replay.py"),
+                        "--state-file", os.path.join(self.work, "p2p.json"), "--now",
+                        "--pace", str(pace), path], check=True, stdout=subprocess.DEVNULL)
 
     def queue_faults(self, faults):
         post_faults(self.state["control_port"], faults)
@@ -292,6 +320,11 @@ class Rig:
         for n in range(1, pictures + 1):
             write_png(os.path.join(self.appdir, "UpImages", "Img%04d.png" % n), (200, 40 * n % 256, 40))
 
+    def append_settings(self, text):
+        """More sections at the end of the settings file prepare_appdir wrote."""
+        with open(os.path.join(self.appdir, "Zentrel.ini"), "a", encoding="utf-8") as ini:
+            ini.write("\n" + text)
+
     def service_section(self, service):
         """The settings section that connects Zentrel to a started stand-in."""
         host = "127.0.0.1:%d" % self.services[service]["state"]["port"]
@@ -314,6 +347,8 @@ class Rig:
             env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
         elif self.services:
             env["ZENTREL_CA_FILE"] = next(iter(self.services.values()))["state"]["ca_file"]
+        elif self.p2p_state:
+            env["ZENTREL_CA_FILE"] = self.p2p_state["ca_file"]
         return env
 
     def start_zentrel(self):
@@ -398,7 +433,7 @@ class Rig:
     # -- cleanup -----------------------------------------------------------------
     def close(self):
         services = [entry["process"] for entry in self.services.values()]
-        for proc in [self.zentrel, self.standin] + services:
+        for proc in [self.zentrel, self.standin, self.p2p] + services:
             if proc is not None and proc.poll() is None:
                 proc.send_signal(signal.SIGTERM)
                 try:

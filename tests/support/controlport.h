@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+
+// One plain-HTTP request to a stand-in's control port on 127.0.0.1; the
+// answer's body. Throws std::runtime_error unless the answer is 200.
+QByteArray ControlPortRequest(int port, const QByteArray &method, const QByteArray &path,
+                              const QByteArray &body);
