@@ -268,7 +268,7 @@ void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpR
 
 void BlueskyClient::failSession(PostOutcome &outcome, const QString &place,
                                 const BlueskySessionAnswer &answer,
-                                const ClientReportSink &reports) {
+                                const ClientReportSink &reports) const {
     if (answer.result.ok) // an answer without a session that can be kept
         failWith(outcome, place, answer.failure, reports);
     else

@@ -207,13 +207,13 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
 TEST(MastodonClient, AnInstanceMessageReachesTheReportAsOneShortCleanLine) {
     MastodonStandin instance;
     MastodonClient client(instance.account());
-    client.characterLimit();
+    ASSERT_TRUE(knowsTheInstance(client));
     quint64 sequence = 0;
     for (const HostileMessage &m : HostileMessages) {
         instance.standin().queueFaults({QString::fromLatin1(m.fault)});
         CollectedReports reports;
         const PostOutcome outcome =
-            client.post(EewReport(++sequence, QStringLiteral("緊急地震速報")), reports.sink());
+            client.post(EewReport(++sequence, QStringLiteral("緊急地震速報")), {}, reports.sink());
         EXPECT_FALSE(outcome.ok) << m.fault;
         EXPECT_EQ(reports.places(), QStringList{ErrorPost});
         EXPECT_EQ(reports.items.value(0).second, outcome.message);
