@@ -178,4 +178,13 @@ TEST(CoreEnvironmentTest, TheEnvironmentOverridesTheBuildSettings) {
     EXPECT_EQ(env.twitter.apiHost, QStringLiteral("127.0.0.1:8443"));
 }
 
+// The access log's one switch: off unless ZENTREL_ACCESS_LOG is 1.
+TEST(CoreEnvironmentTest, TheAccessLogIsOnOnlyWhenTheVariableSaysSo) {
+    EXPECT_FALSE(CoreEnvironment::production().accessLog);
+    for (const auto &[value, on] : {std::pair{"1", true}, {"0", false}, {"yes", false}}) {
+        ScopedVariable log("ZENTREL_ACCESS_LOG", value);
+        EXPECT_EQ(CoreEnvironment::production().accessLog, on) << value;
+    }
+}
+
 } // namespace

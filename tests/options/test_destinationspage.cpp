@@ -89,6 +89,7 @@ protected:
             opened << url;
             return browser(url);
         };
+        env.accessLog = accessLog;
         return env;
     }
 
@@ -100,7 +101,6 @@ protected:
             *ok = text.has_value();
             return text.value_or(QString());
         };
-        env.accessLog = accessLog;
         return env;
     }
 

@@ -19,13 +19,4 @@ TEST(OptionsEnvironmentTest, TheEnvironmentOverridesTheBuildSettings) {
     EXPECT_EQ(env.unlockPassword, QStringLiteral("pw-from-env"));
 }
 
-// The access log's one switch: off unless ZENTREL_ACCESS_LOG is 1.
-TEST(OptionsEnvironmentTest, TheAccessLogIsOnOnlyWhenTheVariableSaysSo) {
-    EXPECT_FALSE(OptionsEnvironment::production().accessLog);
-    for (const auto &[value, on] : {std::pair{"1", true}, {"0", false}, {"yes", false}}) {
-        ScopedVariable log("ZENTREL_ACCESS_LOG", value);
-        EXPECT_EQ(OptionsEnvironment::production().accessLog, on) << value;
-    }
-}
-
 } // namespace
