@@ -144,6 +144,10 @@ def shown_fault(fault):
     return "200" if fault == "pass" else fault.replace("status:", "")
 
 
+SLOW_SERVER = "|".join(map(re.escape, ("Read timed out.",
+                                         "Given up: the report's age limit was reached.")))
+
+
 def expected_message(fault):
     """A pattern the error message of a fault must match."""
     code = re.fullmatch(r"status:(\d+)", fault)
@@ -151,11 +155,13 @@ def expected_message(fault):
         status = int(code.group(1))
         return re.escape("HTTP/1.1 %d %s" % (status, http.HTTPStatus(status).phrase))
     return {
-        "stall": re.escape("Read timed out."),
+        # A stalled or dripping server: the client's time-out, or the report's
+        # age limit when the report waited in the queue behind earlier stalls.
+        "stall": SLOW_SERVER,
         "stall-connect": re.escape("Connect timed out."),
         "drop": re.escape("Connection closed before the answer arrived."),
         "untrusted": r"SSL handshake failed: .*certificate.*",
-        "drip": re.escape("Read timed out."),
+        "drip": SLOW_SERVER,
         "redirect": re.escape("HTTP/1.1 302 Found"),
         "huge": re.escape("The answer is larger than %d bytes." % MAX_ANSWER_BYTES),
     }[fault]
@@ -472,7 +478,8 @@ class Soak:
         self.check(nxt_reported and not wrong, "the next record (%d) posted normally" % nxt.number,
                    "; ".join(wrong))
         self.services.evaluate(self.records + [nxt], self.check)
-        wait_until(lambda: MastodonWalk(self.rig).outcomes() > len(self.records), 30, step=0.1)
+        # A 429 may hold the instance's queue for its capped wait (60 s).
+        wait_until(lambda: MastodonWalk(self.rig).outcomes() > len(self.records), 90, step=0.1)
         mastodon = MastodonWalk(self.rig)
         wrong = mastodon.problems(self.records + [nxt])
         self.check(not wrong, "every record posted to the hostile Mastodon or reported once, in "
