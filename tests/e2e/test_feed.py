@@ -105,6 +105,4 @@ class Feed(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests(__doc__.split("
-
-")[0])
+    run_tests(__doc__.split("\n\n")[0])
