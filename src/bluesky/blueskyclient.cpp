@@ -10,10 +10,11 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString PostCollection = QStringLiteral("app.bsky.feed.post");
-const QString PictureAlt = QStringLiteral("地震情報の画像");
 
 QString errorPlace(const QString &place) {
     return TwitterReport::ErrorPrefix + place;
@@ -30,6 +31,14 @@ QString cutMessage(const Report &report, const BlueskyFit &fit) {
         .arg(TextLength(report.text, TextUnit::Graphemes))
         .arg(BlueskyTextGraphemes);
 }
+
+// A create that failed without an answer or with a server error, and whose
+// record is not there, is sent again at most this often, after a pause that
+// grows by RepeatPauseMs, and only when MinMsForRepeat is left after it
+// before the report is too old and the post's budget ends.
+constexpr int MaxCreateRepeats = 2;
+constexpr qint64 RepeatPauseMs = 250;
+constexpr qint64 MinMsForRepeat = 500;
 
 bool refusedForGood(const HttpResult &result) {
     return result.status == 401 || result.status == 403 || result.status == 429;
@@ -61,6 +70,7 @@ PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budg
     }
     m_account.endpoint.http.budget = budget;
     m_report = report;
+    m_postStarted.start();
     if (!ensureSession(reports, outcome))
         return outcome;
     const BlueskyFit fit = FitBlueskyText(report.text);
@@ -81,8 +91,14 @@ PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budg
     const QString rkey = BlueskyRecordKey(report, m_account.session.did, now);
     std::optional<HttpResult> result =
         createRecord(report, rkey, BlueskyPostRecord(text, now, parts), reports, outcome);
-    if (result && !result->ok && parts.replyParent && result->status >= 400 &&
-        result->status < 500 && !refusedForGood(*result)) {
+    // A refused record was not stored: sending it again under its key cannot double it.
+    const std::optional<qint64> pictureLimit =
+        result && !parts.blob.isEmpty() ? RefusedPictureLimit(*result) : std::nullopt;
+    if (pictureLimit) {
+        leavePictureOut(*pictureLimit, parts, reports);
+        result = createRecord(report, rkey, BlueskyPostRecord(text, now, parts), reports, outcome);
+    }
+    if (result && !result->ok && parts.replyParent && RefusesReply(*result)) {
         reports(errorPlace(BlueskyPlace::Reply),
                 BlueskyPlace::ReplyRefused.arg(report.label(), XrpcFailure(*result)));
         parts.replyParent.reset();
@@ -103,10 +119,23 @@ PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budg
     return outcome;
 }
 
-// createRecord, sent again on no answer or a 5xx within the report's age
-// limit: the record key makes a repeat harmless. A create that failed may
-// still have been stored (the answer was lost, or the PDS refuses the key
-// as taken); the record under the key then is the post.
+// The server refused the record for its picture's size: the post goes again
+// without it, and no larger picture is sent to this server from now on.
+void BlueskyClient::leavePictureOut(qint64 limit, BlueskyPostParts &parts,
+                                    const ClientReportSink &reports) {
+    m_pictureLimit = std::min(limit, m_pictureLimit);
+    reports(errorPlace(BlueskyPlace::CreateRecord),
+            BlueskyPlace::PictureRefusedForSize.arg(m_report.label())
+                .arg(parts.blob.value(QStringLiteral("size")).toInteger())
+                .arg(limit));
+    parts.blob = {};
+}
+
+// createRecord. A create that failed may still have been stored (its
+// answer was lost, or the PDS refuses the key as taken); the record under
+// the key then is the post, so that is looked up after each failure. When
+// it is not there, a server failure or no answer is sent again within the
+// report's age limit: the record key makes a repeat harmless.
 std::optional<HttpResult> BlueskyClient::createRecord(const Report &report, const QString &rkey,
                                                       const QJsonObject &record,
                                                       const ClientReportSink &reports,
@@ -119,15 +148,34 @@ std::optional<HttpResult> BlueskyClient::createRecord(const Report &report, cons
         return XrpcJsonRequest(m_account.endpoint, QStringLiteral("com.atproto.repo.createRecord"),
                                accessJwt, body);
     };
-    std::optional<HttpResult> result =
-        sendWithSession(request, report.msUntilStale, reports, outcome);
-    if (!result || result->ok || refusedForGood(*result))
-        return result;
-    if (const std::optional<QJsonObject> stored = existingRecord(rkey)) {
-        result->ok = true;
-        result->body = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
+    const auto storedOrFailed = [&](HttpResult &result) {
+        if (result.ok || refusedForGood(result))
+            return true;
+        if (const std::optional<QJsonObject> stored = existingRecord(rkey)) {
+            result.ok = true;
+            result.body = QJsonDocument(*stored).toJson(QJsonDocument::Compact);
+            return true;
+        }
+        // Refused for what the record holds: sending it again changes nothing.
+        return result.status >= 400 && result.status < 500;
+    };
+    std::optional<HttpResult> result;
+    for (int repeat = 0;; ++repeat) {
+        result = sendWithSession(request, std::nullopt, reports, outcome);
+        if (!result || storedOrFailed(*result) || repeat == MaxCreateRepeats ||
+            !pauseBeforeRepeat(report, RepeatPauseMs * (repeat + 1)))
+            return result;
     }
-    return result;
+}
+
+// Whether a repeat still fits in the report's age limit and the post's
+// budget after the pause; pauses when it does.
+bool BlueskyClient::pauseBeforeRepeat(const Report &report, qint64 pauseMs) const {
+    const qint64 needed = pauseMs + MinMsForRepeat;
+    if (report.msUntilStale >= 0 && report.msUntilStale - m_postStarted.elapsed() < needed)
+        return false;
+    const ExchangeBudget &budget = m_account.endpoint.http.budget;
+    return budget.msLeft() >= needed && budget.sleep(pauseMs);
 }
 
 std::optional<QJsonObject> BlueskyClient::existingRecord(const QString &rkey) {
@@ -149,21 +197,21 @@ bool BlueskyClient::uploadPicture(const Report &report, const ClientReportSink &
         return true;
     const QString place = errorPlace(BlueskyPlace::UploadBlob);
     QFile file(report.picture);
-    if (file.size() > BlueskyPictureBytes) {
-        reports(place, BlueskyPlace::PictureTooLarge.arg(report.label())
-                           .arg(file.size())
-                           .arg(BlueskyPictureBytes));
+    if (file.size() > m_pictureLimit) {
+        reports(
+            place,
+            BlueskyPlace::PictureTooLarge.arg(report.label()).arg(file.size()).arg(m_pictureLimit));
         return true;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         reports(place, BlueskyPlace::PictureUnreadable.arg(report.label(), file.errorString()));
         return true;
     }
-    const QByteArray data = file.read(BlueskyPictureBytes + 1);
-    if (data.size() > BlueskyPictureBytes) {
-        reports(place, BlueskyPlace::PictureTooLarge.arg(report.label())
-                           .arg(data.size())
-                           .arg(BlueskyPictureBytes));
+    const QByteArray data = file.read(m_pictureLimit + 1);
+    if (data.size() > m_pictureLimit) {
+        reports(
+            place,
+            BlueskyPlace::PictureTooLarge.arg(report.label()).arg(data.size()).arg(m_pictureLimit));
         return true;
     }
     const auto request = [&](const QString &accessJwt) {
@@ -181,7 +229,7 @@ bool BlueskyClient::uploadPicture(const Report &report, const ClientReportSink &
     const QJsonObject blob = JsonObjectOf(result.body).value(QStringLiteral("blob")).toObject();
     if (result.ok && !blob.isEmpty()) {
         parts.blob = blob;
-        parts.alt = PictureAlt;
+        parts.alt = report.altText.isEmpty() ? BlueskyDefaultAlt : report.altText;
         parts.pictureSize = PngSize(data).value_or(QSize());
         return true;
     }

@@ -5,6 +5,7 @@
 #include "bluesky/blueskysessioncalls.h"
 #include "posting/destinationclient.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <functional>
 #include <memory>
@@ -44,16 +45,23 @@ private:
     std::optional<HttpResult> createRecord(const Report &report, const QString &rkey,
                                            const QJsonObject &record,
                                            const ClientReportSink &reports, PostOutcome &outcome);
+    bool pauseBeforeRepeat(const Report &report, qint64 pauseMs) const;
     std::optional<QJsonObject> existingRecord(const QString &rkey);
+    void leavePictureOut(qint64 limit, BlueskyPostParts &parts, const ClientReportSink &reports);
     void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
               const ClientReportSink &reports) const;
-    void failSession(PostOutcome &outcome, const QString &place,
-                     const BlueskySessionAnswer &answer, const ClientReportSink &reports) const;
+    void failSession(PostOutcome &outcome, const QString &place, const BlueskySessionAnswer &answer,
+                     const ClientReportSink &reports) const;
     static void failWith(PostOutcome &outcome, const QString &place, const QString &message,
                          const ClientReportSink &reports);
 
     BlueskyAccount m_account; // its endpoint carries the budget of the post under way
     Report m_report;          // the report under way
+    QElapsedTimer m_postStarted;
+    // The largest picture this server takes in a post: the lexicon's, until
+    // the server refuses a smaller one. Kept while the client lives, that is
+    // until the account's settings change.
+    qint64 m_pictureLimit = BlueskyPictureBytes;
     SessionSink m_sessionChanged;
     std::unique_ptr<AccessLog> m_log;
 };

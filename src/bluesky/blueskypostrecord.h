@@ -10,8 +10,12 @@
 // At most this many graphemes and UTF-8 bytes of text in a post.
 constexpr int BlueskyTextGraphemes = 300;
 constexpr int BlueskyTextBytes = 3000;
-// The largest picture a post may carry.
-constexpr qint64 BlueskyPictureBytes = 1000000;
+// The largest picture a post may carry (the images embed's maxSize), and
+// what servers of an older release allow.
+constexpr qint64 BlueskyPictureBytes = 2000000;
+constexpr qint64 BlueskyOlderPictureBytes = 1000000;
+// Said of a picture that has no description of its own.
+inline const QString BlueskyDefaultAlt = QStringLiteral("地震情報の画像");
 
 // What FitBlueskyText made of a text, and which limit made it cut.
 struct BlueskyFit {

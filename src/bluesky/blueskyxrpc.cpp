@@ -1,5 +1,6 @@
 #include "bluesky/blueskyxrpc.h"
 
+#include "bluesky/blueskypostrecord.h"
 #include "http/servertext.h"
 
 #include <QJsonDocument>
@@ -78,4 +79,28 @@ QString XrpcFailure(const HttpResult &result) {
 bool IsExpiredToken(const HttpResult &result) {
     return (result.status == 400 || result.status == 401) &&
            XrpcErrorName(result) == QStringLiteral("ExpiredToken");
+}
+
+std::optional<qint64> RefusedPictureLimit(const HttpResult &result) {
+    if (result.status != 400)
+        return std::nullopt;
+    const QString message = JsonObjectOf(result.body).value(QStringLiteral("message")).toString();
+    if (XrpcErrorName(result) != QLatin1String("BlobTooLarge") &&
+        !message.contains(QLatin1String("blob too big"), Qt::CaseInsensitive))
+        return std::nullopt;
+    static const QRegularExpression maximum(QStringLiteral("maximum (\\d{1,12})"));
+    const QRegularExpressionMatch match = maximum.match(message);
+    const qint64 limit = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    return limit > 0 ? limit : BlueskyOlderPictureBytes;
+}
+
+bool RefusesReply(const HttpResult &result) {
+    if (result.status < 400 || result.status >= 500 || result.status == 401 ||
+        result.status == 403 || result.status == 429)
+        return false;
+    static const QRegularExpression reply(QStringLiteral("\\brepl(y|ies)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QJsonObject answer = JsonObjectOf(result.body);
+    return reply.match(answer.value(QStringLiteral("message")).toString()).hasMatch() ||
+           reply.match(answer.value(QStringLiteral("error")).toString()).hasMatch();
 }

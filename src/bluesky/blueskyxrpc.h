@@ -35,3 +35,11 @@ QString XrpcErrorName(const HttpResult &result);
 QString XrpcFailure(const HttpResult &result);
 // The access token has run out: refresh the session and call again.
 bool IsExpiredToken(const HttpResult &result);
+// The record was refused for its picture's size ("blob too big (maximum
+// 1000000, got 1500000) at $.record.embed.images[0].image"): the limit the
+// server named, or BlueskyOlderPictureBytes when it named none; nothing for
+// any other answer.
+std::optional<qint64> RefusedPictureLimit(const HttpResult &result);
+// The record was refused for its reply (the post replied to), not for the
+// rest of it.
+bool RefusesReply(const HttpResult &result);

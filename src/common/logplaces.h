@@ -261,6 +261,10 @@ inline const QString PictureTooLarge =
 // %1 the report's label, %2 why.
 inline const QString PictureUnreadable =
     QStringLiteral("画像を読めないため画像なしで投稿します: %1 (%2)");
+// %1 the report's label, %2 the picture's size in bytes, %3 the server's
+// limit, from now on applied before the upload.
+inline const QString PictureRefusedForSize = QStringLiteral(
+    "サーバーが%3バイトを超える画像を受け付けないため画像なしで投稿します: %1 (%2バイト)");
 // %1 the report's label, %2 the server's answer.
 inline const QString ReplyRefused =
     QStringLiteral("返信として投稿できなかったため単独で投稿します: %1 (%2)");

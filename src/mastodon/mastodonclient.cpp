@@ -123,6 +123,12 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
     QFile file(report.picture);
     if (!file.open(QIODevice::ReadOnly))
         return leftOut(report.picture + QStringLiteral(": ") + file.errorString());
+    const qint64 instanceLimit = instanceFigures().imageSizeLimit;
+    if (instanceLimit > 0 && file.size() > instanceLimit)
+        return leftOut(report.picture + QStringLiteral(": %1 bytes, larger than the instance's "
+                                                       "limit of %2 bytes")
+                                            .arg(file.size())
+                                            .arg(instanceLimit));
     if (file.size() > MaxPictureBytes)
         return leftOut(report.picture +
                        QStringLiteral(": larger than %1 bytes").arg(MaxPictureBytes));
@@ -132,7 +138,7 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
     const HttpResult result = SendMastodonRequest(
         m_endpoint,
         MastodonFileRequest(m_endpoint, QStringLiteral("/api/v2/media"), m_account.accessToken,
-                            QFileInfo(report.picture).fileName(), mimeType, data));
+                            QFileInfo(report.picture).fileName(), mimeType, data, report.altText));
     if (IsAuthorizationFailure(result))
         return refused(result);
     if (!result.ok)
@@ -180,6 +186,9 @@ HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
                      {QStringLiteral("visibility"), m_account.visibility.isEmpty()
                                                         ? QStringLiteral("public")
                                                         : m_account.visibility}};
+    // Every report is Japanese; the language lets readers' filters and
+    // translation buttons work.
+    body.insert(QStringLiteral("language"), QStringLiteral("ja"));
     if (!mediaId.isEmpty())
         body.insert(QStringLiteral("media_ids"), QJsonArray{mediaId});
     if (asReply)

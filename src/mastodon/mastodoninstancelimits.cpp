@@ -22,6 +22,15 @@ MastodonInstanceFigures MastodonFiguresOf(const QJsonObject &instance) {
     if (limit >= 1)
         figures.characterLimit = int(std::min(limit, double(F::MaxCharacterLimit)));
     figures.urlLength = int(std::clamp(url, 0.0, double(F::MaxUrlLength)));
+    const double imageBytes = instance.value(QStringLiteral("configuration"))
+                                  .toObject()
+                                  .value(QStringLiteral("media_attachments"))
+                                  .toObject()
+                                  .value(QStringLiteral("image_size_limit"))
+                                  .toDouble(0);
+    // A figure below a byte, or beyond any file, says nothing.
+    if (imageBytes >= 1 && imageBytes < 1e15)
+        figures.imageSizeLimit = qint64(imageBytes);
     figures.known = true;
     return figures;
 }

@@ -21,11 +21,14 @@ struct MastodonInstanceFigures {
 
     int characterLimit = DefaultCharacterLimit;
     int urlLength = DefaultUrlLength;
+    // The largest picture the instance takes, in bytes; 0 while unknown.
+    qint64 imageSizeLimit = 0;
     bool known = false; // the instance told them
 };
 
 // The figures of GET /api/v2/instance's answer
-// (configuration.statuses.max_characters, characters_reserved_per_url),
+// (configuration.statuses.max_characters, characters_reserved_per_url,
+// configuration.media_attachments.image_size_limit),
 // each brought into its range; the defaults for what it lacks.
 MastodonInstanceFigures MastodonFiguresOf(const QJsonObject &instance);
 

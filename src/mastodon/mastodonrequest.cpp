@@ -78,20 +78,28 @@ HttpRequest MastodonGetRequest(const ServiceEndpoint &endpoint, const QString &p
 
 HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &path,
                                 const QString &token, const QString &fileName,
-                                const QByteArray &mimeType, const QByteArray &data) {
+                                const QByteArray &mimeType, const QByteArray &data,
+                                const QString &description) {
     const QByteArray boundary = "zentrel-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     HttpRequest request = requestTo(endpoint, "POST", path);
     addToken(request, token);
     request.headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
-    request.body = "--" + boundary +
-                   "\r\n"
-                   "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-                   safeFileName(fileName) + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + data +
-                   "\r\n--" + boundary + "--\r\n";
+    if (!description.isEmpty())
+        request.body = "--" + boundary +
+                       "\r\nContent-Disposition: form-data; name=\"description\"\r\n"
+                       "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+                       description.toUtf8() + "\r\n";
+    request.body += "--" + boundary +
+                    "\r\n"
+                    "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+                    safeFileName(fileName) + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + data +
+                    "\r\n--" + boundary + "--\r\n";
     request.bodyForLog = QStringLiteral("(%1: %2 bytes of %3)")
                              .arg(fileName)
                              .arg(data.size())
                              .arg(QString::fromLatin1(mimeType));
+    if (!description.isEmpty())
+        request.bodyForLog += QStringLiteral(" description=") + description;
     return request;
 }
 

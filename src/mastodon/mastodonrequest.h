@@ -21,10 +21,12 @@ HttpRequest MastodonJsonRequest(const ServiceEndpoint &endpoint, const QString &
 // A GET with the access token (none when token is empty).
 HttpRequest MastodonGetRequest(const ServiceEndpoint &endpoint, const QString &path,
                                const QString &token);
-// A multipart POST of one file, part "file", with its MIME type.
+// A multipart POST of one file, part "file", with its MIME type, and its
+// description (alt text), when there is one, as the part "description".
 HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &path,
                                 const QString &token, const QString &fileName,
-                                const QByteArray &mimeType, const QByteArray &data);
+                                const QByteArray &mimeType, const QByteArray &data,
+                                const QString &description = {});
 
 // Sends the request, writing it to the endpoint's access log with the
 // access token, client secret and authorization code masked. With

@@ -28,7 +28,26 @@ QJsonObject errorOf(const HttpResult &result) {
     return JsonObjectOf(result.body).value(QStringLiteral("error")).toObject();
 }
 
+QString lackedPermission(const QString &call) {
+    const QString permission = MisskeyPermissionOf(call);
+    if (permission.isEmpty())
+        return {};
+    return QStringLiteral(" (the token lacks the permission %1 that %2 needs: make a token with "
+                          "%3)")
+        .arg(permission, call, MisskeyPermissions);
+}
+
 } // namespace
+
+QString MisskeyPermissionOf(const QString &call) {
+    if (call == QLatin1String("i"))
+        return QStringLiteral("read:account");
+    if (call == QLatin1String("notes/create"))
+        return QStringLiteral("write:notes");
+    if (call == QLatin1String("drive/files/create"))
+        return QStringLiteral("write:drive");
+    return {};
+}
 
 HttpRequest MisskeyJsonCall(const ServiceEndpoint &endpoint, const QString &name,
                             QJsonObject params, const QString &token) {
@@ -42,15 +61,20 @@ HttpRequest MisskeyJsonCall(const ServiceEndpoint &endpoint, const QString &name
 }
 
 HttpRequest MisskeyUploadCall(const ServiceEndpoint &endpoint, const QString &token,
-                              const QString &fileName, const QByteArray &data) {
+                              const QString &fileName, const QByteArray &data,
+                              const QString &comment) {
     HttpRequest request = apiRequest(endpoint, QStringLiteral("drive/files/create"));
     MultipartBody body;
     body.addText("i", token);
+    if (!comment.isEmpty())
+        body.addText("comment", comment);
     body.addFile("file", fileName, data);
     request.headers.append(header("Content-Type", body.contentType()));
     request.body = body.finish();
     request.bodyForLog =
         QStringLiteral("i=%1, file=%2 (%3 bytes)").arg(Masked, fileName).arg(data.size());
+    if (!comment.isEmpty())
+        request.bodyForLog += QStringLiteral(", comment=") + comment;
     return request;
 }
 
@@ -58,15 +82,21 @@ HttpResult SendMisskeyCall(const ServiceEndpoint &endpoint, const HttpRequest &r
     return SendServiceRequest(QStringLiteral("Misskey"), endpoint, request);
 }
 
-QString MisskeyFailure(const HttpResult &result) {
+QString MisskeyErrorCode(const HttpResult &result) {
+    return errorOf(result).value(QStringLiteral("code")).toString();
+}
+
+QString MisskeyFailure(const HttpResult &result, const QString &call) {
     const QJsonObject error = errorOf(result);
-    const QString code = error.value(QStringLiteral("code")).toString();
+    const QString code = MisskeyErrorCode(result);
     if (result.status == 0 || code.isEmpty())
         return result.error.isEmpty() ? QStringLiteral("HTTP %1").arg(result.status)
                                       : FailureText(result.error);
     QString failure = ServerText(QStringLiteral("%1 %2: %3")
                                      .arg(result.status)
                                      .arg(code, error.value(QStringLiteral("message")).toString()));
+    if (code == QLatin1String("PERMISSION_DENIED"))
+        failure += lackedPermission(call);
     const qint64 waitMs = RetryAfterMs(result, QDateTime::currentDateTimeUtc());
     if (result.status == 429 && waitMs > 0)
         failure += QStringLiteral(" (the server asks to wait %1 s)").arg((waitMs + 999) / 1000);

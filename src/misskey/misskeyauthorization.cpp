@@ -9,7 +9,6 @@
 namespace {
 
 const QString AppName = QStringLiteral("Zentrel");
-const QString Permissions = QStringLiteral("write:notes,write:drive");
 
 AuthStep failed(const QString &why) {
     return {false, {}, why};
@@ -26,9 +25,9 @@ MisskeyAuthorization::MisskeyAuthorization(ServiceEndpoint endpoint)
 
 AuthStep MisskeyAuthorization::start() {
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QUrl url = m_endpoint.url(
-        QStringLiteral("/miauth/") + session,
-        QUrlQuery{{QStringLiteral("name"), AppName}, {QStringLiteral("permission"), Permissions}});
+    const QUrl url = m_endpoint.url(QStringLiteral("/miauth/") + session,
+                                    QUrlQuery{{QStringLiteral("name"), AppName},
+                                              {QStringLiteral("permission"), MisskeyPermissions}});
     if (url.isEmpty())
         return badHost(m_endpoint.host);
     m_session = session;
@@ -38,13 +37,13 @@ AuthStep MisskeyAuthorization::start() {
 AuthStep MisskeyAuthorization::finish() {
     if (m_session.isEmpty())
         return failed(QStringLiteral("no MiAuth session: start connecting first"));
-    const HttpRequest request =
-        MisskeyJsonCall(m_endpoint, QStringLiteral("miauth/%1/check").arg(m_session), {}, {});
+    const QString call = QStringLiteral("miauth/%1/check").arg(m_session);
+    const HttpRequest request = MisskeyJsonCall(m_endpoint, call, {}, {});
     if (request.url.isEmpty())
         return badHost(m_endpoint.host);
     const HttpResult result = SendMisskeyCall(m_endpoint, request);
     if (!result.ok)
-        return failed(MisskeyFailure(result));
+        return failed(MisskeyFailure(result, call));
     const QJsonObject answer = JsonObjectOf(result.body);
     const QString token = answer.value(QStringLiteral("token")).toString();
     if (!answer.value(QStringLiteral("ok")).toBool() || token.isEmpty())
@@ -64,12 +63,13 @@ AuthStep MisskeyAuthorization::useToken(const QString &token) {
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty())
         return failed(QStringLiteral("no access token given"));
-    const HttpRequest request = MisskeyJsonCall(m_endpoint, QStringLiteral("i"), {}, trimmed);
+    const QString call = QStringLiteral("i");
+    const HttpRequest request = MisskeyJsonCall(m_endpoint, call, {}, trimmed);
     if (request.url.isEmpty())
         return badHost(m_endpoint.host);
     const HttpResult result = SendMisskeyCall(m_endpoint, request);
     if (!result.ok)
-        return failed(MisskeyFailure(result));
+        return failed(MisskeyFailure(result, call));
     const QJsonObject user = JsonObjectOf(result.body);
     if (const QString problem = MisskeyUserProblem(user); !problem.isEmpty())
         return failed(problem);

@@ -12,13 +12,19 @@
 
 namespace {
 
+const QString NoteCall = QStringLiteral("notes/create");
+const QString UploadCall = QStringLiteral("drive/files/create");
+
 QString errorPlace(const QString &place) {
     return TwitterReport::ErrorPrefix + place;
 }
 
 // The answer means the account cannot post at all now: the note would fail
-// the same way as the upload did.
+// the same way as the upload did. A token without write:drive alone can
+// still post the note.
 bool refusesAccount(const HttpResult &result) {
+    if (MisskeyErrorCode(result) == QLatin1String("PERMISSION_DENIED"))
+        return false;
     return result.status == 401 || result.status == 403;
 }
 
@@ -66,7 +72,7 @@ PostOutcome MisskeyClient::post(const Report &report, const ExchangeBudget &budg
 
     const HttpResult result = createNote(report, text, fileId, reports);
     if (!result.ok) {
-        outcome.message = MisskeyFailure(result);
+        outcome.message = MisskeyFailure(result, NoteCall);
         if (result.status == 429) {
             const RateLimitWait wait =
                 RateLimitWaitFor(RetryAfterMs(result, QDateTime::currentDateTimeUtc()), report);
@@ -102,14 +108,14 @@ QString MisskeyClient::uploadPicture(const Report &report, const ClientReportSin
                 MisskeyPlace::PictureLeftOut.arg(report.label(), unreadable));
         return {};
     }
-    const HttpResult result =
-        SendMisskeyCall(m_endpoint, MisskeyUploadCall(m_endpoint, m_account.accessToken,
-                                                      QFileInfo(report.picture).fileName(), data));
+    const HttpResult result = SendMisskeyCall(
+        m_endpoint, MisskeyUploadCall(m_endpoint, m_account.accessToken,
+                                      QFileInfo(report.picture).fileName(), data, report.altText));
     const QString fileId = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
     if (result.ok && !fileId.isEmpty())
         return fileId;
     const QString why =
-        result.ok ? QStringLiteral("the answer names no file") : MisskeyFailure(result);
+        result.ok ? QStringLiteral("the answer names no file") : MisskeyFailure(result, UploadCall);
     if (refusesAccount(result)) {
         outcome.message = why;
         reports(errorPlace(MisskeyPlace::UploadFile), why);
@@ -136,11 +142,11 @@ HttpResult MisskeyClient::createNote(const Report &report, const QString &text,
         return result;
     // A refused note was not made: posting it on its own cannot double it.
     reports(errorPlace(MisskeyPlace::Reply),
-            MisskeyPlace::ReplyRefused.arg(report.label(), MisskeyFailure(result)));
+            MisskeyPlace::ReplyRefused.arg(report.label(), MisskeyFailure(result, NoteCall)));
     return sendNote(params);
 }
 
 HttpResult MisskeyClient::sendNote(const QJsonObject &params) const {
-    return SendMisskeyCall(m_endpoint, MisskeyJsonCall(m_endpoint, QStringLiteral("notes/create"),
-                                                       params, m_account.accessToken));
+    return SendMisskeyCall(m_endpoint,
+                           MisskeyJsonCall(m_endpoint, NoteCall, params, m_account.accessToken));
 }

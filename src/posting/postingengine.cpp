@@ -180,6 +180,7 @@ Report PostingEngine::reportOf(const ComposedRecord &record) const {
     report.kind = record.kind;
     report.text = record.tweet->text;
     report.picture = record.tweet->picture;
+    report.altText = record.altText;
     report.eventId = record.eventId;
     report.reportNumber = record.reportNumber;
     report.arrivedMs = m_currentArrivedMs;

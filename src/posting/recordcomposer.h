@@ -17,6 +17,7 @@ struct ComposedRecord {
     bool panelOnly = false; // "log only": shown in the log panel, never posted
     QString eventId;
     QString reportNumber;
+    QString altText; // describes the tweet's picture; empty when it has none
 };
 
 // The EEW path: posting on, send conditions, tag by kind, template.

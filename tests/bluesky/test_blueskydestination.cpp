@@ -80,7 +80,9 @@ TEST(BlueskyDestination, LogsInAndPostsWithPictureAndLinks) {
     const QString url = QStringLiteral("https://example.jp/map?id=20240101161009");
     const QString text = QStringLiteral("［緊急地震速報］石川県能登地方 最大震度6強\n地図 ") + url;
 
-    const PostOutcome outcome = posting.post(eew(3, text, picture));
+    Report report = eew(3, text, picture);
+    report.altText = QStringLiteral("緊急地震速報（警報） 第3報の画像: 震央 石川県能登地方");
+    const PostOutcome outcome = posting.post(report);
 
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(posting.told(), QStringList{"Info: Bluesky.CreateRecord | OK"});
@@ -105,7 +107,7 @@ TEST(BlueskyDestination, LogsInAndPostsWithPictureAndLinks) {
                                   .toObject()[QStringLiteral("images")]
                                   .toArray()[0]
                                   .toObject();
-    EXPECT_FALSE(image[QStringLiteral("alt")].toString().isEmpty());
+    EXPECT_EQ(image[QStringLiteral("alt")].toString(), report.altText);
     EXPECT_EQ(image[QStringLiteral("aspectRatio")].toObject()[QStringLiteral("height")].toInt(),
               480);
     const QString rkey = body[QStringLiteral("rkey")].toString();
@@ -122,8 +124,8 @@ TEST(BlueskyDestination, LogsInAndPostsWithPictureAndLinks) {
 
 TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
     TempAppDir dir;
-    const QString big = writePicture(dir, QStringLiteral("Img0002.png"), 1000001);
-    const QString fits = writePicture(dir, QStringLiteral("Img0003.png"), 1000000);
+    const QString big = writePicture(dir, QStringLiteral("Img0002.png"), 2000001);
+    const QString fits = writePicture(dir, QStringLiteral("Img0003.png"), 2000000);
     ApiStandin standin(blueskyOptions());
     Posting posting(accountOf(standin));
     struct Case {
@@ -249,15 +251,15 @@ TEST(BlueskyDestination, FaultsAreReportedAndOnlyKeyedCreatesAreRetried) {
          "Error: Bluesky.CreateRecord | HTTP/1.1 429",
          1,
          0},
-        {"503 twice", {"status:503", "status:502"}, -1, true, "", 3, 1},
+        // After the first failure the record is looked for (here a 502), then
+        // the create is sent again.
+        {"503, its lookup 502", {"status:503", "status:502"}, -1, true, "", 2, 1},
+        {"503 twice", {"status:503", "pass", "status:503"}, -1, true, "", 3, 1},
         {"dropped", {"drop"}, -1, true, "", 2, 1},
-        {"503 three times",
-         {"status:503", "status:503", "status:503"},
-         -1,
-         false,
-         "Error: Bluesky.CreateRecord | HTTP/1.1 503",
-         3,
-         0},
+        {"503 every time, lookups too", QStringList(6, QStringLiteral("status:503")), -1, false,
+         "Error: Bluesky.CreateRecord | HTTP/1.1 503", 3, 0},
+        // A record refused for what it holds is not sent again.
+        {"400", {"status:400"}, -1, false, "Error: Bluesky.CreateRecord | HTTP/1.1 400", 1, 0},
         {"stall, too old to try again",
          {"stall"},
          1200,
@@ -312,40 +314,89 @@ TEST(BlueskyDestination, AnUploadIsNeverRetriedAndItsFailureLeavesThePicture) {
 }
 
 TEST(BlueskyDestination, ACreateWhoseAnswerWasLostIsPostedOnce) {
-    // The PDS stored the post but its answer failed; the repeat finds the
-    // record key taken, whether the PDS says so with a 400 or a 500, and the
-    // record under the key is the post. A did:web with an escaped port
+    // The PDS stored the post but its answer failed: the record under the key
+    // is looked up at once and is the post. When that lookup fails too, the
+    // repeat finds the key taken, whether the PDS says so with a 400 or a 500,
+    // and a second lookup finds the post. A did:web with an escaped port
     // reaches the lookup as it is, "%3A" and all.
     struct Case {
         QStringList options;
         QString did;
+        QStringList faults; // the lost create's, then its first lookup's
+        int creates;
+        int lookups;
     };
     const QString didWeb = QStringLiteral("did:web:localhost%3A8443");
     const Case cases[] = {
-        {{QStringLiteral("duplicate_status=400")}, StandinDid},
-        {{QStringLiteral("duplicate_status=500")}, StandinDid},
-        {{QStringLiteral("duplicate_status=400"), QStringLiteral("did=") + didWeb}, didWeb},
+        {{}, StandinDid, {}, 1, 1},
+        {{}, didWeb, {}, 1, 1},
+        {{QStringLiteral("duplicate_status=400")}, StandinDid, {"pass", "status:503"}, 2, 2},
+        {{QStringLiteral("duplicate_status=500")}, StandinDid, {"pass", "status:503"}, 2, 2},
     };
     for (const Case &c : cases) {
-        const std::string name = c.options.join(' ').toStdString();
-        ApiStandin standin(blueskyOptions(QStringList{"lose_create_answers=1"} + c.options));
+        const std::string name =
+            (c.options + c.faults + QStringList{c.did}).join(' ').toStdString();
+        QStringList options = QStringList{"lose_create_answers=1"} + c.options;
+        if (c.did != StandinDid)
+            options << QStringLiteral("did=") + c.did;
+        ApiStandin standin(blueskyOptions(options));
         Posting posting(accountOf(standin));
+        // The login passes; the faults meet the create and its lookup.
+        standin.queueFaults(QStringList{"pass"} + c.faults);
         const PostOutcome outcome = posting.post(eew(1, QStringLiteral("第1報")));
         EXPECT_TRUE(outcome.ok) << name << outcome.message.toStdString();
         EXPECT_EQ(postsStored(standin), 1) << name;
         const QList<QJsonObject> creates = callsOf(standin, CreateRecord);
-        ASSERT_GE(creates.size(), 2) << name;
-        EXPECT_TRUE(creates[1][QStringLiteral("duplicate")].toBool()) << name;
+        ASSERT_EQ(creates.size(), c.creates) << name;
+        if (c.creates > 1) {
+            EXPECT_TRUE(creates[1][QStringLiteral("duplicate")].toBool()) << name;
+        }
         EXPECT_TRUE(
             outcome.postId.startsWith(creates[0][QStringLiteral("created")].toString() + " "))
             << name;
         const QList<QJsonObject> lookups =
             callsOf(standin, QStringLiteral("com.atproto.repo.getRecord"));
-        ASSERT_EQ(lookups.size(), 1) << name;
+        ASSERT_EQ(lookups.size(), c.lookups) << name;
         EXPECT_EQ(lookups[0][QStringLiteral("query")][QStringLiteral("repo")][0].toString(), c.did)
             << name;
         EXPECT_TRUE(posting.errors().isEmpty()) << posting.errors().join("\n").toStdString();
     }
+}
+
+// A server of an older release takes the upload but refuses a record whose
+// picture is over its limit: the report goes without it, once, with one line,
+// and the next pictures over that limit are not even uploaded.
+TEST(BlueskyDestination, APictureTheServerRefusesForItsSizeIsLeftOutFromThenOn) {
+    TempAppDir dir;
+    const QString large = writePicture(dir, QStringLiteral("Img0001.png"), 1500000);
+    const QString small = writePicture(dir, QStringLiteral("Img0002.png"), 900000);
+    ApiStandin standin(blueskyOptions({QStringLiteral("image_max_bytes=1000000")}));
+    Posting posting(accountOf(standin));
+
+    const PostOutcome first = posting.post(eew(1, QStringLiteral("第1報"), large));
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    EXPECT_EQ(posting.errors(),
+              QStringList{"Error: Bluesky.CreateRecord | サーバーが1000000バイトを超える画像を"
+                          "受け付けないため画像なしで投稿します: EEW 20240101161009 第1報 "
+                          "(1500000バイト)"});
+    const QList<QJsonObject> creates = callsOf(standin, CreateRecord);
+    ASSERT_EQ(creates.size(), 2);
+    EXPECT_TRUE(postedRecord(creates[0]).contains("embed"));
+    EXPECT_FALSE(postedRecord(creates[1]).contains("embed"));
+    EXPECT_EQ(postsStored(standin), 1);
+
+    const PostOutcome second = posting.post(eew(2, QStringLiteral("第2報"), large));
+    EXPECT_TRUE(second.ok);
+    EXPECT_EQ(callsOf(standin, UploadBlob).size(), 1) << "not uploaded again";
+    ASSERT_EQ(posting.errors().size(), 2);
+    EXPECT_TRUE(posting.errors()[1].startsWith("Error: Bluesky.UploadBlob | 画像が1000000バイト"))
+        << posting.errors()[1].toStdString();
+
+    const PostOutcome third = posting.post(eew(3, QStringLiteral("第3報"), small));
+    EXPECT_TRUE(third.ok);
+    EXPECT_TRUE(postedRecord(callsOf(standin, CreateRecord).last()).contains("embed"));
+    EXPECT_EQ(posting.errors().size(), 2);
+    EXPECT_EQ(callsOf(standin, CreateRecord).size(), 4);
 }
 
 // A refresh that gives a session which cannot be kept (a DID with a line
@@ -453,6 +504,25 @@ TEST(BlueskyDestination, RepliesNameRootAndParentAndARefusedReplyGoesOnItsOwn) {
             EXPECT_TRUE(posting.errors()[0].startsWith(c.errorStart));
         }
     }
+}
+
+// A reply refused for something else than its target (a validation error,
+// a server failure) is not posted again on its own under a misleading line.
+TEST(BlueskyDestination, ARecordRefusedForWhatItHoldsIsNotSentAgainAsAPostOfItsOwn) {
+    ApiStandin standin(blueskyOptions());
+    Posting posting(accountOf(standin));
+    const PostOutcome first = posting.post(eew(1, QStringLiteral("第1報")));
+    ASSERT_TRUE(first.ok);
+    standin.queueFaults({QStringLiteral("status:400")});
+    Report reply = eew(2, QStringLiteral("第2報"));
+    reply.replyTo = reply.threadRoot = first.postId;
+    const PostOutcome outcome = posting.post(reply);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(callsOf(standin, CreateRecord).size(), 2);
+    ASSERT_EQ(posting.errors().size(), 1);
+    EXPECT_EQ(posting.errors()[0].toStdString(),
+              "Error: Bluesky.CreateRecord | HTTP/1.1 400 Bad Request: InvalidRequest: Fault "
+              "requested by the test (400)");
 }
 
 TEST(BlueskyDestination, AReplyToAnIdItDidNotGiveGoesOnItsOwn) {

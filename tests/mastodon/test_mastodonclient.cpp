@@ -8,6 +8,7 @@
 #include "support/cleanline.h"
 #include "support/tempappdir.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QList>
 #include <QTest>
@@ -51,6 +52,7 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
     const PostOutcome first = client.post(textOnly, {}, reports.sink());
     Report withPicture = EewReport(2, QStringLiteral("緊急地震速報 第2報"), QStringLiteral("2"));
     withPicture.picture = picture;
+    withPicture.altText = QStringLiteral("緊急地震速報（予報） 第2報の画像: 震央 石川県能登地方");
     const PostOutcome second = client.post(withPicture, {}, reports.sink());
 
     ASSERT_TRUE(first.ok) << first.message.toStdString();
@@ -63,6 +65,7 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
     const QString mediaId = uploaded.value(QStringLiteral("id")).toString();
     EXPECT_EQ(uploaded.value(QStringLiteral("content_type")).toString(), "image/png");
     EXPECT_EQ(uploaded.value(QStringLiteral("filename")).toString(), "Img0001.png");
+    EXPECT_EQ(uploaded.value(QStringLiteral("description")).toString(), withPicture.altText);
     EXPECT_EQ(pathsOf(all),
               (QStringList{"/api/v2/instance", StatusPath, MediaPath, "/api/v1/media/" + mediaId,
                            "/api/v1/media/" + mediaId, "/api/v1/media/" + mediaId, StatusPath}))
@@ -77,6 +80,7 @@ TEST(MastodonClient, PostsTextAndPicturesAndAnswersWithTheStatusId) {
               QJsonArray{mediaId});
     for (const QJsonObject &r : statuses) {
         EXPECT_EQ(jsonOf(r).value(QStringLiteral("visibility")).toString(), "public");
+        EXPECT_EQ(r.value(QStringLiteral("language")).toString(), "ja");
         EXPECT_EQ(RecordHeader(r, QStringLiteral("Authorization")),
                   "Bearer " + MastodonStandin::Token);
         EXPECT_FALSE(RecordHeader(r, QStringLiteral("Idempotency-Key")).isEmpty());
@@ -391,6 +395,50 @@ TEST(MastodonClient, TheInstancesFiguresAndIdsAreTakenWithinReason) {
             EXPECT_EQ(reports.items[0].second,
                       QStringLiteral("the instance's limit of 1 characters leaves nothing of "
                                      "the text; nothing was posted: EEW 20240101161010 第1報"));
+        }
+    }
+}
+
+// A picture over the instance's image_size_limit is not sent: the report
+// goes without it, with one line. Before the instance has told its limit,
+// the picture is tried.
+TEST(MastodonClient, APictureOverTheInstancesLimitIsLeftOut) {
+    TempAppDir appDir;
+    const QString picture = WritePicture(appDir.path());
+    const qint64 size = QFileInfo(picture).size();
+    struct Case {
+        const char *name;
+        qint64 limit;
+        bool asked;
+        int uploads;
+        QStringList places;
+    };
+    for (const Case &c : {
+             Case{"over the limit", size - 1, true, 0, {ErrorMedia, InfoPost}},
+             Case{"at the limit", size, true, 1, {InfoPost}},
+             Case{"limit not known yet: the instance refuses it",
+                  size - 1,
+                  false,
+                  1,
+                  {ErrorMedia, InfoPost}},
+         }) {
+        SCOPED_TRACE(c.name);
+        MastodonStandin instance({QStringLiteral("image_size_limit=%1").arg(c.limit)});
+        MastodonClient client(instance.account());
+        if (c.asked) {
+            ASSERT_TRUE(knowsTheInstance(client));
+        }
+        CollectedReports reports;
+        Report report = EewReport(1, QStringLiteral("震度３"));
+        report.picture = picture;
+        const PostOutcome outcome = client.post(report, {}, reports.sink());
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(reports.places(), c.places);
+        EXPECT_EQ(instance.requests(MediaPath).size(), c.uploads);
+        if (c.asked && c.uploads == 0) {
+            EXPECT_TRUE(reports.items[0].second.contains(
+                QStringLiteral("larger than the instance's limit of %1 bytes").arg(c.limit)))
+                << reports.items[0].second.toStdString();
         }
     }
 }

@@ -68,7 +68,7 @@ TEST_F(MisskeyAuthorizationTest, MiAuthGivesATokenOnceTheUserHasAllowedIt) {
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("name")), QStringLiteral("Zentrel"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("permission"), QUrl::FullyDecoded),
-              QStringLiteral("write:notes,write:drive"));
+              QStringLiteral("read:account,write:notes,write:drive"));
 
     // Before the user has allowed it: no token, and the session stays.
     const AuthStep early = auth.finish();
@@ -83,6 +83,8 @@ TEST_F(MisskeyAuthorizationTest, MiAuthGivesATokenOnceTheUserHasAllowedIt) {
     const QString token = auth.accessToken();
     EXPECT_FALSE(token.isEmpty());
     EXPECT_TRUE(postsWith(token));
+    // The token MiAuth gave can be checked as a pasted one is.
+    EXPECT_TRUE(MisskeyAuthorization(endpoint(standin)).useToken(token).ok);
 
     EXPECT_EQ(requestsTo(standin, QStringLiteral("/api/miauth/%1/check").arg(session)).size(), 2);
 

@@ -1,5 +1,6 @@
 // Posting notes through MisskeyClient and MisskeyDestination against the
 // Misskey stand-in over real HTTPS on loopback.
+#include "misskey/misskeyauthorization.h"
 #include "misskey/misskeyclient.h"
 #include "misskey/misskeydestination.h"
 
@@ -110,6 +111,19 @@ TEST_F(MisskeyClientTest, PostsTheTextAndThePictureAsOneNote) {
     }
 }
 
+TEST_F(MisskeyClientTest, ThePicturesDescriptionIsItsComment) {
+    Report r = report(QStringLiteral("震度4"), picture());
+    r.altText = QStringLiteral("緊急地震速報（警報） 第3報の画像: 震央 石川県能登地方、M7.6");
+    ASSERT_TRUE(post(r).ok);
+    const QList<QJsonObject> uploads = requestsTo(standin, DriveCreate);
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_EQ(uploads[0].value(QStringLiteral("comment")).toString(), r.altText);
+
+    // No description: no comment at all, rather than an empty one.
+    ASSERT_TRUE(post(report(QStringLiteral("震度4"), picture())).ok);
+    EXPECT_TRUE(requestsTo(standin, DriveCreate).last().value(QStringLiteral("comment")).isNull());
+}
+
 TEST_F(MisskeyClientTest, TheVisibilitySettingGoesWithTheNote) {
     MisskeyAccount home = account(standin);
     home.visibility = QStringLiteral("home");
@@ -189,8 +203,9 @@ TEST_F(MisskeyClientTest, AFailedUploadLeavesThePictureOutUnlessTheAccountIsRefu
         const char *fault;
         bool posted;
     };
+    // A 403 PERMISSION_DENIED refuses the token the drive, not the notes.
     for (const Case &c : {Case{"status:503", true}, Case{"drop", true}, Case{"status:429", true},
-                          Case{"status:401", false}, Case{"status:403", false}}) {
+                          Case{"status:403", true}, Case{"status:401", false}}) {
         SCOPED_TRACE(c.fault);
         reports.clear();
         const qsizetype notesBefore = requestsTo(standin, NotesCreate).size();
@@ -350,6 +365,61 @@ TEST_F(NumericIdTest, ANoteIdGivenAsANumberIsThePostsId) {
     EXPECT_TRUE(second.ok);
     EXPECT_EQ(json(noteRequest()).value(QStringLiteral("replyId")).toString(), first.postId);
     EXPECT_EQ(reports, (QStringList{CreateNoteOk, CreateNoteOk})) << "the reply was taken";
+}
+
+// A token made on the settings page without some of the permissions Zentrel
+// needs: the log says which one, though Misskey's answer does not.
+TEST(MisskeyPermissions, EachRefusalNamesThePermissionTheTokenLacks) {
+    struct Case {
+        const char *granted;
+        bool connects;
+        bool posts;
+        bool withPicture;
+        const char *lineHas;
+    };
+    const Case cases[] = {
+        {"token_permissions=read:account,write:notes,write:drive", true, true, true, ""},
+        // As the README once told users to make it: it posts, but cannot be checked.
+        {"token_permissions=write:notes,write:drive", false, true, true,
+         "403 PERMISSION_DENIED: Your app does not have the necessary permissions to use this "
+         "endpoint. (the token lacks the permission read:account that i needs: make a token "
+         "with read:account,write:notes,write:drive)"},
+        {"token_permissions=read:account,write:notes", true, true, false,
+         "the token lacks the permission write:drive that drive/files/create needs"},
+        {"token_permissions=read:account,write:drive", true, false, true,
+         "the token lacks the permission write:notes that notes/create needs"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\nmap");
+    file.close();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.granted);
+        ApiStandin standin(options({QString::fromLatin1(c.granted)}));
+        MisskeyAuthorization auth(endpoint(standin));
+        const AuthStep step = auth.useToken(Token);
+        EXPECT_EQ(step.ok, c.connects);
+        QStringList lines{step.error};
+
+        Report r;
+        r.text = QStringLiteral("震度3");
+        r.picture = path;
+        const PostOutcome outcome =
+            MisskeyClient(account(standin)).post(r, {}, [&](const QString &t1, const QString &t2) {
+                lines << t1 + QLatin1Char('|') + t2;
+            });
+        EXPECT_EQ(outcome.ok, c.posts) << outcome.message.toStdString();
+        const QList<QJsonObject> notes = requestsTo(standin, NotesCreate);
+        if (c.posts) {
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_EQ(notes[0].value(QStringLiteral("json"))[QStringLiteral("fileIds")].isArray(),
+                      c.withPicture);
+        }
+        const QString joined = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(joined.contains(QString::fromUtf8(c.lineHas))) << joined.toStdString();
+    }
 }
 
 class MisskeyDestinationTest : public MisskeyClientTest {};

@@ -104,6 +104,23 @@ TEST(PostingEnginePace, ABurstLeavesOneRecordPerPaceInOrder) {
     EXPECT_GE(clock.elapsed(), 300);
 }
 
+// The picture's description goes with it; a report without one has none.
+TEST_F(PostingEngineTest, AReportWithAPictureCarriesItsDescription) {
+    PostingSettings s = settings();
+    s.kmm.entries << QStringLiteral("メイン画像URL");
+    engine->setSettings(s);
+    ScriptedDestination *d = add(QStringLiteral("A"));
+    engine->enqueue(kmmRecord(1));
+    engine->setSettings(settings());
+    engine->enqueue(kmmRecord(2));
+    ASSERT_TRUE(waitFor([&] { return d->received.size() == 2; }));
+    EXPECT_EQ(d->received[0].altText,
+              QStringLiteral("強震モニタの検出 第1報の画像: 検出 宮城県、推定震度4.0、"
+                             "検出 2015/01/01 00:00:00"));
+    EXPECT_TRUE(d->received[1].picture.isEmpty());
+    EXPECT_TRUE(d->received[1].altText.isEmpty());
+}
+
 TEST_F(PostingEngineTest, ADestinationThatHoldsBackDelaysNoOther) {
     ScriptedDestination *slow = add(QStringLiteral("Slow"), true);
     ScriptedDestination *fast = add(QStringLiteral("Fast"));

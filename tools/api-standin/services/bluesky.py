@@ -10,6 +10,12 @@ Loaded by api_standin.py with --service bluesky. Settings (--service-option NAME
   refuse_replies=1            a post with a reply is refused (400 InvalidRequest)
   duplicate_status            status of a create whose rkey is taken (default 400)
   lose_create_answers=N       the first N successful creates are stored, then answered 502
+  upload_limit                the largest uploadBlob body (default 5000000); larger: 400 BlobTooLarge
+  image_max_bytes             the largest image a post's images embed may name (default 2000000,
+                              the lexicon's maxSize; 1000000 as on older PDS releases); a record
+                              with a larger one is refused with 400 InvalidRequest "blob too big
+                              (maximum N, got M) at $.record.embed.images[0].image", as the
+                              reference PDS refuses it
 """
 
 import base64
@@ -24,7 +30,8 @@ import unicodedata
 from api_standin import spoilt
 
 POST = "app.bsky.feed.post"
-BLOB_LIMIT = 1000000
+UPLOAD_LIMIT = 5000000
+IMAGE_MAX_BYTES = 2000000
 TEXT_GRAPHEMES = 300
 TEXT_BYTES = 3000
 TID = re.compile(r"^[234567abcdefghij][234567abcdefghijklmnopqrstuvwxyz]{12}$")
@@ -74,6 +81,8 @@ class Service:
         self.refuse_replies = settings.get("refuse_replies", "0") == "1"
         self.duplicate_status = int(settings.get("duplicate_status", "400"))
         self.lose_create_answers = int(settings.get("lose_create_answers", "0"))
+        self.upload_limit = int(settings.get("upload_limit", str(UPLOAD_LIMIT)))
+        self.image_max_bytes = int(settings.get("image_max_bytes", str(IMAGE_MAX_BYTES)))
         self._lock = threading.Lock()
         self._access = {}  # token -> expiry (time.time())
         self._uses = {}  # token -> calls it served
@@ -201,7 +210,7 @@ class Service:
         request.record["blob"] = {"mimeType": mime, "size": size}
         if not mime.startswith("image/"):
             return 400, xrpc_error("InvalidRequest", "Wrong type of file"), []
-        if size > BLOB_LIMIT:
+        if size > self.upload_limit:
             return 400, xrpc_error("BlobTooLarge", "This file is too large"), []
         cid = fake_cid(request.body)
         with self._lock:
@@ -295,15 +304,18 @@ class Service:
         images = embed.get("images")
         if not isinstance(images, list) or not 1 <= len(images) <= 4:
             return "Record/embed/images must hold 1 to 4 images"
-        for image in images:
+        for index, image in enumerate(images):
             if not isinstance(image.get("alt"), str):
                 return "Record/embed/images/alt must be a string"
             blob = image.get("image", {})
             cid = blob.get("ref", {}).get("$link")
             with self._lock:
-                known = cid in self._blobs
-            if blob.get("$type") != "blob" or not known:
+                stored = self._blobs.get(cid)
+            if blob.get("$type") != "blob" or stored is None:
                 return "Could not find blob: %s" % cid
+            if stored["size"] > self.image_max_bytes:
+                return "blob too big (maximum %d, got %d) at $.record.embed.images[%d].image" % (
+                    self.image_max_bytes, stored["size"], index)
         return None
 
     @staticmethod

@@ -13,6 +13,8 @@ Loaded by api_standin.py with --service mastodon. Options (--service-option):
                      statuses it takes are still checked with 23
   instance_stall_seconds=N  /api/v2/instance answers only after N seconds (a hung instance)
   numeric_ids=1      statuses and media carry their ids as JSON numbers, not strings
+  image_size_limit=N the largest picture it takes (default 16 MiB), told in
+                     configuration.media_attachments.image_size_limit; larger: 422
 """
 
 import datetime
@@ -35,6 +37,7 @@ KNOWN_SCOPES = {"read", "write", "push", "profile", "read:accounts", "write:stat
 VISIBILITIES = ("public", "unlisted", "private", "direct")
 IMAGE_TYPES = ("image/png", "image/jpeg", "image/gif", "image/webp")
 IMAGE_SIZE_LIMIT = 16 * 1024 * 1024
+MAX_DESCRIPTION = 1500
 URL_LENGTH = 23
 URL = re.compile(r"https?://[^\s]+")
 
@@ -68,6 +71,7 @@ class Service:
         self.max_characters = int(settings.get("max_characters", "500"))
         self.processing_polls = int(settings.get("processing_polls", "0"))
         self.lost_answers = int(settings.get("lost_answers", "0"))
+        self.image_size_limit = int(settings.get("image_size_limit", str(IMAGE_SIZE_LIMIT)))
         self.reset_seconds = int(settings.get("rate_limit_reset_seconds", "300"))
         self.hostile = HostileInstance(settings)
         self._lock = threading.Lock()
@@ -257,7 +261,7 @@ class Service:
                                       "characters_reserved_per_url":
                                           self.hostile.url_length(URL_LENGTH)},
                          "media_attachments": {"supported_mime_types": list(IMAGE_TYPES),
-                                               "image_size_limit": IMAGE_SIZE_LIMIT}}}, []
+                                               "image_size_limit": self.image_size_limit}}}, []
 
     # --- media and statuses ----------------------------------------------------
 
@@ -269,14 +273,22 @@ class Service:
         if content_type not in IMAGE_TYPES:
             return 422, error("Validation failed: File content type is invalid, "
                               "File is invalid"), []
-        if len(part["data"]) > IMAGE_SIZE_LIMIT:
-            return 422, error("Validation failed: File file size must be less than 16 MB"), []
+        if len(part["data"]) > self.image_size_limit:
+            return 422, error("Validation failed: File file size must be less than %d bytes"
+                              % self.image_size_limit), []
+        description = params.get("description")
+        if isinstance(description, dict):
+            description = description["data"].decode("utf-8")
+        # Mastodon keeps 1,500 characters of a description.
+        if description is not None and len(description) > MAX_DESCRIPTION:
+            return 422, error("Validation failed: Description is too long"), []
         media_id = str(110000000000000000 + len(self.media) + 1)
         self.media[media_id] = {"size": len(part["data"]), "type": content_type,
                                 "polls_left": self.processing_polls, "attached": False,
-                                "token": request.bearer()}
+                                "token": request.bearer(), "description": description}
         request.record["media"] = {"id": media_id, "filename": part["filename"],
-                                   "content_type": content_type, "size": len(part["data"])}
+                                   "content_type": content_type, "size": len(part["data"]),
+                                   "description": description}
         processing = self.processing_polls > 0
         return (202 if processing else 200), self.attachment(media_id), []
 
@@ -297,7 +309,7 @@ class Service:
         return {"id": media_id, "type": "image",
                 "url": "https://mastodon.standin/media/%s.png" % media_id if ready else None,
                 "preview_url": "https://mastodon.standin/media/%s_small.png" % media_id,
-                "description": None}
+                "description": media.get("description")}
 
     def post_status(self, request, params):
         key = request.headers.get("Idempotency-Key")
@@ -310,8 +322,13 @@ class Service:
         media_ids = params.get("media_ids[]", params.get("media_ids", []))
         visibility = params.get("visibility", "public")
         reply_to = params.get("in_reply_to_id")
+        language = params.get("language")
         request.record.update({"status": text, "media_ids": media_ids,
-                               "visibility": visibility, "reply_to": reply_to})
+                               "visibility": visibility, "reply_to": reply_to,
+                               "language": language})
+        if language is not None and not (isinstance(language, str)
+                                         and re.fullmatch(r"[a-z]{2,3}", language)):
+            return 422, error("Validation failed: Language is not a valid ISO 639 code"), []
         if not isinstance(text, str) or not isinstance(media_ids, list):
             return 422, error("Validation failed: the parameters have the wrong types"), []
         if not text.strip() and not media_ids:
@@ -334,6 +351,7 @@ class Service:
             self.media[str(media_id)]["attached"] = True
         status = {"id": str(111000000000000000 + len(self.statuses) + 1),
                   "content": text, "visibility": visibility, "in_reply_to_id": reply_to,
+                  "language": language,
                   "media_attachments": [self.attachment(str(m)) for m in media_ids],
                   "account": {"username": self.username, "acct": self.username}}
         self.statuses.append(status)

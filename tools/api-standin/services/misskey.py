@@ -5,7 +5,12 @@ body or as a multipart field) or as "Authorization: Bearer". Errors come as
 {"error": {"message", "code", "id", "kind"}} as the real server sends them.
 
 Service options (--service-option name=value):
-  token            the token made on the settings page (all permissions)
+  token            the token made on the settings page
+  token_permissions  that token's permissions, comma-separated (default: all three
+                   below); each endpoint needs its own, as Misskey checks them: i
+                   read:account, notes/create write:notes, drive/files/create
+                   write:drive. A missing one is answered 403 PERMISSION_DENIED,
+                   which does not say which permission is missing.
   username         the account's user name
   max_note_length  the longest note text, in code points (default 3000)
   max_file_bytes   the largest drive upload (default 10000000); larger: 413
@@ -25,6 +30,7 @@ from api_standin import parse_multipart, shown_part, spoilt
 DEFAULT_TOKEN = "MisskeyStandinToken0123456789abcdef"
 ALL_PERMISSIONS = frozenset({"write:notes", "write:drive", "read:account"})
 VISIBILITIES = ("public", "home", "followers", "specified")
+MAX_COMMENT_LENGTH = 512  # a picture's description
 
 
 def error_body(message, code, error_id, kind="client"):
@@ -85,7 +91,10 @@ class Service:
         self.user = {"id": "9standinuser", "username": self.username, "name": "Zentrel stand-in",
                      "host": None}
         self._lock = threading.Lock()
-        self._tokens = {self.token: ALL_PERMISSIONS}  # token -> permissions
+        granted = settings.get("token_permissions")
+        permissions = ALL_PERMISSIONS if granted is None else frozenset(
+            p for p in granted.split(",") if p)
+        self._tokens = {self.token: permissions}  # token -> permissions
         self._sessions = {}  # MiAuth session -> {"permissions", "token"}
         self._files = {}
         self._notes = {}
@@ -135,7 +144,7 @@ class Service:
         if endpoint.startswith("miauth/") and endpoint.endswith("/check"):
             return self.miauth_check(endpoint[len("miauth/"):-len("/check")])
         routes = {
-            "i": (None, self.account),
+            "i": ("read:account", self.account),
             "drive/files/create": ("write:drive", self.create_file),
             "notes/create": ("write:notes", self.create_note),
         }
@@ -187,13 +196,20 @@ class Service:
             return 400, invalid_param("no file part"), []
         if len(file["data"]) > self.max_file_bytes:
             return 413, FILE_TOO_LARGE, []
+        comment = next((p["data"].decode("utf-8", "replace") for p in parts
+                        if p["name"] == "comment" and p["filename"] is None), None)
+        # The column holds 512 characters, as JavaScript counts them (UTF-16 units).
+        if comment is not None and len(comment.encode("utf-16-le")) // 2 > MAX_COMMENT_LENGTH:
+            return 400, invalid_param("comment must be at most %d characters"
+                                      % MAX_COMMENT_LENGTH), []
         with self._lock:
             file_id = "9file%04d" % (len(self._files) + 1)
             drive_file = {"id": file_id, "createdAt": now(), "name": file["filename"],
                           "type": "image/png", "size": len(file["data"]), "isSensitive": False,
-                          "userId": self.user["id"]}
+                          "comment": comment, "userId": self.user["id"]}
             self._files[file_id] = drive_file
         request.record["file_id"] = file_id
+        request.record["comment"] = comment
         return 200, drive_file, []
 
     def create_note(self, params, request):
