@@ -47,8 +47,8 @@ private:
     std::optional<QJsonObject> existingRecord(const QString &rkey);
     void fail(PostOutcome &outcome, const QString &place, const HttpResult &result,
               const ClientReportSink &reports) const;
-    void failSession(PostOutcome &outcome, const QString &place, const BlueskySessionAnswer &answer,
-                     const ClientReportSink &reports) const;
+    void failSession(PostOutcome &outcome, const QString &place,
+                     const BlueskySessionAnswer &answer, const ClientReportSink &reports) const;
     static void failWith(PostOutcome &outcome, const QString &place, const QString &message,
                          const ClientReportSink &reports);
 
