@@ -14,6 +14,7 @@ struct Report {
     ReportKind kind = ReportKind::Eew;
     QString text;
     QString picture; // local path; empty for none
+    QString altText; // describes the picture, from the record; empty: none
     // The record's earthquake id and report number as it gives them; for an
     // earthquake information its origin time stamp and its type
     // ("DetailScale"). Empty for a manual post.

@@ -25,6 +25,8 @@ QString idText(const QJsonValue &value) {
 const QString V11RefusedHint = QStringLiteral(
     "code 453: このアプリは X API v2 だけを使えます。アプリ認証ページで X API v2 を選んでください");
 
+const QString DuplicateNote = QStringLiteral("同じ文面の投稿が最近あるため拒否されました");
+
 QString rateLimitNote(const HttpResult &result, qint64 nowSecs) {
     bool ok = false;
     const qint64 reset = result.header("x-rate-limit-reset").toLongLong(&ok);
@@ -89,8 +91,19 @@ bool IsReplyRefused(const HttpResult &result) {
     return ErrorDetail(result.body).contains(QStringLiteral("reply"), Qt::CaseInsensitive);
 }
 
+bool IsDuplicateRefused(const HttpResult &result) {
+    for (const QJsonValue &error : objectOf(result.body).value(QStringLiteral("errors")).toArray()) {
+        if (error.toObject().value(QStringLiteral("code")).toInt() == 187)
+            return true;
+    }
+    return result.status == 403 &&
+           ErrorDetail(result.body).contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
+}
+
 QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     QStringList notes;
+    if (IsDuplicateRefused(result))
+        notes << DuplicateNote;
     if (!v2) {
         if (IsV11Refused(result.body))
             notes << V11RefusedHint;

@@ -31,8 +31,14 @@ bool IsV11Refused(const QByteArray &answer);
 // (X refuses replies for some access levels).
 bool IsReplyRefused(const HttpResult &result);
 
+// Whether X refused a post because its text equals a recent one: 1.1 code
+// 187, or v2's 403 whose detail speaks of duplicate content. Sending it
+// again cannot help.
+bool IsDuplicateRefused(const HttpResult &result);
+
 // What a failed call reports: the status line or failure, and in brackets
-// the hint when a 1.1 call is refused with code 453. For a v2 call also the
+// the hint when a 1.1 call is refused with code 453 or a post as a duplicate
+// ("同じ文面の投稿が最近あるため拒否されました"). For a v2 call also the
 // server's own words, and for a 429 the time the limit lifts (from
 // x-rate-limit-reset, Unix seconds, against nowSecs).
 QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs);

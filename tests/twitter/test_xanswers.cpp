@@ -41,6 +41,10 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
     HttpResult refused = problem;
     refused.body = R"({"errors":[{"code":453,"message":"You currently have access to..."}]})";
 
+    HttpResult duplicate = problem;
+    duplicate.body = R"({"title":"Forbidden","status":403,"detail":"You are not allowed to )"
+                     R"(create a Tweet with duplicate content."})";
+
     HttpResult plain = problem;
     plain.body = "<html>busy</html>";
 
@@ -65,16 +69,23 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
         QString expected;
     } cases[] = {
         {problem, true, QStringLiteral("HTTP/1.1 403 Forbidden (Nope.)")},
-        {errors, true, QStringLiteral("HTTP/1.1 403 Forbidden (Status is a duplicate.)")},
+        {errors, true,
+         QStringLiteral("HTTP/1.1 403 Forbidden (同じ文面の投稿が最近あるため拒否されました; "
+                        "Status is a duplicate.)")},
+        {duplicate, true,
+         QStringLiteral("HTTP/1.1 403 Forbidden (同じ文面の投稿が最近あるため拒否されました; You "
+                        "are not allowed to create a Tweet with duplicate content.)")},
         {plain, true, QStringLiteral("HTTP/1.1 403 Forbidden")},
         {limited, true,
          QStringLiteral("HTTP/1.1 429 Too Many Requests (制限解除 %1, あと300秒; Too "
                         "Many Requests)")
              .arg(at)},
         {noAnswer, true, QStringLiteral("Read timed out.")},
-        // 1.1 keeps its status lines; only code 453 adds the hint.
+        // 1.1 keeps its status lines; only code 453 and a duplicate add a note.
         {refused, false, hint},
-        {errors, false, QStringLiteral("HTTP/1.1 403 Forbidden")},
+        {errors, false,
+         QStringLiteral("HTTP/1.1 403 Forbidden (同じ文面の投稿が最近あるため拒否されました)")},
+        {problem, false, QStringLiteral("HTTP/1.1 403 Forbidden")},
         {limited, false, QStringLiteral("HTTP/1.1 429 Too Many Requests")},
     };
     for (const auto &c : cases)

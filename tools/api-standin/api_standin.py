@@ -342,6 +342,11 @@ class Accounts:
         with self._lock:
             return media_id in self.media
 
+    def has_text(self, text):
+        """Whether a status of this text was posted: X refuses it again."""
+        with self._lock:
+            return any(t["text"] == text for t in self.statuses)
+
     def status_exists(self, status_id):
         with self._lock:
             return any(t["id_str"] == status_id for t in self.statuses)
@@ -830,17 +835,29 @@ def v11_reply_problem(record):
     return None
 
 
+def v11_duplicate_problem(record):
+    """1.1's refusal of a text posted before (code 187); None for a new one."""
+    if record["status"] and SERVER.accounts.has_text(record["status"]):
+        record["duplicate"] = True
+        return 403, twitter_error(187, "Status is a duplicate.")
+    return None
+
+
 def update(oauth, record):
     if not record["status"]:
         return 403, twitter_error(170, "Missing required parameter: status.")
-    return v11_reply_problem(record) or (200, SERVER.accounts.add_status(record["status"], None))
+    return v11_reply_problem(record) or v11_duplicate_problem(record) or (
+        200, SERVER.accounts.add_status(record["status"], None))
 
 
 def update_with_media(oauth, record):
     if record["media"] is None:
         return 403, twitter_error(195, "Missing or invalid url parameter.")
-    return v11_reply_problem(record) or (
+    return v11_reply_problem(record) or v11_duplicate_problem(record) or (
         200, SERVER.accounts.add_status(record["status"] or "", record["media"]))
+
+
+V2_DUPLICATE = "You are not allowed to create a Tweet with duplicate content."
 
 
 def v2_tweet(oauth, record):
@@ -867,6 +884,10 @@ def v2_tweet(oauth, record):
     if reply_to is not None and not SERVER.accounts.status_exists(str(reply_to)):
         return 403, problem(403, "Forbidden", "You attempted to reply to a Tweet that is "
                                              "deleted or not visible to you.")
+    if text and SERVER.accounts.has_text(text):
+        record["duplicate"] = True
+        record["status"] = text
+        return 403, problem(403, "Forbidden", V2_DUPLICATE)
     record["status"] = text or ""
     record["media_ids"] = media_ids
     media = SERVER.accounts.media[media_ids[0]] if media_ids else None
@@ -894,6 +915,27 @@ def v2_media_upload(oauth, record):
                           "expires_after_secs": 86400}}
 
 
+V2_ALT_TEXT_LIMIT = 1000
+
+
+def v2_media_metadata(oauth, record):
+    """POST /2/media/metadata: {"id", "metadata": {"alt_text": {"text"}}} for an uploaded picture."""
+    body = record.get("json")
+    if not isinstance(body, dict):
+        return 400, problem(400, "Invalid Request", "The body is not a JSON object.")
+    media_id = body.get("id")
+    alt = ((body.get("metadata") or {}).get("alt_text") or {}).get("text")
+    if not isinstance(media_id, str) or not SERVER.accounts.media_exists(media_id):
+        return 400, problem(400, "Invalid Request", "Your media IDs are invalid.")
+    if not isinstance(alt, str) or len(alt) > V2_ALT_TEXT_LIMIT:
+        return 400, problem(400, "Invalid Request",
+                            "metadata.alt_text.text must be a string of at most %d characters."
+                            % V2_ALT_TEXT_LIMIT)
+    record["alt_text"] = alt
+    SERVER.accounts.media[media_id]["alt_text"] = alt
+    return 200, {"data": {"id": media_id, "associated_metadata": {"alt_text": {"text": alt}}}}
+
+
 def v2_users_me(oauth, record):
     return 200, {"data": {"id": "1234567890", "name": "Zentrel Stand-in",
                           "username": "zentrel_standin"}}
@@ -911,6 +953,7 @@ ROUTES = {
     ("POST", "/1.1/statuses/update_with_media.json"): (api_token_secret, update_with_media),
     ("POST", "/2/tweets"): (api_token_secret, v2_tweet),
     ("POST", "/2/media/upload"): (api_token_secret, v2_media_upload),
+    ("POST", "/2/media/metadata"): (api_token_secret, v2_media_metadata),
     ("GET", "/2/users/me"): (api_token_secret, v2_users_me),
 }
 
