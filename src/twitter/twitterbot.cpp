@@ -421,8 +421,8 @@ bool TTwitterBot::uploadV2Picture(const QString &Filename, const QByteArray &pic
 
 // A picture without its description is still worth posting: a refusal costs one line.
 void TTwitterBot::describeV2Picture(const QString &mediaId, const QString &reportName) {
-    const QString description = m_pictureDescription.isEmpty() ? GeneralPictureDescription
-                                                               : m_pictureDescription;
+    const QString description =
+        m_pictureDescription.isEmpty() ? GeneralPictureDescription : m_pictureDescription;
     HttpResult result;
     QString error;
     if (!callApi({.method = HttpPost,

@@ -84,7 +84,7 @@ private:
         QString filename;   // the picture of a multipart call; empty for none
         QByteArray picture; // its bytes, read before the call
         QString mediaId;    // the uploaded picture of a v2 post or its description
-        QString replyTo;  // the post a post call answers; empty for none
+        QString replyTo;    // the post a post call answers; empty for none
     };
 
     QString runApiCall(const ApiCall &call);

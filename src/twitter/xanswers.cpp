@@ -92,7 +92,8 @@ bool IsReplyRefused(const HttpResult &result) {
 }
 
 bool IsDuplicateRefused(const HttpResult &result) {
-    for (const QJsonValue &error : objectOf(result.body).value(QStringLiteral("errors")).toArray()) {
+    for (const QJsonValue &error :
+         objectOf(result.body).value(QStringLiteral("errors")).toArray()) {
         if (error.toObject().value(QStringLiteral("code")).toInt() == 187)
             return true;
     }

@@ -77,7 +77,8 @@ TEST(TwitterDestination, PostsWithEitherApiAndAnswersWithThePostId) {
     QStringList paths;
     for (const QJsonObject &r : standin.requests())
         paths << r[QStringLiteral("path")].toString();
-    EXPECT_EQ(paths, (QStringList{"/1.1/statuses/update.json", "/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths, (QStringList{"/1.1/statuses/update.json", "/2/media/upload",
+                                  "/2/media/metadata", "/2/tweets"}));
 
     // A report to be posted as a reply names the post it answers on the wire.
     Report reply = report(3, QStringLiteral("続報"));
@@ -173,7 +174,7 @@ TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
     // A first post, so that the one below spends its time on the server alone.
     destination.post(report(1, QStringLiteral("第1報")));
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 15000));
-    standin.queueFaults({QStringLiteral("pass"), QStringLiteral("stall")});
+    standin.queueFaults({QStringLiteral("pass"), QStringLiteral("pass"), QStringLiteral("stall")});
     Report late = report(2, QStringLiteral("第2報"), picture);
     late.msUntilStale = 3000;
 
@@ -187,7 +188,8 @@ TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
     QStringList paths;
     for (const QJsonObject &r : standin.requests())
         paths << r[QStringLiteral("path")].toString();
-    EXPECT_EQ(paths, (QStringList{"/2/tweets", "/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths,
+              (QStringList{"/2/tweets", "/2/media/upload", "/2/media/metadata", "/2/tweets"}));
 }
 
 } // namespace
@@ -294,8 +296,8 @@ TEST(TwitterDestination, AnUnreadablePictureIsLeftOutAndAReadableOneDescribed) {
                 EXPECT_TRUE(requests[0][QStringLiteral("media")].isNull());
             } else if (api == TwitterApi::V2) {
                 EXPECT_EQ(lines, QStringList{QStringLiteral("Info: PostTweet/Media | OK")});
-                EXPECT_EQ(pathsOf(standin), (QStringList{"/2/media/upload", "/2/media/metadata",
-                                                         "/2/tweets"}));
+                EXPECT_EQ(pathsOf(standin),
+                          (QStringList{"/2/media/upload", "/2/media/metadata", "/2/tweets"}));
                 EXPECT_EQ(requests[1][QStringLiteral("alt_text")].toString(), r.altText);
             } else {
                 EXPECT_EQ(lines, QStringList{QStringLiteral("Info: PostTweet/Media | OK")});
