@@ -340,10 +340,19 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
         return false;
     }
     result = send(request);
+    keepDailyLimits(call, result);
     if (!result.ok)
         error = XFailureMessage(result, call.path.startsWith(QStringLiteral("/2/")),
                                 QDateTime::currentSecsSinceEpoch());
     return result.ok;
+}
+
+void TTwitterBot::keepDailyLimits(const ApiCall &call, const HttpResult &result) {
+    if (call.path != PathV2Tweets && call.path != PathUpdate && call.path != PathUpdateWithMedia)
+        return;
+    const XDailyLimits daily = XDailyLimitsFromAnswer(result);
+    if (daily.known())
+        m_daily = daily;
 }
 
 bool TTwitterBot::callPost(ApiCall call, HttpResult &result, QString &error) {

@@ -5,6 +5,7 @@
 #include "twitter/oauthsign.h"
 #include "twitter/oauthsigner.h"
 #include "twitter/twitterconfig.h"
+#include "twitter/xanswers.h"
 
 #include <QString>
 #include <functional>
@@ -67,6 +68,9 @@ public:
     QString AccessToken() const { return FAccessToken; }
     QString AccessTokenSecret() const { return FAccessTokenSecret; }
     bool busy() const { return m_busy; }
+    // X's 24-hour post counts as the latest answer of a post gave them;
+    // unknown until one carried them.
+    XDailyLimits dailyLimits() const { return m_daily; }
 
     // A new access log for that file, switched off until SetLogEnabled(true).
     void SetLogFilename(const QString &fileName);
@@ -90,6 +94,8 @@ private:
     QString runApiCall(const ApiCall &call);
     // Signs and sends; reports nothing. False with the failure's text in error.
     bool callApi(const ApiCall &call, HttpResult &result, QString &error);
+    // Keeps the 24-hour counts a post's answer carries.
+    void keepDailyLimits(const ApiCall &call, const HttpResult &result);
     // callApi for a post; a refused answer is reported and sent on its own.
     bool callPost(ApiCall call, HttpResult &result, QString &error);
     QString postV2(const QString &Text, const QString &Filename, const QByteArray &picture);
@@ -129,5 +135,6 @@ private:
     // Prepares itself anew whenever the token it is handed changes.
     OAuthSigner m_signer;
     ExchangeBudget m_budget;
+    XDailyLimits m_daily;
     bool m_busy = false;
 };

@@ -817,7 +817,7 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
         const char *also;    // and contains this
     } cases[] = {
         {"status:403", "HTTP/1.1 403 Forbidden (Fault requested by the test (403))", ""},
-        {"status:429", "HTTP/1.1 429 Too Many Requests (制限解除 ", "あと"},
+        {"status:429", "HTTP/1.1 429 Too Many Requests (15分間の上限, 制限解除 ", "あと"},
         {"drop", "Connection closed", ""},
         {"stall", "Read timed out.", ""},
     };
@@ -834,6 +834,49 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
             << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.also)));
         EXPECT_EQ(standin.requests().size() - before, 1);
+    }
+}
+
+// Every post's answer leaves the 24-hour counts with the client; a post
+// refused for a spent count names that count and when it lifts.
+TEST_F(TwitterBotV2Test, DailyCountsAreKeptAndASpentOneIsNamed) {
+    const qint64 reset = QDateTime::currentSecsSinceEpoch() + 3 * 3600;
+    const QString at = QDateTime::fromSecsSinceEpoch(reset).toString(QStringLiteral("HH:mm:ss"));
+    const struct {
+        int userRemaining;
+        int appRemaining;
+        XDailyCount user; // after the post
+        XDailyCount app;
+        const char *refusal; // empty: posted
+    } cases[] = {
+        {2, 50, {17, 1, reset}, {1500, 49, reset}, ""},
+        {0, 50, {17, 0, reset}, {1500, 50, reset}, "ユーザーの24時間上限"},
+        {5, 0, {17, 5, reset}, {1500, 0, reset}, "アプリの24時間上限"},
+    };
+    auto bot = v2Bot();
+    EXPECT_FALSE(bot->dailyLimits().known());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        reports.clear();
+        standin.setDaily({{QStringLiteral("user_limit"), 17},
+                          {QStringLiteral("app_limit"), 1500},
+                          {QStringLiteral("user_remaining"), c.userRemaining},
+                          {QStringLiteral("app_remaining"), c.appRemaining},
+                          {QStringLiteral("reset"), reset}});
+        const QString posted = bot->PostTweet(QStringLiteral("daily %1").arg(++n));
+        EXPECT_EQ(bot->dailyLimits().user, c.user);
+        EXPECT_EQ(bot->dailyLimits().app, c.app);
+        ASSERT_EQ(reports.size(), 1);
+        if (*c.refusal == 0) {
+            EXPECT_FALSE(posted.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(posted.isEmpty());
+        EXPECT_TRUE(reports[0].startsWith(
+            QStringLiteral("Error: PostTweet|HTTP/1.1 429 Too Many Requests (%1, 制限解除 %2, あと")
+                .arg(QString::fromUtf8(c.refusal), at)))
+            << reports[0].toStdString();
     }
 }
 

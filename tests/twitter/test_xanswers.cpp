@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -57,6 +58,20 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
     const QString at =
         QDateTime::fromSecsSinceEpoch(now + 300).toString(QStringLiteral("HH:mm:ss"));
 
+    HttpResult userSpent = limited;
+    userSpent.headers << QPair<QByteArray, QByteArray>{"x-user-limit-24hour-remaining", "0"}
+                      << QPair<QByteArray, QByteArray>{"x-user-limit-24hour-reset",
+                                                       QByteArray::number(now + 7200)}
+                      << QPair<QByteArray, QByteArray>{"x-app-limit-24hour-remaining", "0"};
+    HttpResult appSpent = limited;
+    appSpent.headers << QPair<QByteArray, QByteArray>{"x-user-limit-24hour-remaining", "4"}
+                     << QPair<QByteArray, QByteArray>{"x-app-limit-24hour-remaining", "0"}
+                     << QPair<QByteArray, QByteArray>{"x-app-limit-24hour-reset",
+                                                      QByteArray::number(now + 60)};
+    const auto localTime = [now](qint64 after) {
+        return QDateTime::fromSecsSinceEpoch(now + after).toString(QStringLiteral("HH:mm:ss"));
+    };
+
     HttpResult noAnswer;
     noAnswer.error = QStringLiteral("Read timed out.");
 
@@ -77,9 +92,17 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
                         "are not allowed to create a Tweet with duplicate content.)")},
         {plain, true, QStringLiteral("HTTP/1.1 403 Forbidden")},
         {limited, true,
-         QStringLiteral("HTTP/1.1 429 Too Many Requests (制限解除 %1, あと300秒; Too "
-                        "Many Requests)")
+         QStringLiteral("HTTP/1.1 429 Too Many Requests (15分間の上限, 制限解除 %1, あと300秒; "
+                        "Too Many Requests)")
              .arg(at)},
+        {userSpent, true,
+         QStringLiteral("HTTP/1.1 429 Too Many Requests (ユーザーの24時間上限, 制限解除 %1, "
+                        "あと7200秒; Too Many Requests)")
+             .arg(localTime(7200))},
+        {appSpent, true,
+         QStringLiteral("HTTP/1.1 429 Too Many Requests (アプリの24時間上限, 制限解除 %1, "
+                        "あと60秒; Too Many Requests)")
+             .arg(localTime(60))},
         {noAnswer, true, QStringLiteral("Read timed out.")},
         // 1.1 keeps its status lines; only code 453 and a duplicate add a note.
         {refused, false, hint},
@@ -90,6 +113,61 @@ TEST(XAnswers, FailureMessagesAddTheServersWords) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(XFailureMessage(c.result, c.v2, now), c.expected);
+}
+
+TEST(XAnswers, DailyCountsFromTheHeaders) {
+    const struct {
+        HeaderList headers;
+        XDailyCount user;
+        XDailyCount app;
+    } cases[] = {
+        {{{"x-user-limit-24hour-limit", "17"},
+          {"x-user-limit-24hour-remaining", "12"},
+          {"x-user-limit-24hour-reset", "1800000000"},
+          {"X-App-Limit-24hour-Limit", "1500"},
+          {"x-app-limit-24hour-remaining", "1490"},
+          {"x-app-limit-24hour-reset", "1800003600"}},
+         {17, 12, 1'800'000'000},
+         {1500, 1490, 1'800'003'600}},
+        // Only the user's counts, and only some of them.
+        {{{"x-user-limit-24hour-remaining", "0"}}, {-1, 0, 0}, {}},
+        // Garbage, negative and empty values are unknown.
+        {{{"x-user-limit-24hour-limit", "many"},
+          {"x-user-limit-24hour-remaining", "-3"},
+          {"x-user-limit-24hour-reset", ""},
+          {"x-app-limit-24hour-remaining", "12abc"},
+          {"x-app-limit-24hour-reset", "-1"}},
+         {},
+         {}},
+        {{{"x-user-limit-24hour-remaining", " 5 "},
+          {"x-app-limit-24hour-remaining", "99999999999"}},
+         {-1, 5, 0},
+         {-1, std::numeric_limits<int>::max(), 0}},
+        {{}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        HttpResult result;
+        result.headers = c.headers;
+        const XDailyLimits daily = XDailyLimitsFromAnswer(result);
+        EXPECT_EQ(daily.user, c.user);
+        EXPECT_EQ(daily.app, c.app);
+    }
+}
+
+TEST(XAnswers, TheTighterDailyCountIsTheOneWithFewerLeft) {
+    const XDailyCount none;
+    const XDailyCount few{17, 2, 100};
+    const XDailyCount many{1500, 900, 200};
+    const struct {
+        XDailyCount user;
+        XDailyCount app;
+        XDailyCount tighter;
+    } cases[] = {
+        {few, many, few}, {many, few, few},   {none, many, many},
+        {few, none, few}, {none, none, none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ((XDailyLimits{c.user, c.app}.tighter()), c.tighter);
 }
 
 TEST(XAnswers, ARefusedReplyIsToldFromOtherRefusals) {
