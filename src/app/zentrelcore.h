@@ -89,6 +89,6 @@ private:
     std::unique_ptr<P2PQuakeFeed> m_feed;
     // What the Twitter client and destination were handed last.
     TwitterTokens m_pushedTokens;
-    TwitterApi m_pushedApi = TwitterApi::V1_1;
+    TwitterApi m_pushedApi = TwitterApi::V2;
     bool m_shutDown = false;
 };

@@ -155,6 +155,14 @@ inline const QString PostTweetMedia = QStringLiteral("PostTweet/Media");
 inline const QString CreateSignature = QStringLiteral("CreateSignature");
 } // namespace TwitterReport
 
+// The Twitter client's own messages.
+namespace TwitterMessage {
+// %1 why the picture cannot be read (missing, refused as unsafe, too large).
+inline const QString PictureLeftOut = QStringLiteral("画像を読めないため画像なしで投稿します (%1)");
+// %1 the refusal; the picture goes out without its description.
+inline const QString PictureUndescribed = QStringLiteral("画像の説明を設定できませんでした: %1");
+} // namespace TwitterMessage
+
 // Messages the program writes to the logs in its own words.
 namespace LogMessage {
 inline const QString UnknownFailure = QStringLiteral("unknown failure");

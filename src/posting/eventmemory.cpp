@@ -102,6 +102,16 @@ EventMemory::Thread EventMemory::thread(const QString &key, const QString &desti
     return found == m_events.constEnd() ? Thread() : found->threads.value(destination);
 }
 
+CancelledEvent EventMemory::cancelledBy(const EEWFacts &cancel) const {
+    CancelledEvent event{QString(), QString(), cancel.eventId};
+    const auto found = m_events.constFind(keyOf(cancel));
+    if (cancel.eventId.isEmpty() || found == m_events.constEnd())
+        return event;
+    event.originTime = found->originTime;
+    event.epicentre = found->epicentre;
+    return event;
+}
+
 // A cancel names no stream of its own: it ends the real event of its id, or
 // the training or test event when only such a one was posted.
 QString EventMemory::keyOf(const EEWFacts &report) const {

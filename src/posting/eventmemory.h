@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compose/canceltext.h"
 #include "posting/eewfacts.h"
 
 #include <QHash>
@@ -55,6 +56,10 @@ public:
     // becomes the root of its thread there. Ignored for an event forgotten.
     void recordPost(const QString &key, const QString &destination, const QString &postId);
     Thread thread(const QString &key, const QString &destination) const;
+    // What names the event a cancel withdraws: the origin time and epicentre
+    // remembered of it (empty when it was not posted or was forgotten) and
+    // the cancel's event id.
+    CancelledEvent cancelledBy(const EEWFacts &cancel) const;
     qsizetype eventCount() const { return m_events.size(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "common/logplaces.h"
 #include "common/monotonic.h"
 #include "common/recordtext.h"
+#include "compose/canceltext.h"
 #include "compose/defaults.h"
 #include "compose/quakeinfodefaults.h"
 #include "compose/quakeinforecord.h"
@@ -123,6 +124,9 @@ void PostingEngine::PostTweet(const QString &line) {
     if (RouteOf(record) != RecordRoute::Destinations)
         return;
     Report report = reportOf(record);
+    // The tag alone would read the same for every cancel.
+    if (facts.cancel)
+        report.text = CancelText(report.text, m_events.cancelledBy(facts));
     m_delivered.remember(facts, m_currentSource, m_currentArrivedMs);
     if (verdict == EventMemory::Verdict::Unchanged && m_settings.onlyChanges) {
         WriteInfoLogOrWarn(LogPlace::OnlyChanges, LogMessage::NothingNew.arg(report.label()));

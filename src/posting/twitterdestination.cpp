@@ -30,6 +30,7 @@ public:
         }
         bot.SetAccessToken(m_account.accessToken, m_account.accessTokenSecret);
         bot.SetInReplyTo(report.replyTo);
+        bot.SetPictureDescription(report.altText);
         bot.SetBudget(budget);
         const QString answer = postWith(bot, report);
 

@@ -18,11 +18,13 @@ const QString StaleAfter = QStringLiteral("StaleAfter");
 const QString OnlyChanges = QStringLiteral("OnlyChanges");
 const QString Thread = QStringLiteral("Thread");
 
-// "2" chooses X API v2; anything else, a missing key too, is 1.1.
+// "1.1" keeps Twitter 1.1 for whoever chose it; anything else, a missing key
+// too, is X API v2: 1.1 posting is refused to every application registered
+// today, and v2 takes the same tokens.
 TwitterApi readApi(const IniFile &ini) {
-    return ini.readString(Twitter, Api, QString()).trimmed() == QStringLiteral("2")
-               ? TwitterApi::V2
-               : TwitterApi::V1_1;
+    return ini.readString(Twitter, Api, QString()).trimmed() == QStringLiteral("1.1")
+               ? TwitterApi::V1_1
+               : TwitterApi::V2;
 }
 
 QStringList readTemplate(const IniFile &ini, const QString &key, const QString &def) {
@@ -92,7 +94,7 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
     ini.writeBool(MainForm, QStringLiteral("UseVorlaneCondition"), s.useVorlaneCondition);
     ini.writeBool(MainForm, QStringLiteral("MagEnabled"), own.magnitudeOn);
     ini.writeBool(MainForm, QStringLiteral("ShindoEnabled"), own.intensityOn);
-    if (s.twitterApi != TwitterApi::V1_1 || ini.hasKey(Twitter, Api))
+    if (s.twitterApi != TwitterApi::V2 || ini.hasKey(Twitter, Api))
         ini.writeString(Twitter, Api,
                         s.twitterApi == TwitterApi::V2 ? QStringLiteral("2")
                                                        : QStringLiteral("1.1"));

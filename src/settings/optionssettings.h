@@ -26,7 +26,7 @@ struct OptionsSettings {
     bool useVorlaneCondition = true;
     // Sections of their own, after the ones above: [Twitter] Api, [Posting]
     // StaleAfter, OnlyChanges and Thread.
-    TwitterApi twitterApi = TwitterApi::V1_1;
+    TwitterApi twitterApi = TwitterApi::V2;
     int staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
     bool onlyChanges = false;
     bool thread = false;

@@ -28,6 +28,12 @@ const QString PathUpdate = QStringLiteral("/1.1/statuses/update.json");
 const QString PathUpdateWithMedia = QStringLiteral("/1.1/statuses/update_with_media.json");
 const QString PathV2Tweets = QStringLiteral("/2/tweets");
 const QString PathV2MediaUpload = QStringLiteral("/2/media/upload");
+const QString PathV2MediaMetadata = QStringLiteral("/2/media/metadata");
+
+// Said of a picture whose report gives no description of its own.
+const QString GeneralPictureDescription = QStringLiteral("地震情報の画像");
+// The longest description X keeps.
+constexpr int MaxPictureDescription = 1000;
 const QString PathV2UsersMe = QStringLiteral("/2/users/me");
 
 const QByteArray FormContentType = "application/x-www-form-urlencoded";
@@ -68,6 +74,15 @@ QByteArray v2TweetBody(const QString &text, const QString &mediaId, const QStrin
         body.insert(QStringLiteral("reply"),
                     QJsonObject{{QStringLiteral("in_reply_to_tweet_id"), replyTo}});
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+// {"id": ..., "metadata": {"alt_text": {"text": ...}}}: a picture's description.
+QByteArray v2MetadataBody(const QString &mediaId, const QString &description) {
+    const QJsonObject altText{{QStringLiteral("text"), description}};
+    const QJsonObject metadata{{QStringLiteral("alt_text"), altText}};
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("id"), mediaId}, {QStringLiteral("metadata"), metadata}})
+        .toJson(QJsonDocument::Compact);
 }
 
 // Why a token response's value cannot be kept; empty when it can or is missing.
@@ -242,7 +257,7 @@ QString TTwitterBot::GetTweets() {
 
 QString TTwitterBot::PostTweet(const QString &Text) {
     if (m_config.api == TwitterApi::V2)
-        return postV2(Text, QString());
+        return postV2(Text, QString(), QByteArray());
     return runApiCall({.reportName = TwitterReport::PostTweet,
                        .method = HttpPost,
                        .path = PathUpdate,
@@ -254,7 +269,7 @@ QString TTwitterBot::PostTweet(const QString &Text) {
 QString TTwitterBot::PostTweetBig(const QString &Text) {
     // v2 takes a JSON body of any length; there is no second form.
     if (m_config.api == TwitterApi::V2)
-        return postV2(Text, QString());
+        return postV2(Text, QString(), QByteArray());
     return runApiCall({.reportName = TwitterReport::PostTweetBig,
                        .method = HttpPost,
                        .path = PathUpdate,
@@ -266,16 +281,27 @@ QString TTwitterBot::PostTweetBig(const QString &Text) {
 QString TTwitterBot::PostTweet(const QString &Text, const QString &Filename) {
     if (m_busy || FOAuthStep != osAuthorized)
         return {};
-    if (Filename.isEmpty())
+    QByteArray picture;
+    if (!Filename.isEmpty()) {
+        // A warning matters more than its picture: without one it goes out all the same.
+        try {
+            picture = readPicture(Filename, m_config.maxPictureBytes);
+        } catch (const std::exception &e) {
+            report(TwitterReport::ErrorPrefix + TwitterReport::PostTweetMedia,
+                   TwitterMessage::PictureLeftOut.arg(ExceptionMessage(e)));
+        }
+    }
+    if (Filename.isEmpty() || picture.isEmpty())
         return Text.size() >= 140 ? PostTweetBig(Text) : PostTweet(Text);
     if (m_config.api == TwitterApi::V2)
-        return postV2(Text, Filename);
+        return postV2(Text, Filename, picture);
     return runApiCall({.reportName = TwitterReport::PostTweetMedia,
                        .method = HttpPost,
                        .path = PathUpdateWithMedia,
                        .body = BodyKind::Multipart,
                        .text = Text,
                        .filename = Filename,
+                       .picture = picture,
                        .replyTo = m_inReplyTo});
 }
 
@@ -314,10 +340,19 @@ bool TTwitterBot::callApi(const ApiCall &call, HttpResult &result, QString &erro
         return false;
     }
     result = send(request);
+    keepDailyLimits(call, result);
     if (!result.ok)
         error = XFailureMessage(result, call.path.startsWith(QStringLiteral("/2/")),
                                 QDateTime::currentSecsSinceEpoch());
     return result.ok;
+}
+
+void TTwitterBot::keepDailyLimits(const ApiCall &call, const HttpResult &result) {
+    if (call.path != PathV2Tweets && call.path != PathUpdate && call.path != PathUpdateWithMedia)
+        return;
+    const XDailyLimits daily = XDailyLimitsFromAnswer(result);
+    if (daily.known())
+        m_daily = daily;
 }
 
 bool TTwitterBot::callPost(ApiCall call, HttpResult &result, QString &error) {
@@ -334,7 +369,8 @@ bool TTwitterBot::callPost(ApiCall call, HttpResult &result, QString &error) {
 
 // A v2 post: the picture first, when there is one, then the post naming it.
 // One report for the whole, under the name the 1.1 call of the same kind has.
-QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
+QString TTwitterBot::postV2(const QString &Text, const QString &Filename,
+                            const QByteArray &picture) {
     if (!canCall())
         return {};
     BusyScope busy(m_busy);
@@ -350,20 +386,9 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
     QString error;
     QString mediaId;
     if (withPicture) {
-        if (!callApi({.method = HttpPost,
-                      .path = PathV2MediaUpload,
-                      .body = BodyKind::V2Media,
-                      .filename = Filename},
-                     result, error)) {
-            report(TwitterReport::ErrorPrefix + reportName, error);
+        if (!uploadV2Picture(Filename, picture, reportName, mediaId))
             return {};
-        }
-        mediaId = V2DataId(result.body);
-        if (mediaId.isEmpty()) {
-            report(TwitterReport::ErrorPrefix + reportName,
-                   QStringLiteral("the picture's upload answered without an id"));
-            return {};
-        }
+        describeV2Picture(mediaId, reportName);
     }
     if (!callPost({.reportName = reportName,
                    .method = HttpPost,
@@ -378,6 +403,45 @@ QString TTwitterBot::postV2(const QString &Text, const QString &Filename) {
     }
     report(TwitterReport::InfoPrefix + reportName, TwitterReport::Ok);
     return QString::fromUtf8(result.body);
+}
+
+// False, with one report, when the upload failed.
+bool TTwitterBot::uploadV2Picture(const QString &Filename, const QByteArray &picture,
+                                  const QString &reportName, QString &mediaId) {
+    HttpResult result;
+    QString error;
+    if (!callApi({.method = HttpPost,
+                  .path = PathV2MediaUpload,
+                  .body = BodyKind::V2Media,
+                  .filename = Filename,
+                  .picture = picture},
+                 result, error)) {
+        report(TwitterReport::ErrorPrefix + reportName, error);
+        return false;
+    }
+    mediaId = V2DataId(result.body);
+    if (mediaId.isEmpty()) {
+        report(TwitterReport::ErrorPrefix + reportName,
+               QStringLiteral("the picture's upload answered without an id"));
+        return false;
+    }
+    return true;
+}
+
+// A picture without its description is still worth posting: a refusal costs one line.
+void TTwitterBot::describeV2Picture(const QString &mediaId, const QString &reportName) {
+    const QString description =
+        m_pictureDescription.isEmpty() ? GeneralPictureDescription : m_pictureDescription;
+    HttpResult result;
+    QString error;
+    if (!callApi({.method = HttpPost,
+                  .path = PathV2MediaMetadata,
+                  .body = BodyKind::V2MediaMetadata,
+                  .text = description.left(MaxPictureDescription),
+                  .mediaId = mediaId},
+                 result, error))
+        report(TwitterReport::ErrorPrefix + reportName,
+               TwitterMessage::PictureUndescribed.arg(error));
 }
 
 // With v2 the check names the account: "name (@username)".
@@ -395,7 +459,6 @@ QString TTwitterBot::GetConfigurationV2() {
     return V2UserLine(result.body);
 }
 
-// Throws when the picture cannot be read or is refused; nothing has been sent then.
 void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
     if (call.body == BodyKind::Form) {
         // FStatus holds the encoded text that was signed; it is sent as it stands.
@@ -405,9 +468,11 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         setFormBody(request, reply + "status=" + FStatus.toLatin1());
         return;
     }
-    if (call.body == BodyKind::Json) {
+    if (call.body == BodyKind::Json || call.body == BodyKind::V2MediaMetadata) {
         request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-        request.body = v2TweetBody(call.text, call.mediaId, call.replyTo);
+        request.body = call.body == BodyKind::Json
+                           ? v2TweetBody(call.text, call.mediaId, call.replyTo)
+                           : v2MetadataBody(call.mediaId, call.text);
         request.bodyForLog = QString::fromUtf8(request.body);
         return;
     }
@@ -415,16 +480,14 @@ void TTwitterBot::addBody(HttpRequest &request, const ApiCall &call) const {
         return;
     MultipartBody multipart;
     if (call.body == BodyKind::V2Media) {
-        multipart.addFile("media", QFileInfo(call.filename).fileName(),
-                          readPicture(call.filename, m_config.maxPictureBytes));
+        multipart.addFile("media", QFileInfo(call.filename).fileName(), call.picture);
         multipart.addText("media_category", QStringLiteral("tweet_image"));
     } else {
         multipart.addText("status", call.text);
         if (!call.replyTo.isEmpty())
             multipart.addText("in_reply_to_status_id", call.replyTo);
         if (!call.filename.isEmpty())
-            multipart.addFile("media[]", QFileInfo(call.filename).fileName(),
-                              readPicture(call.filename, m_config.maxPictureBytes));
+            multipart.addFile("media[]", QFileInfo(call.filename).fileName(), call.picture);
     }
     request.headers.append({"Content-Type", multipart.contentType()});
     request.body = multipart.finish();

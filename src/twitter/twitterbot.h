@@ -5,6 +5,7 @@
 #include "twitter/oauthsign.h"
 #include "twitter/oauthsigner.h"
 #include "twitter/twitterconfig.h"
+#include "twitter/xanswers.h"
 
 #include <QString>
 #include <functional>
@@ -51,6 +52,10 @@ public:
     // empty for posts on their own. A refused answer goes out on its own
     // after one error report, so nothing is lost.
     void SetInReplyTo(const QString &postId) { m_inReplyTo = postId; }
+    // What the picture of the next post shows, for readers who cannot see it
+    // (v2; 1.1's one-call picture post takes no description). Empty: a
+    // general description.
+    void SetPictureDescription(const QString &text) { m_pictureDescription = text; }
     // What the requests after this may spend (a report's age limit,
     // Zentrel's end); unbounded unless set.
     void SetBudget(const ExchangeBudget &budget) { m_budget = budget; }
@@ -63,6 +68,9 @@ public:
     QString AccessToken() const { return FAccessToken; }
     QString AccessTokenSecret() const { return FAccessTokenSecret; }
     bool busy() const { return m_busy; }
+    // X's 24-hour post counts as the latest answer of a post gave them;
+    // unknown until one carried them.
+    XDailyLimits dailyLimits() const { return m_daily; }
 
     // A new access log for that file, switched off until SetLogEnabled(true).
     void SetLogFilename(const QString &fileName);
@@ -70,24 +78,30 @@ public:
     void SetUserAgent(const QString &userAgent) { m_userAgent = userAgent; }
 
 private:
-    enum class BodyKind { None, Form, Multipart, Json, V2Media };
+    enum class BodyKind { None, Form, Multipart, Json, V2Media, V2MediaMetadata };
     struct ApiCall {
         QString reportName;
         HttpMethod method = HttpGet;
         QString path;
         BodyKind body = BodyKind::None;
         QString text;
-        QString filename; // the picture of a multipart call; empty for none
-        QString mediaId;  // the uploaded picture of a v2 post
-        QString replyTo;  // the post a post call answers; empty for none
+        QString filename;   // the picture of a multipart call; empty for none
+        QByteArray picture; // its bytes, read before the call
+        QString mediaId;    // the uploaded picture of a v2 post or its description
+        QString replyTo;    // the post a post call answers; empty for none
     };
 
     QString runApiCall(const ApiCall &call);
     // Signs and sends; reports nothing. False with the failure's text in error.
     bool callApi(const ApiCall &call, HttpResult &result, QString &error);
+    // Keeps the 24-hour counts a post's answer carries.
+    void keepDailyLimits(const ApiCall &call, const HttpResult &result);
     // callApi for a post; a refused answer is reported and sent on its own.
     bool callPost(ApiCall call, HttpResult &result, QString &error);
-    QString postV2(const QString &Text, const QString &Filename);
+    QString postV2(const QString &Text, const QString &Filename, const QByteArray &picture);
+    bool uploadV2Picture(const QString &Filename, const QByteArray &picture,
+                         const QString &reportName, QString &mediaId);
+    void describeV2Picture(const QString &mediaId, const QString &reportName);
     QString GetConfigurationV2();
     bool canCall() const { return !m_busy && FOAuthStep == osAuthorized; }
     QString CreateSignature(HttpMethod Method, const QString &URL);
@@ -113,6 +127,7 @@ private:
     QString FStatus;
     QString FInReplyTo; // percent-encoded, for the signature and the form
     QString m_inReplyTo;
+    QString m_pictureDescription;
     QString FCallBack;
     QString FNonce;
     QString FTimeStamp;
@@ -120,5 +135,6 @@ private:
     // Prepares itself anew whenever the token it is handed changes.
     OAuthSigner m_signer;
     ExchangeBudget m_budget;
+    XDailyLimits m_daily;
     bool m_busy = false;
 };

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 
 namespace {
 
@@ -25,16 +26,58 @@ QString idText(const QJsonValue &value) {
 const QString V11RefusedHint = QStringLiteral(
     "code 453: このアプリは X API v2 だけを使えます。アプリ認証ページで X API v2 を選んでください");
 
-QString rateLimitNote(const HttpResult &result, qint64 nowSecs) {
+const QString DuplicateNote = QStringLiteral("同じ文面の投稿が最近あるため拒否されました");
+
+// A header's value as a count; -1 when missing, negative or not a number.
+qint64 countHeader(const HttpResult &result, const QByteArray &name) {
     bool ok = false;
-    const qint64 reset = result.header("x-rate-limit-reset").toLongLong(&ok);
-    if (!ok)
-        return {};
+    const qint64 value = result.header(name).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+XDailyCount dailyCount(const HttpResult &result, const QByteArray &prefix) {
+    const qint64 limit = countHeader(result, prefix + "limit");
+    const qint64 remaining = countHeader(result, prefix + "remaining");
+    const qint64 reset = countHeader(result, prefix + "reset");
+    const auto asInt = [](qint64 v) {
+        return int(qMin<qint64>(v, std::numeric_limits<int>::max()));
+    };
+    return {.limit = asInt(limit), .remaining = asInt(remaining), .reset = qMax<qint64>(0, reset)};
+}
+
+QString liftNote(const QString &which, qint64 reset, qint64 nowSecs) {
+    if (reset <= 0)
+        return which;
     const QString at = QDateTime::fromSecsSinceEpoch(reset).toString(QStringLiteral("HH:mm:ss"));
-    return QStringLiteral("制限解除 %1, あと%2秒").arg(at).arg(qMax<qint64>(0, reset - nowSecs));
+    return QStringLiteral("%1, 制限解除 %2, あと%3秒")
+        .arg(which, at)
+        .arg(qMax<qint64>(0, reset - nowSecs));
+}
+
+QString rateLimitNote(const HttpResult &result, qint64 nowSecs) {
+    const XDailyLimits daily = XDailyLimitsFromAnswer(result);
+    if (daily.user.remaining == 0)
+        return liftNote(QStringLiteral("ユーザーの24時間上限"), daily.user.reset, nowSecs);
+    if (daily.app.remaining == 0)
+        return liftNote(QStringLiteral("アプリの24時間上限"), daily.app.reset, nowSecs);
+    return liftNote(QStringLiteral("15分間の上限"), countHeader(result, "x-rate-limit-reset"),
+                    nowSecs);
 }
 
 } // namespace
+
+XDailyCount XDailyLimits::tighter() const {
+    if (!user.known())
+        return app;
+    if (!app.known())
+        return user;
+    return app.remaining < user.remaining ? app : user;
+}
+
+XDailyLimits XDailyLimitsFromAnswer(const HttpResult &result) {
+    return {.user = dailyCount(result, "x-user-limit-24hour-"),
+            .app = dailyCount(result, "x-app-limit-24hour-")};
+}
 
 QString PostIdFromAnswer(const QString &answer) {
     const QJsonObject object = objectOf(answer.toUtf8());
@@ -89,8 +132,20 @@ bool IsReplyRefused(const HttpResult &result) {
     return ErrorDetail(result.body).contains(QStringLiteral("reply"), Qt::CaseInsensitive);
 }
 
+bool IsDuplicateRefused(const HttpResult &result) {
+    for (const QJsonValue &error :
+         objectOf(result.body).value(QStringLiteral("errors")).toArray()) {
+        if (error.toObject().value(QStringLiteral("code")).toInt() == 187)
+            return true;
+    }
+    return result.status == 403 &&
+           ErrorDetail(result.body).contains(QStringLiteral("duplicate"), Qt::CaseInsensitive);
+}
+
 QString XFailureMessage(const HttpResult &result, bool v2, qint64 nowSecs) {
     QStringList notes;
+    if (IsDuplicateRefused(result))
+        notes << DuplicateNote;
     if (!v2) {
         if (IsV11Refused(result.body))
             notes << V11RefusedHint;

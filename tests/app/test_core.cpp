@@ -54,7 +54,7 @@ protected:
         core = std::make_unique<ZentrelCore>(ini.get(), env);
     }
     void createAuthorized(const QByteArray &more = {}) {
-        create(ApiStandin::authorizedMainFormSection().toUtf8() + more);
+        create(ApiStandin::authorizedMainFormSection().toUtf8() + more + "[Twitter]\nApi=1.1\n");
     }
 
     bool waitForPosts(int ms = 10000) const {

@@ -78,7 +78,8 @@ protected:
     CoreFeedTest() {
         QFile file(appDir.file(QStringLiteral("Zentrel.ini")));
         file.open(QIODevice::WriteOnly);
-        file.write(ApiStandin::authorizedMainFormSection().toUtf8() + "[Posting]\nThread=1\n");
+        file.write(ApiStandin::authorizedMainFormSection().toUtf8() +
+                   "[Twitter]\nApi=1.1\n[Posting]\nThread=1\n");
         file.close();
         CoreEnvironment env;
         env.currentAreaCode = [] { return 350; };

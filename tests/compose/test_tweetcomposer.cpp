@@ -1,5 +1,6 @@
 #include "composefixture.h"
 
+#include "compose/canceltext.h"
 #include "compose/recordcheck.h"
 #include "compose/tweetcomposer.h"
 
@@ -165,3 +166,21 @@ TEST_F(TweetComposer, ControlCharactersOfARecordNeverReachThePost) {
 }
 
 } // namespace
+
+// Every cancel names the event it withdraws, so no two read alike.
+TEST(CancelText, NamesTheEventItWithdraws) {
+    const QString tag = QStringLiteral("【キャンセル】");
+    const struct {
+        CancelledEvent event;
+        const char *expected;
+    } cases[] = {
+        {{"20240101171500", "石川県能登地方", "20240101171512"},
+         "【キャンセル】2024/01/01 17:15:00 石川県能登地方"},
+        {{"", "", "20240101171512"}, "【キャンセル】地震ID 20240101171512"},
+        {{"20240101171500", "", "20240101171512"}, "【キャンセル】地震ID 20240101171512"},
+        {{"2024010117", "石川県能登地方", "X1"}, "【キャンセル】地震ID X1"},
+        {{"", "", ""}, "【キャンセル】"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CancelText(tag, c.event), QString::fromUtf8(c.expected)) << c.expected;
+}

@@ -73,6 +73,7 @@ void ProgramRun::writeAuthorizedSettings(const QStringList &contentsLines) {
     QString text = ApiStandin::authorizedMainFormSection() + QStringLiteral("\n[Contents]\n");
     for (const QString &line : contentsLines)
         text += line + QLatin1Char('\n');
+    text += QStringLiteral("\n[Twitter]\nApi=1.1\n");
     f.write(text.toUtf8());
     f.close();
     giveAway(settingsPath());

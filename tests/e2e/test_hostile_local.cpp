@@ -130,7 +130,8 @@ TEST(HostileLocal, HeldConnectionsNeitherExhaustDescriptorsNorCutTheLink) {
     EXPECT_TRUE(waitFor(
         [&] {
             for (const QJsonObject &r : standin.requests())
-                if (r[QStringLiteral("status")].toString() == QStringLiteral("【キャンセル】"))
+                if (r[QStringLiteral("status")].toString() ==
+                    QStringLiteral("【キャンセル】地震ID 20240101171500"))
                     return true;
             return false;
         },

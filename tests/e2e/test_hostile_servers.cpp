@@ -52,12 +52,14 @@ ApiStandin::Options standinOptions(const QString &service, const QString &certDi
 void writeSettings(const ProgramRun &run, const ApiStandin &mastodon) {
     QFile file(run.settingsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write((ApiStandin::authorizedMainFormSection() +
-                QStringLiteral("\n[Contents]\nKMMEnabled=0\n\n[Posting]\nStaleAfter=600\n\n"
-                               "[Mastodon]\nEnabled=1\nHost=%1\nAccessToken=%2\n"
-                               "Visibility=public\nAccount=@zentrel\n")
-                    .arg(mastodon.host(), EncryptText(MastodonToken)))
-                   .toUtf8());
+    file.write(
+        (ApiStandin::authorizedMainFormSection() +
+         QStringLiteral(
+             "\n[Contents]\nKMMEnabled=0\n\n[Twitter]\nApi=1.1\n\n[Posting]\nStaleAfter=600\n\n"
+             "[Mastodon]\nEnabled=1\nHost=%1\nAccessToken=%2\n"
+             "Visibility=public\nAccount=@zentrel\n")
+             .arg(mastodon.host(), EncryptText(MastodonToken)))
+            .toUtf8());
     file.close();
     run.giveAway(run.settingsPath());
 }

@@ -74,7 +74,8 @@ TEST(WholeProgram, RecordsFromVorlaneBecomeTweetsInOrder) {
     EXPECT_EQ(posts[2][QStringLiteral("path")].toString(),
               QStringLiteral("/1.1/statuses/update.json"));
 
-    EXPECT_EQ(posts[3][QStringLiteral("status")].toString(), QStringLiteral("【キャンセル】"));
+    EXPECT_EQ(posts[3][QStringLiteral("status")].toString(),
+              QStringLiteral("【キャンセル】地震ID 20240101171500"));
 
     ASSERT_EQ(run.sim({"close"}), 0);
     ASSERT_TRUE(ProgramRun::waitForEnd(zentrel));

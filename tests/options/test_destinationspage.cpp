@@ -677,7 +677,7 @@ protected:
 
     // Twitter's token pair stored, and the picture the sample record names.
     void createWithTwitter() {
-        writeSettings(ApiStandin::authorizedMainFormSection().toUtf8());
+        writeSettings(ApiStandin::authorizedMainFormSection().toUtf8() + "[Twitter]\nApi=1.1\n");
         QDir(appDir.path()).mkdir(QStringLiteral("UpImages"));
         QImage picture(16, 16, QImage::Format_RGB32);
         picture.fill(Qt::darkBlue);

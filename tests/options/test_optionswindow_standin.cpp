@@ -57,8 +57,10 @@ protected:
 
     // A settings file holding the stand-in's token pair, and the picture the
     // sample records name.
-    void createAuthorized(const QByteArray &more = {}) {
-        writeSettings(ApiStandin::authorizedMainFormSection().toUtf8() + more);
+    // These tests look at Twitter 1.1's requests unless apiSection says otherwise.
+    void createAuthorized(const QByteArray &more = {},
+                          const QByteArray &apiSection = "[Twitter]\nApi=1.1\n") {
+        writeSettings(ApiStandin::authorizedMainFormSection().toUtf8() + more + apiSection);
         QDir(appDir.path()).mkdir(QStringLiteral("UpImages"));
         QFile picture(appDir.file(QStringLiteral("UpImages/Img0001.png")));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));

@@ -189,7 +189,7 @@ class Package(unittest.TestCase):
             # Authorized, it posts a report with its picture from the data folder.
             run.start_standin()
             with open(run.user_path(".config/zentrel/Zentrel.ini"), "w", encoding="utf-8") as ini:
-                ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n"
+                ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Twitter]\nApi=1.1\n"
                           % (ACCESS_TOKEN, run.encrypt(ACCESS_SECRET)))
             write_png(run.user_path(".local/share/zentrel/UpImages/Img0001.png"), (200, 40, 40))
             # Zentrel reads only settings and pictures of its own user.

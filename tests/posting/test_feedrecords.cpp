@@ -120,7 +120,8 @@ TEST(FeedRecords, TheFeedHandsInWarningsCancelsAndInformationAndNothingElse) {
     EXPECT_EQ(
         r.run({feed(warning(1).line()), feed(training), feed(QStringLiteral("5,1,2")),
                feed(detailScale()), feed(QStringLiteral("x\x01yz,1")), feed(ofKind(3, 2).line())}),
-        (QStringList{"福島県沖第1報", "各地の震度に関する情報", "【キャンセル】"}));
+        (QStringList{"福島県沖第1報", "各地の震度に関する情報",
+                     "【キャンセル】2024/01/01 12:00:00 福島県沖"}));
     const QStringList errors = r.appDir.errorLogLines();
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[0].endsWith(QStringLiteral("-P2PQuake.Message:フィードからは受け付けない"
@@ -207,7 +208,7 @@ TEST(FeedRecords, OneWarningFromBothSourcesIsPostedOnce) {
          {":P2P地震情報から受信済みのため投稿しません: EEW 20240101120000 第2報"}},
         {"a cancel is a report of its own",
          {vorlane(warning(2).line()), feed(cancel2.line()), vorlane(cancel2.line())},
-         {"福島県沖第2報", "【キャンセル】"},
+         {"福島県沖第2報", "【キャンセル】2024/01/01 12:00:00 福島県沖"},
          {":P2P地震情報から受信済みのため投稿しません: EEW 20240101120000 第2報"}},
         {"Vorlane twice",
          {vorlane(warning(1).line()), vorlane(warning(1).line())},
@@ -273,7 +274,8 @@ TEST(FeedRecords, AnInformationAnswersThePostsOfItsEarthquake) {
          {"【訓練】福島県沖第1報", "各地の震度に関する情報"}},
         {"a cancelled warning is no earthquake",
          {feed(warning(1).line()), feed(ofKind(3, 2).line()), feed(detailScale())},
-         {"福島県沖第1報", "【キャンセル】 ← A/福島県沖第1報", "各地の震度に関する情報"}},
+         {"福島県沖第1報", "【キャンセル】2024/01/01 12:00:00 福島県沖 ← A/福島県沖第1報",
+          "各地の震度に関する情報"}},
         {"Thread off",
          {feed(warning(1).line()), feed(scalePrompt()), feed(detailScale())},
          {"福島県沖第1報", "震度速報", "各地の震度に関する情報"},

@@ -77,7 +77,8 @@ TEST(TwitterDestination, PostsWithEitherApiAndAnswersWithThePostId) {
     QStringList paths;
     for (const QJsonObject &r : standin.requests())
         paths << r[QStringLiteral("path")].toString();
-    EXPECT_EQ(paths, (QStringList{"/1.1/statuses/update.json", "/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths, (QStringList{"/1.1/statuses/update.json", "/2/media/upload",
+                                  "/2/media/metadata", "/2/tweets"}));
 
     // A report to be posted as a reply names the post it answers on the wire.
     Report reply = report(3, QStringLiteral("続報"));
@@ -173,7 +174,7 @@ TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
     // A first post, so that the one below spends its time on the server alone.
     destination.post(report(1, QStringLiteral("第1報")));
     ASSERT_TRUE(waitFor([&] { return done.size() == 1; }, 15000));
-    standin.queueFaults({QStringLiteral("pass"), QStringLiteral("stall")});
+    standin.queueFaults({QStringLiteral("pass"), QStringLiteral("pass"), QStringLiteral("stall")});
     Report late = report(2, QStringLiteral("第2報"), picture);
     late.msUntilStale = 3000;
 
@@ -187,7 +188,141 @@ TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
     QStringList paths;
     for (const QJsonObject &r : standin.requests())
         paths << r[QStringLiteral("path")].toString();
-    EXPECT_EQ(paths, (QStringList{"/2/tweets", "/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths,
+              (QStringList{"/2/tweets", "/2/media/upload", "/2/media/metadata", "/2/tweets"}));
 }
 
 } // namespace
+
+namespace {
+
+struct Posted {
+    QList<PostOutcome> outcomes;
+    QList<QStringList> reports; // "text1 | text2"
+};
+
+// Posts the reports one after the other and collects what the destination said.
+Posted postAll(TwitterDestination &destination, const QList<Report> &reports) {
+    QSignalSpy done(&destination, &Destination::finished);
+    QSignalSpy told(&destination, &Destination::clientReport);
+    Posted posted;
+    for (const Report &r : reports) {
+        const qsizetype before = told.size();
+        destination.post(r);
+        if (!waitFor([&] { return done.size() == posted.outcomes.size() + 1; }, 15000))
+            break;
+        posted.outcomes << done.last()[1].value<PostOutcome>();
+        QStringList lines;
+        for (qsizetype i = before; i < told.size(); ++i)
+            lines << told[i][0].toString() + QStringLiteral(" | ") + told[i][1].toString();
+        posted.reports << lines;
+    }
+    return posted;
+}
+
+QStringList pathsOf(const ApiStandin &standin) {
+    QStringList paths;
+    for (const QJsonObject &r : standin.requests())
+        paths << r[QStringLiteral("path")].toString();
+    return paths;
+}
+
+} // namespace
+
+// X refuses a text it has seen lately: the refusal is told once, with its
+// reason, and not sent again.
+TEST(TwitterDestination, ADuplicateIsReportedOnceAndNotSentAgain) {
+    for (const TwitterApi api : {TwitterApi::V1_1, TwitterApi::V2}) {
+        SCOPED_TRACE(int(api));
+        ApiStandin standin;
+        TwitterDestination x(accountFor(standin, api), true);
+        const Posted posted = postAll(x, {report(1, QStringLiteral("【キャンセル】")),
+                                          report(2, QStringLiteral("【キャンセル】"))});
+        ASSERT_EQ(posted.outcomes.size(), 2);
+        EXPECT_TRUE(posted.outcomes[0].ok);
+        EXPECT_FALSE(posted.outcomes[1].ok);
+        ASSERT_EQ(posted.reports[1].size(), 1);
+        EXPECT_TRUE(posted.reports[1][0].startsWith(QStringLiteral("Error: PostTweet | ")));
+        EXPECT_TRUE(posted.reports[1][0].contains(QStringLiteral("同じ文面の投稿が最近あるため")))
+            << posted.reports[1][0].toStdString();
+        EXPECT_EQ(pathsOf(standin).size(), 2);
+    }
+}
+
+// A picture that cannot be read costs the post nothing but the picture; the
+// one that can is uploaded with its description (v2).
+TEST(TwitterDestination, AnUnreadablePictureIsLeftOutAndAReadableOneDescribed) {
+    TempAppDir appDir;
+    const QString good = appDir.file(QStringLiteral("Img0001.png"));
+    const QString large = appDir.file(QStringLiteral("Img0002.png"));
+    const QString shared = appDir.file(QStringLiteral("Img0003.png"));
+    for (const auto &[path, size] : {std::pair{good, 300}, {large, 5000}, {shared, 300}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'p'));
+    }
+    QFile::setPermissions(shared, QFile::permissions(shared) | QFile::WriteOther);
+
+    const struct {
+        const char *name;
+        QString picture;
+        bool leftOut;
+    } cases[] = {
+        {"missing", appDir.file(QStringLiteral("Img0009.png")), true},
+        {"too large", large, true},
+        {"anybody may change it", shared, true},
+        {"readable", good, false},
+    };
+    for (const TwitterApi api : {TwitterApi::V1_1, TwitterApi::V2}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (api == TwitterApi::V2 ? " v2" : " 1.1"));
+            ApiStandin standin;
+            TwitterAccount account = accountFor(standin, api);
+            account.config.maxPictureBytes = 1000;
+            TwitterDestination x(account, true);
+            Report r = report(1, QStringLiteral("震度5弱"), c.picture);
+            r.altText = QStringLiteral("震源の地図: 福島県沖 M5.1");
+            const Posted posted = postAll(x, {r});
+            ASSERT_EQ(posted.outcomes.size(), 1);
+            EXPECT_TRUE(posted.outcomes[0].ok);
+            const QStringList lines = posted.reports[0];
+            const QList<QJsonObject> requests = standin.requests();
+            if (c.leftOut) {
+                ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+                EXPECT_TRUE(lines[0].startsWith(QStringLiteral(
+                    "Error: PostTweet/Media | 画像を読めないため画像なしで投稿します (")));
+                EXPECT_EQ(lines[1], QStringLiteral("Info: PostTweet | OK"));
+                ASSERT_EQ(requests.size(), 1);
+                EXPECT_TRUE(requests[0][QStringLiteral("media")].isNull());
+            } else if (api == TwitterApi::V2) {
+                EXPECT_EQ(lines, QStringList{QStringLiteral("Info: PostTweet/Media | OK")});
+                EXPECT_EQ(pathsOf(standin),
+                          (QStringList{"/2/media/upload", "/2/media/metadata", "/2/tweets"}));
+                EXPECT_EQ(requests[1][QStringLiteral("alt_text")].toString(), r.altText);
+            } else {
+                EXPECT_EQ(lines, QStringList{QStringLiteral("Info: PostTweet/Media | OK")});
+                EXPECT_EQ(pathsOf(standin),
+                          QStringList{QStringLiteral("/1.1/statuses/update_with_media.json")});
+            }
+            EXPECT_EQ(requests.last()[QStringLiteral("status")].toString(), r.text);
+        }
+    }
+}
+
+// Without a description of its own a picture is called what it is.
+TEST(TwitterDestination, APictureWithoutADescriptionGetsAGeneralOne) {
+    TempAppDir appDir;
+    const QString picture = appDir.file(QStringLiteral("Img0001.png"));
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300, 'p'));
+    file.close();
+    ApiStandin standin;
+    TwitterDestination x(accountFor(standin, TwitterApi::V2), true);
+    const Posted posted = postAll(x, {report(1, QStringLiteral("震度3"), picture)});
+    ASSERT_EQ(posted.outcomes.size(), 1);
+    EXPECT_TRUE(posted.outcomes[0].ok);
+    ASSERT_EQ(standin.requests().size(), 3);
+    EXPECT_EQ(standin.requests()[1][QStringLiteral("alt_text")].toString(),
+              QStringLiteral("地震情報の画像"));
+}

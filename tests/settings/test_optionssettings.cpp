@@ -160,15 +160,16 @@ TEST(OptionsSettingsTest, TheApiChoiceAndTheAgeLimitReadWithTheirDefaultsAndRang
         bool onlyChanges;
         bool thread;
     } cases[] = {
-        {"", TwitterApi::V1_1, 60, false, false},
+        {"", TwitterApi::V2, 60, false, false},
         {"[Twitter]\nApi=2\n[Posting]\nStaleAfter=90\n", TwitterApi::V2, 90, false, false},
         {"[Twitter]\nApi= 2 \n", TwitterApi::V2, 60, false, false},
         {"[Twitter]\nApi=1.1\n", TwitterApi::V1_1, 60, false, false},
-        {"[Twitter]\nApi=3\n[Posting]\nStaleAfter=x\n", TwitterApi::V1_1, 60, false, false},
-        {"[Posting]\nStaleAfter=0\n", TwitterApi::V1_1, StaleAfterMin, false, false},
-        {"[Posting]\nStaleAfter=99999\n", TwitterApi::V1_1, StaleAfterMax, false, false},
-        {"[Posting]\nOnlyChanges=1\nThread=1\n", TwitterApi::V1_1, 60, true, true},
-        {"[Posting]\nOnlyChanges=0\nThread=1\n", TwitterApi::V1_1, 60, false, true},
+        {"[Twitter]\nApi= 1.1\n", TwitterApi::V1_1, 60, false, false},
+        {"[Twitter]\nApi=3\n[Posting]\nStaleAfter=x\n", TwitterApi::V2, 60, false, false},
+        {"[Posting]\nStaleAfter=0\n", TwitterApi::V2, StaleAfterMin, false, false},
+        {"[Posting]\nStaleAfter=99999\n", TwitterApi::V2, StaleAfterMax, false, false},
+        {"[Posting]\nOnlyChanges=1\nThread=1\n", TwitterApi::V2, 60, true, true},
+        {"[Posting]\nOnlyChanges=0\nThread=1\n", TwitterApi::V2, 60, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ini);
@@ -185,7 +186,7 @@ TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
     EXPECT_EQ(writtenOf(readOf("")), NewSettingsFile());
 
     OptionsSettings s = readOf("");
-    s.twitterApi = TwitterApi::V2;
+    s.twitterApi = TwitterApi::V1_1;
     s.staleAfterSeconds = 90;
     s.onlyChanges = true;
     s.thread = true;
@@ -193,20 +194,20 @@ TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
     EXPECT_TRUE(written.startsWith(NewSettingsFile())) << written.toStdString();
     const QString added = written.mid(NewSettingsFile().size());
     EXPECT_TRUE(added.contains(QStringLiteral("[Twitter]")));
-    EXPECT_TRUE(added.contains(QStringLiteral("Api=2")));
+    EXPECT_TRUE(added.contains(QStringLiteral("Api=1.1")));
     EXPECT_TRUE(added.contains(QStringLiteral("[Posting]")));
     EXPECT_TRUE(added.contains(QStringLiteral("StaleAfter=90")));
     EXPECT_TRUE(added.contains(QStringLiteral("OnlyChanges=1")));
     EXPECT_TRUE(added.contains(QStringLiteral("Thread=1")));
 
     // Once there, a key stays, also when set back to its default.
-    IniFile ini = iniOf("[Twitter]\nApi=2\n[Posting]\nThread=1\n");
+    IniFile ini = iniOf("[Twitter]\nApi=1.1\n[Posting]\nThread=1\n");
     OptionsSettings back = ReadOptionsSettings(ini);
-    back.twitterApi = TwitterApi::V1_1;
+    back.twitterApi = TwitterApi::V2;
     back.thread = false;
     WriteOptionsSettings(ini, back);
     const QString rewritten = QString::fromUtf8(ini.toBytes());
-    EXPECT_TRUE(rewritten.contains(QStringLiteral("Api=1.1")));
+    EXPECT_TRUE(rewritten.contains(QStringLiteral("Api=2")));
     EXPECT_TRUE(rewritten.contains(QStringLiteral("Thread=0")));
     EXPECT_FALSE(rewritten.contains(QStringLiteral("OnlyChanges")));
 }

@@ -23,7 +23,7 @@ QByteArray everySectionInUse() {
     s.options.accessTokenSecret = QStringLiteral("secret");
     s.options.ownConditions = {true, 12, true, 3, false};
     s.options.useVorlaneCondition = false;
-    s.options.twitterApi = TwitterApi::V2;
+    s.options.twitterApi = TwitterApi::V1_1;
     s.options.staleAfterSeconds = 90;
     s.options.onlyChanges = true;
     s.options.thread = true;

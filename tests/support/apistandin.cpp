@@ -79,6 +79,10 @@ void ApiStandin::start(const Options &options) {
         args << QStringLiteral("--only-v2");
     if (options.refuseReplies)
         args << QStringLiteral("--refuse-replies");
+    args << QStringLiteral("--daily-user-limit") << QString::number(options.dailyUserLimit)
+         << QStringLiteral("--daily-user-remaining") << QString::number(options.dailyUserRemaining)
+         << QStringLiteral("--daily-app-limit") << QString::number(options.dailyAppLimit)
+         << QStringLiteral("--daily-app-remaining") << QString::number(options.dailyAppRemaining);
     args << QStringLiteral("--service") << options.service;
     for (const QString &option : options.serviceOptions)
         args << QStringLiteral("--service-option") << option;
@@ -105,8 +109,15 @@ QString ApiStandin::recordFile() const {
     return m_dir.filePath(QStringLiteral("requests.jsonl"));
 }
 
-QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body) {
-    return ControlPortRequest(m_controlPort, method, "/faults", body);
+QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body,
+                               const QByteArray &path) {
+    return ControlPortRequest(m_controlPort, method, path, body);
+}
+
+QJsonObject ApiStandin::setDaily(const QJsonObject &changes) {
+    return QJsonDocument::fromJson(
+               control("POST", QJsonDocument(changes).toJson(QJsonDocument::Compact), "/daily"))
+        .object();
 }
 
 void ApiStandin::queueFaults(const QStringList &faults) {

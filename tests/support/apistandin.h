@@ -31,6 +31,11 @@ public:
         QString pin;                        // empty: a random PIN per request token
         bool onlyV2 = false;        // refuse 1.1 posts with code 453, as X does for new apps
         bool refuseReplies = false; // refuse every reply, as X does for some access levels
+        // X's 24-hour post counts at start; a remaining count of -1 is the whole limit.
+        int dailyUserLimit = 2400;
+        int dailyUserRemaining = -1;
+        int dailyAppLimit = 10000;
+        int dailyAppRemaining = -1;
         // "twitter" (the default), "mastodon", "misskey" or "bluesky".
         QString service = QStringLiteral("twitter");
         // Settings of that service's stand-in, "name=value" (see tools/api-standin/services/).
@@ -57,6 +62,10 @@ public:
     void clearFaults();
     QStringList pendingFaults();
 
+    // Sets X's 24-hour counts: "user_limit", "user_remaining", "app_limit",
+    // "app_remaining", "reset" (Unix seconds). The counts as they are now.
+    QJsonObject setDaily(const QJsonObject &changes);
+
     // Every API request so far, oldest first, as the stand-in recorded it.
     QList<QJsonObject> requests() const;
 
@@ -68,7 +77,8 @@ public:
 
 private:
     void start(const Options &options);
-    QByteArray control(const QByteArray &method, const QByteArray &body);
+    QByteArray control(const QByteArray &method, const QByteArray &body,
+                       const QByteArray &path = "/faults");
 
     QTemporaryDir m_dir;
     QProcess m_process;

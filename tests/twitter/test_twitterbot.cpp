@@ -406,14 +406,19 @@ TEST_F(TwitterBotTest, PictureGoesAsMediaPartWithItsNameAndBytes) {
     expectAllVerified();
 }
 
-TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
+// A warning matters more than its picture: the text goes out without it.
+TEST_F(TwitterBotTest, AMissingPictureIsReportedAndTheTextPostedAlone) {
     auto bot = authorizedBot();
     const QString missing = appDir.file(QStringLiteral("UpImages/Img9.png"));
-    EXPECT_TRUE(bot->PostTweet(QStringLiteral("text"), missing).isEmpty());
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Error: PostTweet/Media|") + missing))
-        << reports[0].toStdString();
-    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_FALSE(bot->PostTweet(QStringLiteral("text"), missing).isEmpty());
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports[0], QStringLiteral("Error: PostTweet/Media|画像を読めないため画像なしで投稿"
+                                         "します (") +
+                              missing + QStringLiteral(": no such file)"));
+    EXPECT_EQ(reports[1], report("Info: PostTweet", Ok));
+    ASSERT_EQ(standin.requests().size(), 1);
+    EXPECT_EQ(standin.requests()[0][QStringLiteral("path")].toString(),
+              QStringLiteral("/1.1/statuses/update.json"));
 }
 
 // UpImages is a folder others may be able to write to. Whatever stands
@@ -421,7 +426,7 @@ TEST_F(TwitterBotTest, MissingPictureIsReportedAndNothingIsSent) {
 // not everybody may change, and no larger than Twitter takes: a FIFO used to
 // block the program, a link to /dev/zero to fill the memory, a link to a
 // file elsewhere to upload it, and a 50 MB picture went out unchecked.
-TEST_F(TwitterBotTest, APictureThatIsNotAnOwnSmallRegularFileIsRefusedUnsent) {
+TEST_F(TwitterBotTest, APictureThatIsNotAnOwnSmallRegularFileIsLeftOut) {
     auto bot = authorizedBot();
     QDir().mkpath(appDir.file(QStringLiteral("UpImages")));
     QFile secret(appDir.file(QStringLiteral("secret.txt")));
@@ -469,12 +474,18 @@ TEST_F(TwitterBotTest, APictureThatIsNotAnOwnSmallRegularFileIsRefusedUnsent) {
         const QString picture = appDir.file(QStringLiteral("UpImages/Img%1.png").arg(++n));
         c.plant(picture);
         reports.clear();
-        EXPECT_TRUE(bot->PostTweet(QStringLiteral("text"), picture).isEmpty()) << c.what;
-        EXPECT_EQ(reports, QStringList{QStringLiteral("Error: PostTweet/Media|") + picture +
-                                       QStringLiteral(": ") + c.reason})
+        // Texts of their own: X refuses a repeat.
+        EXPECT_FALSE(bot->PostTweet(QStringLiteral("text %1").arg(n), picture).isEmpty()) << c.what;
+        EXPECT_EQ(reports,
+                  (QStringList{QStringLiteral("Error: PostTweet/Media|画像を読めないため画像なしで"
+                                              "投稿します (") +
+                                   picture + QStringLiteral(": ") + c.reason + QLatin1Char(')'),
+                               report("Info: PostTweet", Ok)}))
             << c.what;
     }
-    EXPECT_TRUE(standin.requests().isEmpty());
+    for (const QJsonObject &r : standin.requests())
+        EXPECT_EQ(r[QStringLiteral("path")].toString(),
+                  QStringLiteral("/1.1/statuses/update.json"));
     // A group-writable picture (a umask of 002 makes them) goes out.
     plainFile(100, 0664)(appDir.file(QStringLiteral("UpImages/Img0.png")));
     reports.clear();
@@ -773,18 +784,21 @@ TEST_F(TwitterBotV2Test, APictureIsUploadedFirstAndThePostNamesIt) {
     EXPECT_FALSE(bot->PostTweet(QStringLiteral("震度3 画像付き"), picture).isEmpty());
     EXPECT_EQ(reports, QStringList{report("Info: PostTweet/Media", Ok)});
     const QList<QJsonObject> all = standin.requests();
-    ASSERT_EQ(all.size(), 2);
+    ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(all[0][QStringLiteral("path")].toString(), QStringLiteral("/2/media/upload"));
     const QJsonObject media = part(all[0], QStringLiteral("media"));
     EXPECT_EQ(media[QStringLiteral("filename")].toString(), QStringLiteral("Img3.png"));
     EXPECT_EQ(media[QStringLiteral("data")].toInt(), 6000);
     EXPECT_EQ(part(all[0], QStringLiteral("media_category"))[QStringLiteral("value")].toString(),
               QStringLiteral("tweet_image"));
-    EXPECT_EQ(all[1][QStringLiteral("path")].toString(), QStringLiteral("/2/tweets"));
-    const QJsonArray ids = all[1][QStringLiteral("media_ids")].toArray();
+    // Its description, before the post names it.
+    EXPECT_EQ(all[1][QStringLiteral("path")].toString(), QStringLiteral("/2/media/metadata"));
+    EXPECT_EQ(all[1][QStringLiteral("alt_text")].toString(), QStringLiteral("地震情報の画像"));
+    EXPECT_EQ(all[2][QStringLiteral("path")].toString(), QStringLiteral("/2/tweets"));
+    const QJsonArray ids = all[2][QStringLiteral("media_ids")].toArray();
     ASSERT_EQ(ids.size(), 1);
-    EXPECT_FALSE(ids[0].toString().isEmpty());
-    EXPECT_EQ(all[1][QStringLiteral("status")].toString(), QStringLiteral("震度3 画像付き"));
+    EXPECT_EQ(ids[0].toString(), all[1][QStringLiteral("json")][QStringLiteral("id")].toString());
+    EXPECT_EQ(all[2][QStringLiteral("status")].toString(), QStringLiteral("震度3 画像付き"));
     expectAllVerified();
 }
 
@@ -803,7 +817,7 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
         const char *also;    // and contains this
     } cases[] = {
         {"status:403", "HTTP/1.1 403 Forbidden (Fault requested by the test (403))", ""},
-        {"status:429", "HTTP/1.1 429 Too Many Requests (制限解除 ", "あと"},
+        {"status:429", "HTTP/1.1 429 Too Many Requests (15分間の上限, 制限解除 ", "あと"},
         {"drop", "Connection closed", ""},
         {"stall", "Read timed out.", ""},
     };
@@ -820,6 +834,49 @@ TEST_F(TwitterBotV2Test, FailuresCarryTheServersWordsAndNothingIsRetried) {
             << reports[0].toStdString();
         EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.also)));
         EXPECT_EQ(standin.requests().size() - before, 1);
+    }
+}
+
+// Every post's answer leaves the 24-hour counts with the client; a post
+// refused for a spent count names that count and when it lifts.
+TEST_F(TwitterBotV2Test, DailyCountsAreKeptAndASpentOneIsNamed) {
+    const qint64 reset = QDateTime::currentSecsSinceEpoch() + 3 * 3600;
+    const QString at = QDateTime::fromSecsSinceEpoch(reset).toString(QStringLiteral("HH:mm:ss"));
+    const struct {
+        int userRemaining;
+        int appRemaining;
+        XDailyCount user; // after the post
+        XDailyCount app;
+        const char *refusal; // empty: posted
+    } cases[] = {
+        {2, 50, {17, 1, reset}, {1500, 49, reset}, ""},
+        {0, 50, {17, 0, reset}, {1500, 50, reset}, "ユーザーの24時間上限"},
+        {5, 0, {17, 5, reset}, {1500, 0, reset}, "アプリの24時間上限"},
+    };
+    auto bot = v2Bot();
+    EXPECT_FALSE(bot->dailyLimits().known());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        reports.clear();
+        standin.setDaily({{QStringLiteral("user_limit"), 17},
+                          {QStringLiteral("app_limit"), 1500},
+                          {QStringLiteral("user_remaining"), c.userRemaining},
+                          {QStringLiteral("app_remaining"), c.appRemaining},
+                          {QStringLiteral("reset"), reset}});
+        const QString posted = bot->PostTweet(QStringLiteral("daily %1").arg(++n));
+        EXPECT_EQ(bot->dailyLimits().user, c.user);
+        EXPECT_EQ(bot->dailyLimits().app, c.app);
+        ASSERT_EQ(reports.size(), 1);
+        if (*c.refusal == 0) {
+            EXPECT_FALSE(posted.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(posted.isEmpty());
+        EXPECT_TRUE(reports[0].startsWith(
+            QStringLiteral("Error: PostTweet|HTTP/1.1 429 Too Many Requests (%1, 制限解除 %2, あと")
+                .arg(QString::fromUtf8(c.refusal), at)))
+            << reports[0].toStdString();
     }
 }
 
@@ -917,11 +974,13 @@ protected:
     std::pair<QString, QString> postReply(const ReplyShape &shape) {
         auto bot = authorizedBot();
         bot->setApi(shape.api);
-        const QString root = PostIdFromAnswer(bot->PostTweet(QStringLiteral("第1報")));
+        // Texts of the shape's own: X refuses a repeat.
+        const QString root = PostIdFromAnswer(
+            bot->PostTweet(QStringLiteral("第1報 ") + QString::fromUtf8(shape.name)));
         reports.clear();
         before = standin.requests().size();
-        const QString text =
-            QStringLiteral("第2報 ") + QString(shape.textUnits - 5, QLatin1Char('x'));
+        QString text = QStringLiteral("第2報 ") + QString::fromUtf8(shape.name);
+        text += QString(shape.textUnits - text.size(), QLatin1Char('x'));
         bot->SetInReplyTo(root);
         const QString answer =
             shape.withPicture
@@ -934,7 +993,7 @@ protected:
         QList<QJsonObject> calls;
         const QList<QJsonObject> all = standin.requests();
         for (qsizetype i = before; i < all.size(); ++i) {
-            if (all[i][QStringLiteral("path")].toString() != QStringLiteral("/2/media/upload"))
+            if (!all[i][QStringLiteral("path")].toString().startsWith(QStringLiteral("/2/media/")))
                 calls << all[i];
         }
         return calls;

@@ -66,7 +66,7 @@ class WholeProgram(unittest.TestCase):
         self.assertIn("\r\n第7報(終)　3地域に警報\r\n発生：22:49:02\r\n", posts[0]["status"])
         self.assertTrue(posts[1]["status"].startswith("[強震モニタ監視]"))
         self.assertTrue(posts[2]["status"].startswith("【訓練】[緊急地震速報]"))
-        self.assertEqual(posts[3]["status"], "【キャンセル】")
+        self.assertEqual(posts[3]["status"], "【キャンセル】地震ID 20240101171500")
 
         # A second start without argument ends at once, silently, and leaves
         # the first alone.

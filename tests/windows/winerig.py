@@ -171,7 +171,7 @@ class WineRig:
         self.enciphered_consumer_secret = self.encrypt(CONSUMER_SECRET)
         with open(self.program("Zentrel.ini"), "w", encoding="utf-8", newline="\r\n") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n"
-                      "KMMEnabled=1\n" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET)))
+                      "KMMEnabled=1\n\n[Twitter]\nApi=1.1\n" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET)))
         for n in range(1, pictures + 1):
             write_png(self.program(os.path.join("UpImages", "Img%04d.png" % n)), (200, 40 * n, 40))
 

@@ -342,6 +342,11 @@ class Accounts:
         with self._lock:
             return media_id in self.media
 
+    def has_text(self, text):
+        """Whether a status of this text was posted: X refuses it again."""
+        with self._lock:
+            return any(t["text"] == text for t in self.statuses)
+
     def status_exists(self, status_id):
         with self._lock:
             return any(t["id_str"] == status_id for t in self.statuses)
@@ -498,6 +503,64 @@ def rate_limit_headers():
             ("x-rate-limit-reset", str(int(time.time()) + 900))]
 
 
+class DailyCounts:
+    """X's 24-hour post counts of the user and of the application: every post
+    answer carries them, a post taken spends one of each, and a post is
+    refused with 429 while either is spent."""
+
+    def __init__(self, options):
+        self._lock = threading.Lock()
+        self.counts = {"user": [options.daily_user_limit, options.daily_user_remaining],
+                       "app": [options.daily_app_limit, options.daily_app_remaining]}
+        for pair in self.counts.values():
+            if pair[1] < 0:
+                pair[1] = pair[0]
+        self.reset = int(time.time()) + 24 * 3600
+
+    def set(self, changes):
+        """Sets "user_limit", "user_remaining", "app_limit", "app_remaining", "reset"."""
+        with self._lock:
+            for key, value in changes.items():
+                if key == "reset":
+                    self.reset = int(value)
+                    continue
+                who, _, what = key.partition("_")
+                self.counts[who][0 if what == "limit" else 1] = int(value)
+
+    def state(self):
+        with self._lock:
+            state = {"reset": self.reset}
+            for who, (limit, remaining) in self.counts.items():
+                state[who + "_limit"] = limit
+                state[who + "_remaining"] = remaining
+            return state
+
+    def spent(self):
+        """Which count is spent, "user" first; None while both have posts left."""
+        with self._lock:
+            return next((who for who, pair in self.counts.items() if pair[1] <= 0), None)
+
+    def spend(self):
+        with self._lock:
+            for pair in self.counts.values():
+                pair[1] = max(0, pair[1] - 1)
+
+    def headers(self):
+        with self._lock:
+            headers = []
+            for who, (limit, remaining) in self.counts.items():
+                prefix = "x-%s-limit-24hour-" % who
+                headers += [(prefix + "limit", str(limit)), (prefix + "remaining", str(remaining)),
+                            (prefix + "reset", str(self.reset))]
+            return headers
+
+
+def rate_limit_headers_left():
+    """The 15-minute window of a post refused for its daily count: not spent."""
+    return [("x-rate-limit-limit", "100"), ("x-rate-limit-remaining", "99"),
+            ("x-rate-limit-reset", str(int(time.time()) + 900))]
+
+
 class ApiHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "api-standin/1.0"
@@ -645,7 +708,26 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         if self.server.only_v2 and record["path"] in V11_POSTING:
             return 403, twitter_error(453, "You currently have access to a subset of X API V2 "
                                            "endpoints and limited v1.1 endpoints only.")
+        if record["path"] in POSTING:
+            return self.counted_post(route, check, record)
         return route[1](check.params, record)
+
+    def counted_post(self, route, check, record):
+        """A post under the daily counts: refused while one is spent, else
+        taken and counted; either answer carries the counts."""
+        daily = self.server.daily
+        spent = daily.spent()
+        if spent:
+            record["daily_spent"] = spent
+            content = problem(429, "Too Many Requests", "Too Many Requests")
+            if not is_v2(record["path"]):
+                content = twitter_error(88, "Rate limit exceeded")
+            return 429, content, daily.headers() + rate_limit_headers_left()
+        answer = route[1](check.params, record)
+        if 200 <= answer[0] < 300:
+            daily.spend()
+        own_headers = list(answer[2]) if len(answer) > 2 else []
+        return answer[0], answer[1], own_headers + daily.headers()
 
     def apply_fault(self, fault):
         if fault == "drop":
@@ -830,17 +912,29 @@ def v11_reply_problem(record):
     return None
 
 
+def v11_duplicate_problem(record):
+    """1.1's refusal of a text posted before (code 187); None for a new one."""
+    if record["status"] and SERVER.accounts.has_text(record["status"]):
+        record["duplicate"] = True
+        return 403, twitter_error(187, "Status is a duplicate.")
+    return None
+
+
 def update(oauth, record):
     if not record["status"]:
         return 403, twitter_error(170, "Missing required parameter: status.")
-    return v11_reply_problem(record) or (200, SERVER.accounts.add_status(record["status"], None))
+    return v11_reply_problem(record) or v11_duplicate_problem(record) or (
+        200, SERVER.accounts.add_status(record["status"], None))
 
 
 def update_with_media(oauth, record):
     if record["media"] is None:
         return 403, twitter_error(195, "Missing or invalid url parameter.")
-    return v11_reply_problem(record) or (
+    return v11_reply_problem(record) or v11_duplicate_problem(record) or (
         200, SERVER.accounts.add_status(record["status"] or "", record["media"]))
+
+
+V2_DUPLICATE = "You are not allowed to create a Tweet with duplicate content."
 
 
 def v2_tweet(oauth, record):
@@ -867,6 +961,10 @@ def v2_tweet(oauth, record):
     if reply_to is not None and not SERVER.accounts.status_exists(str(reply_to)):
         return 403, problem(403, "Forbidden", "You attempted to reply to a Tweet that is "
                                              "deleted or not visible to you.")
+    if text and SERVER.accounts.has_text(text):
+        record["duplicate"] = True
+        record["status"] = text
+        return 403, problem(403, "Forbidden", V2_DUPLICATE)
     record["status"] = text or ""
     record["media_ids"] = media_ids
     media = SERVER.accounts.media[media_ids[0]] if media_ids else None
@@ -894,6 +992,27 @@ def v2_media_upload(oauth, record):
                           "expires_after_secs": 86400}}
 
 
+V2_ALT_TEXT_LIMIT = 1000
+
+
+def v2_media_metadata(oauth, record):
+    """POST /2/media/metadata: {"id", "metadata": {"alt_text": {"text"}}} for an uploaded picture."""
+    body = record.get("json")
+    if not isinstance(body, dict):
+        return 400, problem(400, "Invalid Request", "The body is not a JSON object.")
+    media_id = body.get("id")
+    alt = ((body.get("metadata") or {}).get("alt_text") or {}).get("text")
+    if not isinstance(media_id, str) or not SERVER.accounts.media_exists(media_id):
+        return 400, problem(400, "Invalid Request", "Your media IDs are invalid.")
+    if not isinstance(alt, str) or len(alt) > V2_ALT_TEXT_LIMIT:
+        return 400, problem(400, "Invalid Request",
+                            "metadata.alt_text.text must be a string of at most %d characters."
+                            % V2_ALT_TEXT_LIMIT)
+    record["alt_text"] = alt
+    SERVER.accounts.media[media_id]["alt_text"] = alt
+    return 200, {"data": {"id": media_id, "associated_metadata": {"alt_text": {"text": alt}}}}
+
+
 def v2_users_me(oauth, record):
     return 200, {"data": {"id": "1234567890", "name": "Zentrel Stand-in",
                           "username": "zentrel_standin"}}
@@ -901,6 +1020,8 @@ def v2_users_me(oauth, record):
 
 # The 1.1 posting calls a v2-only application is refused (--only-v2).
 V11_POSTING = ("/1.1/statuses/update.json", "/1.1/statuses/update_with_media.json")
+# Every call that makes a post, under the daily counts.
+POSTING = V11_POSTING + ("/2/tweets",)
 
 ROUTES = {
     ("POST", "/oauth/request_token"): (no_token_secret, issue_request_token),
@@ -911,6 +1032,7 @@ ROUTES = {
     ("POST", "/1.1/statuses/update_with_media.json"): (api_token_secret, update_with_media),
     ("POST", "/2/tweets"): (api_token_secret, v2_tweet),
     ("POST", "/2/media/upload"): (api_token_secret, v2_media_upload),
+    ("POST", "/2/media/metadata"): (api_token_secret, v2_media_metadata),
     ("GET", "/2/users/me"): (api_token_secret, v2_users_me),
 }
 
@@ -959,6 +1081,7 @@ class ApiServer(http.server.ThreadingHTTPServer):
         self.verbose = options.verbose
         self.only_v2 = options.only_v2
         self.refuse_replies = options.refuse_replies
+        self.daily = DailyCounts(options)
         self.service = None if options.service == "twitter" else load_service(options.service, options)
         self.trusted = Certificates.context(certificates.server_with_ca() if options.send_ca
                                             else certificates.server)
@@ -991,6 +1114,8 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
+        if self.path == "/daily":
+            return self.reply(200, SERVER.daily.state())
         if self.path != "/faults":
             return self.reply(404, {"error": "unknown path"})
         self.reply(200, SERVER.faults.items())
@@ -1002,10 +1127,12 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
         self.reply(200, [])
 
     def do_POST(self):
-        if self.path != "/faults":
-            return self.reply(404, {"error": "unknown path"})
         length = int(self.headers.get("Content-Length") or 0)
         text = self.rfile.read(length).decode("utf-8")
+        if self.path == "/daily":
+            return self.set_daily(text)
+        if self.path != "/faults":
+            return self.reply(404, {"error": "unknown path"})
         try:
             names = json.loads(text) if text.strip().startswith("[") else text.split()
         except ValueError:
@@ -1015,6 +1142,21 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
             return self.reply(400, {"error": "unknown faults", "faults": bad})
         SERVER.faults.add(names)
         self.reply(200, SERVER.faults.items())
+
+
+    def set_daily(self, text):
+        """POST /daily {"user_remaining": 0, ...}: sets the daily counts."""
+        known = ("user_limit", "user_remaining", "app_limit", "app_remaining", "reset")
+        try:
+            changes = json.loads(text)
+        except ValueError:
+            changes = None
+        if (not isinstance(changes, dict) or any(k not in known for k in changes)
+                or not all(isinstance(v, int) for v in changes.values())):
+            return self.reply(400, {"error": "expected a JSON object of whole numbers: %s"
+                                             % ", ".join(known)})
+        SERVER.daily.set(changes)
+        self.reply(200, SERVER.daily.state())
 
 
 def write_state(path, state):
@@ -1047,6 +1189,14 @@ def parse_options(argv):
     parser.add_argument("--refuse-replies", action="store_true",
                         help="refuse every reply (1.1 code 433, v2 403), as X does for some "
                              "access levels")
+    parser.add_argument("--daily-user-limit", type=int, default=2400,
+                        help="posts a user may make in 24 hours (x-user-limit-24hour-limit)")
+    parser.add_argument("--daily-user-remaining", type=int, default=-1,
+                        help="of them still left at start (default: all)")
+    parser.add_argument("--daily-app-limit", type=int, default=10000,
+                        help="posts the application may make in 24 hours")
+    parser.add_argument("--daily-app-remaining", type=int, default=-1,
+                        help="of them still left at start (default: all)")
     parser.add_argument("--service", default="twitter",
                         choices=("twitter", "mastodon", "misskey", "bluesky"),
                         help="which service to stand in for (default: Twitter/X)")

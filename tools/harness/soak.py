@@ -112,7 +112,7 @@ class Record:
         """Why a posted text is not this record's, or "" when it is."""
         status = status or ""
         if self.kind == "cancel":
-            return "" if status == "【キャンセル】" else "expected 【キャンセル】"
+            return "" if status.startswith("【キャンセル】地震ID ") else "expected 【キャンセル】地震ID …"
         numbers = re.findall(r"第(\d+)報", status)
         if numbers != [str(self.number)]:
             return "report number %s, expected 第%d報" % (numbers or "missing", self.number)

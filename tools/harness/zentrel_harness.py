@@ -313,7 +313,7 @@ class Rig:
         with open(os.path.join(self.appdir, "Zentrel.ini"), "w", encoding="utf-8") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n%s\n"
                       % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET), "\n".join(contents)))
-            if api != "1.1":
+            if api is not None:
                 ini.write("\n[Twitter]\nApi=%s\n" % api)
             for service in services:
                 ini.write("\n" + self.service_section(service))
