@@ -1,5 +1,7 @@
 #include "feed/feedstatus.h"
 
+#include "feed/feedsocket.h"
+
 #include <algorithm>
 
 QString FeedStatusText(const FeedStatus &status, qint64 nowMs) {
@@ -12,6 +14,8 @@ QString FeedStatusText(const FeedStatus &status, qint64 nowMs) {
         const qint64 seconds = std::max<qint64>(1, (status.reconnectAtMs - nowMs + 999) / 1000);
         return QStringLiteral("再接続待ち %1 秒").arg(seconds);
     }
+    case FeedStatus::Phase::Unavailable:
+        return FeedUnavailableText.arg(FeedSocketUnavailability());
     case FeedStatus::Phase::Stopped:
         break;
     }

@@ -4,14 +4,13 @@
 #include "common/logfile.h"
 #include "common/logplaces.h"
 #include "common/monotonic.h"
+#include "feed/feedsocket.h"
 #include "feed/historyrequest.h"
 #include "http/serviceendpoint.h"
 #include "http/tlsconfiguration.h"
 
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QWebSocket>
 #include <utility>
 
 namespace {
@@ -65,6 +64,12 @@ void P2PQuakeFeed::apply(const FeedSettings &settings) {
 // ---- Connecting ----------------------------------------------------------------
 
 void P2PQuakeFeed::start() {
+    const QString unavailable = FeedSocketUnavailability();
+    if (!unavailable.isEmpty()) {
+        WriteErrorLogQuietly(FeedPlace::Connection, FeedUnavailableText.arg(unavailable));
+        setStatus(FeedStatus::Phase::Unavailable);
+        return;
+    }
     const std::optional<QUrl> base = ServiceBaseUrl(m_settings.host);
     if (!base) {
         WriteErrorLogQuietly(FeedPlace::Connection, FeedMessage::BadHost.arg(m_settings.host));
@@ -102,38 +107,36 @@ void P2PQuakeFeed::dropSocket() {
 
 void P2PQuakeFeed::openConnection() {
     dropSocket();
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(m_env.maxMessageBytes));
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(m_env.maxMessageBytes));
-    connect(m_socket, &QWebSocket::connected, this, &P2PQuakeFeed::onConnected);
-    connect(m_socket, &QWebSocket::stateChanged, this, &P2PQuakeFeed::onSocketState);
-    connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-            &P2PQuakeFeed::onSocketError);
-    connect(m_socket, &QWebSocket::aboutToClose, this, &P2PQuakeFeed::onClosing);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &P2PQuakeFeed::onText);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &P2PQuakeFeed::onBinary);
-    connect(m_socket, &QWebSocket::pong, this, &P2PQuakeFeed::onAlive);
+    m_socket = NewFeedSocket(m_env.maxMessageBytes, this);
+    connect(m_socket, &FeedSocket::connected, this, &P2PQuakeFeed::onConnected);
+    connect(m_socket, &FeedSocket::disconnected, this, &P2PQuakeFeed::onDisconnected);
+    connect(m_socket, &FeedSocket::failed, this, &P2PQuakeFeed::onSocketError);
+    connect(m_socket, &FeedSocket::closing, this, &P2PQuakeFeed::onClosing);
+    connect(m_socket, &FeedSocket::textReceived, this, &P2PQuakeFeed::onText);
+    connect(m_socket, &FeedSocket::binaryReceived, this, &P2PQuakeFeed::onBinary);
+    connect(m_socket, &FeedSocket::pong, this, &P2PQuakeFeed::onAlive);
     m_intake.startConnection();
     setStatus(FeedStatus::Phase::Connecting);
     QUrl url = m_base;
     url.setScheme(QStringLiteral("wss"));
     url.setPath(QStringLiteral("/v2/ws"));
+    QSslConfiguration tls;
     try {
-        m_socket->setSslConfiguration(TlsConfiguration(m_settings.caFile));
+        tls = TlsConfiguration(m_settings.caFile);
     } catch (const std::exception &e) {
         m_lossReason = ExceptionMessage(e);
         lost();
         return;
     }
     arm(Wait::Connect, m_env.timings.connectTimeoutMs);
-    m_socket->open(QNetworkRequest(url));
+    m_socket->open(url, tls);
 }
 
 void P2PQuakeFeed::onConnected() {
     setStatus(FeedStatus::Phase::Connected);
     m_failureLogged = false;
     WriteInfoLogOrWarn(FeedPlace::Connection,
-                       FeedMessage::Connected.arg(m_socket->requestUrl().toString()));
+                       FeedMessage::Connected.arg(m_socket->url().toString()));
     arm(Wait::Quiet, m_env.timings.quietMs);
     if (m_connectedBefore)
         QMetaObject::invokeMethod(this, &P2PQuakeFeed::catchUp, Qt::QueuedConnection);
@@ -142,7 +145,7 @@ void P2PQuakeFeed::onConnected() {
 
 void P2PQuakeFeed::onSocketError() {
     if (m_lossReason.isEmpty())
-        m_lossReason = m_socket->errorString();
+        m_lossReason = m_socket->errorText();
     abortSoon();
 }
 
@@ -156,7 +159,7 @@ void P2PQuakeFeed::onClosing() {
 }
 
 void P2PQuakeFeed::abortSoon() {
-    QPointer<QWebSocket> socket = m_socket;
+    QPointer<FeedSocket> socket = m_socket;
     QMetaObject::invokeMethod(
         this,
         [socket] {
@@ -166,10 +169,10 @@ void P2PQuakeFeed::abortSoon() {
         Qt::QueuedConnection);
 }
 
-void P2PQuakeFeed::onSocketState(QAbstractSocket::SocketState state) {
+void P2PQuakeFeed::onDisconnected() {
     const bool open = m_status.phase == FeedStatus::Phase::Connecting ||
                       m_status.phase == FeedStatus::Phase::Connected;
-    if (state == QAbstractSocket::UnconnectedState && open)
+    if (open)
         lost();
 }
 
@@ -192,15 +195,7 @@ void P2PQuakeFeed::lost() {
 }
 
 QString P2PQuakeFeed::socketProblem() const {
-    if (!m_socket)
-        return {};
-    if (m_socket->closeCode() != QWebSocketProtocol::CloseCodeNormal ||
-        !m_socket->closeReason().isEmpty())
-        return QStringLiteral("close %1 %2")
-            .arg(int(m_socket->closeCode()))
-            .arg(m_socket->closeReason())
-            .trimmed();
-    return m_socket->errorString();
+    return m_socket ? m_socket->problem() : QString();
 }
 
 // ---- Messages ------------------------------------------------------------------

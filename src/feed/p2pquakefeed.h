@@ -6,13 +6,12 @@
 #include "feed/feedstatus.h"
 #include "feed/reconnectbackoff.h"
 
-#include <QAbstractSocket>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
-class QWebSocket;
+class FeedSocket;
 
 // The P2P地震情報 feed as a second source of record lines beside Vorlane's
 // link: a WebSocket to wss://<host>/v2/ws, always TLS with the certificate
@@ -21,7 +20,8 @@ class QWebSocket;
 // limit. A close, an error or a silence (no answer to a ping after a quiet
 // spell) is followed by a new attempt after a growing wait; after a
 // reconnect the history is read for what was missed while away. Each
-// connect, loss and catch-up is one info-log line.
+// connect, loss and catch-up is one info-log line. In a build without a
+// WebSocket, turning it on is one error-log line and it stays unavailable.
 //
 // It owns no engine and no settings: it takes a settings value and hands
 // out lines and its state.
@@ -55,7 +55,7 @@ private:
     void openConnection();
     void dropSocket();
     void onConnected();
-    void onSocketState(QAbstractSocket::SocketState state);
+    void onDisconnected();
     void onSocketError();
     void onClosing();
     void abortSoon();
@@ -77,7 +77,7 @@ private:
     FeedIntake m_intake;
     ReconnectBackoff m_backoff;
     QUrl m_base; // https://<host>/
-    QWebSocket *m_socket = nullptr;
+    FeedSocket *m_socket = nullptr;
     QTimer m_timer;
     Wait m_wait = Wait::Nothing;
     FeedStatus m_status;
