@@ -47,6 +47,7 @@ void ZentrelCore::createTwitterBot() {
         [this](const QString &Text1, const QString &Text2) { emit twitterReport(Text1, Text2); },
         m_env.twitter);
     m_pushedApi = m_settings->settings().options.twitterApi;
+    m_pushedReserve = m_settings->settings().options.twitterDailyReserve;
     m_twitterBot->setApi(m_pushedApi);
     m_twitterBot->SetUserAgent(UserAgent);
     m_twitterBot->SetLogFilename(AccessLogPath());
@@ -116,6 +117,7 @@ TwitterAccount ZentrelCore::currentTwitterAccount() const {
     account.accessTokenSecret = tokens.accessTokenSecret;
     account.config = m_env.twitter;
     account.config.api = m_settings->settings().options.twitterApi;
+    account.config.dailyReserve = m_settings->settings().options.twitterDailyReserve;
     account.accessLogFile = accessLogFile();
     account.userAgent = UserAgent;
     return account;
@@ -126,7 +128,8 @@ TwitterAccount ZentrelCore::currentTwitterAccount() const {
 void ZentrelCore::pushTwitterAccount() {
     const TwitterTokens &tokens = m_settings->twitterTokensInForce();
     const TwitterApi api = m_settings->settings().options.twitterApi;
-    if (tokens == m_pushedTokens && api == m_pushedApi)
+    const int reserve = m_settings->settings().options.twitterDailyReserve;
+    if (tokens == m_pushedTokens && api == m_pushedApi && reserve == m_pushedReserve)
         return;
     if (m_twitterBot) {
         if (tokens != m_pushedTokens)
@@ -135,6 +138,7 @@ void ZentrelCore::pushTwitterAccount() {
     }
     m_pushedTokens = tokens;
     m_pushedApi = api;
+    m_pushedReserve = reserve;
     if (m_twitterDestination)
         m_twitterDestination->setAccount(currentTwitterAccount());
 }

@@ -90,5 +90,6 @@ private:
     // What the Twitter client and destination were handed last.
     TwitterTokens m_pushedTokens;
     TwitterApi m_pushedApi = TwitterApi::V2;
+    int m_pushedReserve = DefaultDailyReserve;
     bool m_shutDown = false;
 };

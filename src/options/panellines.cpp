@@ -16,6 +16,8 @@ QString PostResultText(const QString &destination, const Report &report,
     const QString head = destination + QStringLiteral(": ") + report.label() + QStringLiteral(": ");
     if (outcome.ok)
         return head + QStringLiteral("投稿しました");
+    if (outcome.leftOut)
+        return head + QStringLiteral("省略: ") + outcome.message;
     return head + QStringLiteral("失敗: ") + outcome.message;
 }
 

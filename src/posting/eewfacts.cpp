@@ -2,9 +2,11 @@
 
 #include "common/numbers.h"
 #include "common/recordtext.h"
+#include "compose/intensityscale.h"
 
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -22,6 +24,35 @@ bool magnitudeChanged(const QString &before, const QString &after) {
         return before.trimmed() != after.trimmed();
     // In whole tenths: 5.6 - 5.1 is a little less than 0.5 in binary.
     return std::llround(std::fabs(a - b) * 10) >= MagnitudeStepTenths;
+}
+
+// 震度 as a record writes it ("4", "5-", "6+", "5弱", "7"); none for "不明" and the like.
+std::optional<int> intensityRank(QString text) {
+    text = text.trimmed();
+    text.replace(QLatin1Char('-'), QStringLiteral("弱"))
+        .replace(QLatin1Char('+'), QStringLiteral("強"));
+    return IntensityScaleFromText(text);
+}
+
+bool intensityRaised(const QString &before, const QString &after) {
+    const std::optional<int> a = intensityRank(before);
+    const std::optional<int> b = intensityRank(after);
+    if (a && b)
+        return *b > *a;
+    return before.trimmed() != after.trimmed() && !after.trimmed().isEmpty();
+}
+
+bool warningWidened(const EEWFacts &lastPosted, const EEWFacts &later) {
+    for (qsizetype i = 0; i + AreaCodeLength <= later.warningAreas.size(); i += AreaCodeLength) {
+        const QString area = later.warningAreas.mid(i, AreaCodeLength);
+        bool named = false;
+        for (qsizetype j = 0; j + AreaCodeLength <= lastPosted.warningAreas.size() && !named;
+             j += AreaCodeLength)
+            named = lastPosted.warningAreas.mid(j, AreaCodeLength) == area;
+        if (!named)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -43,7 +74,8 @@ EEWFacts ReadEEWFacts(const QString &line) {
     facts.hypocentre = fields.value(7);
     facts.magnitude = fields.value(10);
     facts.maxIntensity = fields.value(13);
-    facts.warning = fields.value(17).size() >= AreaCodeLength;
+    facts.warningAreas = fields.value(17);
+    facts.warning = facts.warningAreas.size() >= AreaCodeLength;
     return facts;
 }
 
@@ -51,4 +83,9 @@ bool TellsSomethingNew(const EEWFacts &lastPosted, const EEWFacts &later) {
     return later.final || later.cancel || later.maxIntensity != lastPosted.maxIntensity ||
            later.warning != lastPosted.warning || later.hypocentre != lastPosted.hypocentre ||
            magnitudeChanged(lastPosted.magnitude, later.magnitude);
+}
+
+bool MattersMost(const EEWFacts &lastPosted, const EEWFacts &later) {
+    return later.final || later.cancel || (later.warning && warningWidened(lastPosted, later)) ||
+           intensityRaised(lastPosted.maxIntensity, later.maxIntensity);
 }

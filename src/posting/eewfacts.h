@@ -17,6 +17,7 @@ struct EEWFacts {
     QString magnitude;    // field 10
     QString maxIntensity; // field 13, 最大震度
     bool warning = false; // field 17 names at least one area: 警報, else 予報
+    QString warningAreas; // field 17, 3 characters an area
     bool cancel = false;  // ToolType 3
     Stream stream = Stream::Real;
 };
@@ -29,3 +30,10 @@ EEWFacts ReadEEWFacts(const QString &line);
 // not: another maximum intensity, warning state or hypocentre name, a
 // magnitude 0.5 or more apart, or it is the final report or a cancel.
 bool TellsSomethingNew(const EEWFacts &lastPosted, const EEWFacts &later);
+
+// Whether a later report is one of those that matter most when few posts are
+// left: a cancel, the final report, a warning issued or widened to an area
+// it did not name, or a maximum intensity raised (an intensity that cannot
+// be read counts as raised when it differs). An event's first report, which
+// has no report before it, matters most as well.
+bool MattersMost(const EEWFacts &lastPosted, const EEWFacts &later);

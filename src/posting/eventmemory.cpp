@@ -32,6 +32,13 @@ EventMemory::Verdict EventMemory::judge(const EEWFacts &report, qint64 nowMs) {
     return TellsSomethingNew(found->lastPosted, report) ? Verdict::Changed : Verdict::Unchanged;
 }
 
+bool EventMemory::mattersMost(const EEWFacts &report) const {
+    const auto found = m_events.constFind(keyOf(report));
+    if (report.eventId.isEmpty() || found == m_events.cend() || found->lastPosted.eventId.isEmpty())
+        return true;
+    return MattersMost(found->lastPosted, report);
+}
+
 QString EventMemory::remember(const EEWFacts &report, qint64 nowMs) {
     if (report.eventId.isEmpty())
         return {};

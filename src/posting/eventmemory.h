@@ -38,6 +38,9 @@ public:
     // report is older than ForgetAfterMs are forgotten first; the report then
     // counts as its event's latest.
     Verdict judge(const EEWFacts &report, qint64 nowMs);
+    // Whether the report matters most (MattersMost) against the last one
+    // posted of its event; an event's first report does. Call after judge.
+    bool mattersMost(const EEWFacts &report) const;
     // The report goes out: it is its event's last posted report from now on.
     // Returns the event's key; empty for a report without an event id.
     QString remember(const EEWFacts &report, qint64 nowMs);

@@ -132,6 +132,7 @@ void PostingEngine::PostTweet(const QString &line) {
         WriteInfoLogOrWarn(LogPlace::OnlyChanges, LogMessage::NothingNew.arg(report.label()));
         return;
     }
+    report.mattersMost = m_events.mattersMost(facts);
     report.eventKey = m_events.remember(facts, m_currentArrivedMs);
     report.threaded = m_settings.thread && verdict != EventMemory::Verdict::NewEvent;
     handOut(report);

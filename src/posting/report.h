@@ -37,6 +37,10 @@ struct Report {
     // event's posts as each destination starts the report.
     QString eventKey;
     bool threaded = false;
+    // One of the reports that matter most (an event's first, a warning issued
+    // or widened, a maximum intensity raised, the final report, a cancel): a
+    // destination short of posts keeps them for these.
+    bool mattersMost = false;
 
     // "EEW 20240101171500 第3報", "地震情報 DetailScale 20240101171500" and
     // the like, for log lines.
@@ -50,6 +54,9 @@ struct PostOutcome {
     QString message; // why it failed
     // The service asked to wait this long before the next request (429).
     qint64 retryAfterMs = 0;
+    // The destination left the report out on purpose (X's posts for the
+    // day run short); message says why. Not a failure.
+    bool leftOut = false;
 };
 
 Q_DECLARE_METATYPE(Report)

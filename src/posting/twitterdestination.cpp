@@ -1,5 +1,6 @@
 #include "posting/twitterdestination.h"
 
+#include "common/logplaces.h"
 #include "common/tweetlength.h"
 #include "twitter/twitterbot.h"
 #include "twitter/xanswers.h"
@@ -8,15 +9,24 @@ namespace {
 
 const QString DestinationName = QStringLiteral("Twitter");
 
+// "残り 2/17": the tighter count.
+QString leftText(const XDailyCount &count) {
+    return count.limit >= 0 ? QStringLiteral("残り %1/%2").arg(count.remaining).arg(count.limit)
+                            : QStringLiteral("残り %1").arg(count.remaining);
+}
+
 // One TTwitterBot per post, set up from the account as it was handed over.
 class TwitterClient : public DestinationClient {
 public:
-    explicit TwitterClient(TwitterAccount account) : m_account(std::move(account)) {}
+    TwitterClient(TwitterAccount account, std::shared_ptr<XDailyLimits> daily)
+        : m_account(std::move(account)), m_daily(std::move(daily)) {}
 
     void warmUp() override { WarmUpTwitterClient(m_account.config); }
 
     PostOutcome post(const Report &report, const ExchangeBudget &budget,
                      const ClientReportSink &reports) override {
+        if (!XTakesReport(report, *m_daily, m_account.config.dailyReserve))
+            return leaveOut(report, reports);
         QString lastFailure;
         auto collect = [&](const QString &text1, const QString &text2) {
             lastFailure = text2;
@@ -33,6 +43,8 @@ public:
         bot.SetPictureDescription(report.altText);
         bot.SetBudget(budget);
         const QString answer = postWith(bot, report);
+        if (bot.dailyLimits().known())
+            *m_daily = bot.dailyLimits();
 
         PostOutcome outcome;
         outcome.ok = !answer.isEmpty();
@@ -43,6 +55,16 @@ public:
     }
 
 private:
+    PostOutcome leaveOut(const Report &report, const ClientReportSink &reports) const {
+        PostOutcome outcome;
+        outcome.leftOut = true;
+        outcome.message = QStringLiteral("X の1日の投稿数が予備 (%1) まで減ったため省略: %2 (%3)")
+                              .arg(m_account.config.dailyReserve)
+                              .arg(report.label(), leftText(m_daily->tighter()));
+        reports(TwitterReport::InfoPrefix + TwitterReport::PostTweet, outcome.message);
+        return outcome;
+    }
+
     static QString postWith(TTwitterBot &bot, const Report &report) {
         if (!report.picture.isEmpty())
             return bot.PostTweet(report.text, report.picture);
@@ -53,21 +75,33 @@ private:
     }
 
     const TwitterAccount m_account;
+    const std::shared_ptr<XDailyLimits> m_daily;
 };
 
 } // namespace
 
+bool XTakesReport(const Report &report, const XDailyLimits &daily, int reserve) {
+    const XDailyCount left = daily.tighter();
+    if (!left.known() || left.remaining > reserve)
+        return true;
+    return report.kind == ReportKind::Manual || report.mattersMost;
+}
+
 TwitterDestination::TwitterDestination(const TwitterAccount &account, bool automaticPosts,
                                        QObject *parent)
-    : ThreadedDestination(DestinationName, std::make_unique<TwitterClient>(account), parent),
-      m_account(account), m_automaticPosts(automaticPosts) {
+    : TwitterDestination(account, automaticPosts, std::make_shared<XDailyLimits>(), parent) {}
+
+TwitterDestination::TwitterDestination(const TwitterAccount &account, bool automaticPosts,
+                                       std::shared_ptr<XDailyLimits> daily, QObject *parent)
+    : ThreadedDestination(DestinationName, std::make_unique<TwitterClient>(account, daily), parent),
+      m_account(account), m_automaticPosts(automaticPosts), m_daily(std::move(daily)) {
     updateTakes();
 }
 
 void TwitterDestination::setAccount(const TwitterAccount &account) {
     m_account = account;
     updateTakes();
-    setClient(std::make_unique<TwitterClient>(account));
+    setClient(std::make_unique<TwitterClient>(account, m_daily));
 }
 
 void TwitterDestination::updateTakes() {

@@ -2,6 +2,9 @@
 
 #include "posting/threadeddestination.h"
 #include "twitter/twitterconfig.h"
+#include "twitter/xanswers.h"
+
+#include <memory>
 
 // Everything the Twitter destination's client needs.
 struct TwitterAccount {
@@ -15,6 +18,11 @@ struct TwitterAccount {
 
     bool authorized() const { return !accessToken.isEmpty() && !accessTokenSecret.isEmpty(); }
 };
+
+// Whether X takes the report with these 24-hour counts: always while more
+// than reserve posts are left (or the counts are unknown); at or below it,
+// only a manual post and the reports that matter most.
+bool XTakesReport(const Report &report, const XDailyLimits &daily, int reserve);
 
 // Posts to one Twitter/X account through TTwitterBot, on a thread of its own.
 class TwitterDestination : public ThreadedDestination {
@@ -31,8 +39,13 @@ public:
     void setAccount(const TwitterAccount &account);
 
 private:
+    TwitterDestination(const TwitterAccount &account, bool automaticPosts,
+                       std::shared_ptr<XDailyLimits> daily, QObject *parent);
     void updateTakes();
 
     TwitterAccount m_account;
     bool m_automaticPosts;
+    // The latest 24-hour counts, kept across account changes; used by the
+    // client alone, on the destination's thread.
+    std::shared_ptr<XDailyLimits> m_daily;
 };

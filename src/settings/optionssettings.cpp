@@ -13,6 +13,7 @@ const QString MainForm = QStringLiteral("MainForm");
 const QString Contents = QStringLiteral("Contents");
 const QString Twitter = QStringLiteral("Twitter");
 const QString Api = QStringLiteral("Api");
+const QString DailyReserve = QStringLiteral("DailyReserve");
 const QString Posting = QStringLiteral("Posting");
 const QString StaleAfter = QStringLiteral("StaleAfter");
 const QString OnlyChanges = QStringLiteral("OnlyChanges");
@@ -67,6 +68,8 @@ OptionsSettings ReadOptionsSettings(const IniFile &ini) {
     s.ownConditions = readOwnConditions(ini);
     s.useVorlaneCondition = ini.readBool(MainForm, QStringLiteral("UseVorlaneCondition"), true);
     s.twitterApi = readApi(ini);
+    s.twitterDailyReserve =
+        std::clamp(ini.readInteger(Twitter, DailyReserve, DefaultDailyReserve), 0, DailyReserveMax);
     s.staleAfterSeconds =
         std::clamp(ini.readInteger(Posting, StaleAfter, PostingSettings::DefaultStaleAfterSeconds),
                    StaleAfterMin, StaleAfterMax);
@@ -98,6 +101,8 @@ void WriteOptionsSettings(IniFile &ini, const OptionsSettings &s) {
         ini.writeString(Twitter, Api,
                         s.twitterApi == TwitterApi::V2 ? QStringLiteral("2")
                                                        : QStringLiteral("1.1"));
+    if (s.twitterDailyReserve != DefaultDailyReserve || ini.hasKey(Twitter, DailyReserve))
+        ini.writeInteger(Twitter, DailyReserve, s.twitterDailyReserve);
     if (s.staleAfterSeconds != PostingSettings::DefaultStaleAfterSeconds ||
         ini.hasKey(Posting, StaleAfter))
         ini.writeInteger(Posting, StaleAfter, s.staleAfterSeconds);

@@ -24,15 +24,20 @@ struct OptionsSettings {
     bool conditionsOn = false;
     SendConditions ownConditions; // the own set; Vorlane's set is never stored
     bool useVorlaneCondition = true;
-    // Sections of their own, after the ones above: [Twitter] Api, [Posting]
-    // StaleAfter, OnlyChanges and Thread.
+    // Sections of their own, after the ones above: [Twitter] Api and
+    // DailyReserve, [Posting] StaleAfter, OnlyChanges and Thread.
     TwitterApi twitterApi = TwitterApi::V2;
+    // X posts a day kept for the reports that matter most.
+    int twitterDailyReserve = DefaultDailyReserve;
     int staleAfterSeconds = PostingSettings::DefaultStaleAfterSeconds;
     bool onlyChanges = false;
     bool thread = false;
 
     friend bool operator==(const OptionsSettings &, const OptionsSettings &) = default;
 };
+
+// The range DailyReserve is brought into.
+constexpr int DailyReserveMax = 1000;
 
 // The range StaleAfter is brought into, in seconds.
 constexpr int StaleAfterMin = 5;

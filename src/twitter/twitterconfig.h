@@ -10,6 +10,9 @@ using UrlOpener = std::function<bool(const QString &url)>;
 // applications registered today are allowed to use).
 enum class TwitterApi { V1_1, V2 };
 
+// X posts a day kept for the reports that matter most ([Twitter] DailyReserve).
+inline constexpr int DefaultDailyReserve = 3;
+
 // Where and how the Twitter client connects. Production takes defaults() and
 // sets the opener; tests point the hosts at the local stand-in.
 struct TwitterConfig {
@@ -24,6 +27,9 @@ struct TwitterConfig {
     // The largest picture Twitter takes; a larger one is refused unsent.
     qint64 maxPictureBytes = 5 * 1024 * 1024;
     UrlOpener urlOpener;
+    // When no more than this many posts are left for the day, only the
+    // reports that matter most go to X.
+    int dailyReserve = DefaultDailyReserve;
 
     // Build settings, overridden by ZENTREL_API_HOST (both API hosts),
     // ZENTREL_WEB_HOST and ZENTREL_CA_FILE. No opener; 1.1.

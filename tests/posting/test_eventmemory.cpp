@@ -149,4 +149,52 @@ TEST(EventMemory, AReportWithoutAnEventIdIsNeverRemembered) {
     EXPECT_EQ(memory.judge(facts, 1), EventMemory::Verdict::NewEvent);
 }
 
+// What a destination short of posts still takes: each later report against
+// the one posted before it.
+TEST(EventMemory, TellsTheReportsThatMatterMost) {
+    auto with = [](const std::function<void(EEWLine &)> &change) {
+        return changed(base(), change);
+    };
+    const struct {
+        const char *name;
+        EEWLine before;
+        EEWLine later;
+        bool matters;
+    } cases[] = {
+        {"nothing new", base(), base().with(2), false},
+        {"magnitude and hypocentre alone", base(), with([](EEWLine &l) {
+             l.magnitude = "6.2";
+             l.hypocentre = "宮城県沖";
+         }),
+         false},
+        {"intensity raised", base(), with([](EEWLine &l) { l.maxIntensity = "4"; }), true},
+        {"intensity lowered", with([](EEWLine &l) { l.maxIntensity = "5-"; }), base(), false},
+        {"5弱 to 5強", with([](EEWLine &l) { l.maxIntensity = "5-"; }),
+         with([](EEWLine &l) { l.maxIntensity = "5+"; }), true},
+        {"unreadable to 3", with([](EEWLine &l) { l.maxIntensity = "不明"; }), base(), true},
+        {"3 to unreadable", base(), with([](EEWLine &l) { l.maxIntensity = "不明"; }), true},
+        {"warning issued", base(), with([](EEWLine &l) { l.areas = "350"; }), true},
+        {"warning widened", with([](EEWLine &l) { l.areas = "350"; }),
+         with([](EEWLine &l) { l.areas = "351350"; }), true},
+        {"warning narrowed", with([](EEWLine &l) { l.areas = "350351"; }),
+         with([](EEWLine &l) { l.areas = "350"; }), false},
+        {"warning the same", with([](EEWLine &l) { l.areas = "350351"; }),
+         with([](EEWLine &l) { l.areas = "351350"; }), false},
+        {"final", base(), with([](EEWLine &l) { l.final = true; }), true},
+        {"cancel", base(), with([](EEWLine &l) { l.kind = 3; }), true},
+        {"another event's first", base(), otherEvent(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EventMemory memory;
+        const EEWFacts before = ReadEEWFacts(c.before.line());
+        memory.judge(before, 0);
+        EXPECT_TRUE(memory.mattersMost(before));
+        memory.remember(before, 0);
+        const EEWFacts later = ReadEEWFacts(c.later.line());
+        memory.judge(later, 1000);
+        EXPECT_EQ(memory.mattersMost(later), c.matters);
+    }
+}
+
 } // namespace

@@ -326,3 +326,65 @@ TEST(TwitterDestination, APictureWithoutADescriptionGetsAGeneralOne) {
     EXPECT_EQ(standin.requests()[1][QStringLiteral("alt_text")].toString(),
               QStringLiteral("地震情報の画像"));
 }
+
+// At or below the reserve X gets only a manual post and the reports that
+// matter most; unknown counts hold nothing back.
+TEST(TwitterDestination, TheReserveKeepsXsLastPostsForTheReportsThatMatterMost) {
+    const XDailyLimits unknown;
+    const XDailyLimits userLow{{17, 3, 0}, {1500, 900, 0}};
+    const XDailyLimits appLow{{17, 10, 0}, {1500, 2, 0}};
+    const XDailyLimits plenty{{17, 4, 0}, {1500, 900, 0}};
+    const XDailyLimits spent{{17, 0, 0}, {}};
+    const struct {
+        XDailyLimits daily;
+        int reserve;
+        ReportKind kind;
+        bool mattersMost;
+        bool takes;
+    } cases[] = {
+        {unknown, 3, ReportKind::Eew, false, true},
+        {plenty, 3, ReportKind::Eew, false, true},
+        {userLow, 3, ReportKind::Eew, false, false},
+        {userLow, 3, ReportKind::Eew, true, true},
+        {appLow, 3, ReportKind::Kmm, false, false},
+        {appLow, 3, ReportKind::QuakeInfo, true, true},
+        {userLow, 3, ReportKind::Manual, false, true},
+        {userLow, 2, ReportKind::Eew, false, true},
+        {spent, 0, ReportKind::Eew, false, false},
+        {spent, 0, ReportKind::Eew, true, true},
+    };
+    for (const auto &c : cases) {
+        Report r;
+        r.kind = c.kind;
+        r.mattersMost = c.mattersMost;
+        EXPECT_EQ(XTakesReport(r, c.daily, c.reserve), c.takes)
+            << c.daily.tighter().remaining << " left, reserve " << c.reserve;
+    }
+}
+
+// The counts of one answer decide the next report: with the reserve reached
+// a report that matters less is left out with one info line, unsent; one
+// that matters most still goes out.
+TEST(TwitterDestination, WithTheReserveReachedOnlyTheReportsThatMatterMostGoOut) {
+    ApiStandin standin;
+    standin.setDaily({{QStringLiteral("user_limit"), 17}, {QStringLiteral("user_remaining"), 5}});
+    TwitterDestination x(accountFor(standin, TwitterApi::V2), true);
+    const auto eew = [](quint64 n, bool mattersMost) {
+        Report r = report(n, QStringLiteral("第%1報").arg(n));
+        r.mattersMost = mattersMost;
+        return r;
+    };
+    // 5 left: taken, 4 left after it; then 3 after the next; then the reserve.
+    const Posted posted = postAll(x, {eew(1, true), eew(2, false), eew(3, false), eew(4, true)});
+    ASSERT_EQ(posted.outcomes.size(), 4);
+    EXPECT_TRUE(posted.outcomes[0].ok);
+    EXPECT_TRUE(posted.outcomes[1].ok);
+    EXPECT_FALSE(posted.outcomes[2].ok);
+    EXPECT_TRUE(posted.outcomes[2].leftOut);
+    ASSERT_EQ(posted.reports[2].size(), 1);
+    EXPECT_TRUE(posted.reports[2][0].startsWith(QStringLiteral("Info: PostTweet | ")));
+    EXPECT_TRUE(posted.reports[2][0].contains(QStringLiteral("残り 3/17")))
+        << posted.reports[2][0].toStdString();
+    EXPECT_TRUE(posted.outcomes[3].ok);
+    EXPECT_EQ(pathsOf(standin).size(), 3);
+}

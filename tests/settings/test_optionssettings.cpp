@@ -181,6 +181,22 @@ TEST(OptionsSettingsTest, TheApiChoiceAndTheAgeLimitReadWithTheirDefaultsAndRang
     }
 }
 
+TEST(OptionsSettingsTest, TheDailyReserveReadsWithItsDefaultAndRange) {
+    const struct {
+        const char *ini;
+        int reserve;
+    } cases[] = {
+        {"", DefaultDailyReserve},
+        {"[Twitter]\nDailyReserve=5\n", 5},
+        {"[Twitter]\nDailyReserve=0\n", 0},
+        {"[Twitter]\nDailyReserve=-4\n", 0},
+        {"[Twitter]\nDailyReserve=99999\n", DailyReserveMax},
+        {"[Twitter]\nDailyReserve=some\n", DefaultDailyReserve},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(readOf(c.ini).twitterDailyReserve, c.reserve) << c.ini;
+}
+
 TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
     // At their defaults in a file that never had them: the file stays as it was.
     EXPECT_EQ(writtenOf(readOf("")), NewSettingsFile());
@@ -190,6 +206,7 @@ TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
     s.staleAfterSeconds = 90;
     s.onlyChanges = true;
     s.thread = true;
+    s.twitterDailyReserve = 5;
     const QString written = writtenOf(s);
     EXPECT_TRUE(written.startsWith(NewSettingsFile())) << written.toStdString();
     const QString added = written.mid(NewSettingsFile().size());
@@ -199,6 +216,7 @@ TEST(OptionsSettingsTest, TheNewSectionsAreWrittenAfterTheOthersOnlyWhenUsed) {
     EXPECT_TRUE(added.contains(QStringLiteral("StaleAfter=90")));
     EXPECT_TRUE(added.contains(QStringLiteral("OnlyChanges=1")));
     EXPECT_TRUE(added.contains(QStringLiteral("Thread=1")));
+    EXPECT_TRUE(added.contains(QStringLiteral("DailyReserve=5")));
 
     // Once there, a key stays, also when set back to its default.
     IniFile ini = iniOf("[Twitter]\nApi=1.1\n[Posting]\nThread=1\n");
