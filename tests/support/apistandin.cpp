@@ -45,13 +45,7 @@ ApiStandin::ApiStandin(const Options &options) {
 }
 
 ApiStandin::~ApiStandin() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    EndStandinProcess(m_process);
 }
 
 void ApiStandin::start(const Options &options) {

@@ -1,5 +1,6 @@
 #include "support/controlport.h"
 
+#include <QProcess>
 #include <QTcpSocket>
 #include <stdexcept>
 
@@ -18,4 +19,14 @@ QByteArray ControlPortRequest(int port, const QByteArray &method, const QByteArr
     if (!answer.startsWith("HTTP/1.0 200"))
         throw std::runtime_error("control port refused: " + answer.toStdString());
     return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+void EndStandinProcess(QProcess &process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }

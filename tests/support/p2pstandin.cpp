@@ -42,13 +42,7 @@ P2PStandin::P2PStandin(const QString &certDir) {
 }
 
 P2PStandin::~P2PStandin() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    EndStandinProcess(m_process);
 }
 
 QString P2PStandin::host() const {
