@@ -15,7 +15,7 @@ void FailureOfAHugeAnswer(benchmark::State &state) {
                   "\",\"code\":\"HOSTILE\",\"id\":\"x\"}}";
     qsizetype length = 0;
     for (auto _ : state)
-        length = MisskeyFailure(result).size();
+        length = MisskeyFailure(result, QStringLiteral("notes/create")).size();
     state.counters["line_length"] = double(length);
 }
 BENCHMARK(FailureOfAHugeAnswer)->Unit(benchmark::kMillisecond);
