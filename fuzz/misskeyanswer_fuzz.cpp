@@ -11,9 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QuietLogs();
     const HttpResult result = FuzzAnswer(data, size);
-    // A 429's failure adds the wait the server asked for in Zentrel's words.
-    const QString failure = MisskeyFailure(result);
-    Require(IsShowable(failure, MaxServerTextLength + 60), "a failure is one short clean line");
+    // A 429's failure adds the wait the server asked for in Zentrel's words,
+    // a refused permission the one the call needs ("i" names the longest).
+    const QString failure = MisskeyFailure(result, QStringLiteral("i"));
+    Require(IsShowable(failure, MaxServerTextLength + 200), "a failure is one short clean line");
     Require(result.ok || !failure.isEmpty(), "a failure always says something");
 
     const QJsonObject body = JsonObjectOf(result.body);
