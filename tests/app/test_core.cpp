@@ -129,20 +129,20 @@ TEST_F(CoreTest, TheEngineAndTheClientFollowTheSettings) {
     EXPECT_EQ(core->twitterBot()->api(), TwitterApi::V2);
     core->enqueueRecord(EEWSampleRecord());
     ASSERT_TRUE(waitForPosts());
-    EXPECT_EQ(paths(), (QStringList{"/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths(), (QStringList{"/2/media/upload", "/2/media/metadata", "/2/tweets"}));
 
     // Vorlane's set in force holds the sample back: M9.0 or more.
     change([](OptionsSettings &s) { s.useVorlaneCondition = true; });
     settings().setVorlanePopupSet({false, true, false, 18, 0});
     core->enqueueRecord(EEWSampleRecord());
     ASSERT_TRUE(waitForPosts());
-    EXPECT_EQ(standin.requests().size(), 2);
+    EXPECT_EQ(standin.requests().size(), 3);
 
     // The own set is in force again.
     change([](OptionsSettings &s) { s.useVorlaneCondition = false; });
     core->enqueueRecord(EEWSampleRecord());
     ASSERT_TRUE(waitForPosts());
-    EXPECT_EQ(standin.requests().size(), 4);
+    EXPECT_EQ(standin.requests().size(), 6);
 }
 
 // A pair handed over while Zentrel runs ("設定", step 3) serves posts by

@@ -399,7 +399,8 @@ TEST_F(StandinWindowTest, ChoosingXApiV2TakesEffectAtOnceAndIsKept) {
     QStringList paths;
     for (const QJsonObject &r : standin.requests())
         paths << path(r);
-    EXPECT_EQ(paths, (QStringList{"/2/users/me", "/2/media/upload", "/2/tweets"}));
+    EXPECT_EQ(paths,
+              (QStringList{"/2/users/me", "/2/media/upload", "/2/media/metadata", "/2/tweets"}));
     expectAllVerified();
 
     restart();
