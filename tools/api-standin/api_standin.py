@@ -103,12 +103,14 @@ def hostile_target(fault):
     return match.group(2) if match else None
 
 
-def take_service_fault(faults, path, body):
+def take_service_fault(faults, path, body, content_type=""):
     """The fault for a request to a service: a targeted hostile fault whose
-    target ends the path or stands in the body, wherever it is queued; else
-    the head of the queue, unless that is a connection fault or a targeted
-    fault waiting for its own request."""
-    text = body.decode("utf-8", "replace")
+    target ends the path or stands in the body (not of an upload, whose
+    picture description names the report as well), wherever it is queued;
+    else the head of the queue, unless that is a connection fault or a
+    targeted fault waiting for its own request."""
+    upload = content_type.startswith("multipart/")
+    text = "" if upload else body.decode("utf-8", "replace")
     targeted = faults.take_first(lambda f: hostile_target(f) is not None and (
         path.endswith(hostile_target(f)) or hostile_target(f) in text))
     return targeted or faults.take_if(lambda f: f not in CONNECTION_FAULTS
@@ -676,7 +678,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "query": urllib.parse.parse_qs(split.query),
             "headers": [[k, v] for k, v in self.headers.items()],
         }
-        fault = take_service_fault(self.server.faults, split.path, body)
+        fault = take_service_fault(self.server.faults, split.path, body,
+                                   self.headers.get("Content-Type", ""))
         record["fault"] = fault
         if fault and fault != "pass" and not hostile_kind(fault):
             self.server.records.write(record)
