@@ -213,7 +213,11 @@ TEST_F(Feed, FailuresToConnectWaitLongerEachTimeAndAreLoggedOnce) {
         if (statuses[i].phase == FeedStatus::Phase::WaitingToReconnect)
             waits << statuses[i].reconnectAtMs - statusTimes[i];
     }
-    EXPECT_EQ(waits, (QList<qint64>{200, 400, 800, 800}));
+    // The slot reads the clock a moment after the feed did: within a few ms.
+    const QList<qint64> expected{200, 400, 800, 800};
+    ASSERT_EQ(waits.size(), expected.size());
+    for (qsizetype i = 0; i < waits.size(); ++i)
+        EXPECT_NEAR(double(waits[i]), double(expected[i]), 5.0) << i;
     const QStringList failures = infoLines(QStringLiteral("接続できません"));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(infoLines(QStringLiteral("接続しました")).size(), 1);
