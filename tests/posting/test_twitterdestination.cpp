@@ -37,6 +37,15 @@ Report report(quint64 sequence, const QString &text, const QString &picture = {}
     return r;
 }
 
+// A picture of 2,000 bytes in the folder; empty when it could not be written.
+QString writePicture(const TempAppDir &appDir) {
+    const QString picture = appDir.file(QStringLiteral("Img0001.png"));
+    QFile file(picture);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2000, 'p')) != 2000)
+        return {};
+    return picture;
+}
+
 bool waitFor(const std::function<bool()> &done, int ms) {
     QElapsedTimer t;
     t.start();
@@ -47,11 +56,8 @@ bool waitFor(const std::function<bool()> &done, int ms) {
 
 TEST(TwitterDestination, PostsWithEitherApiAndAnswersWithThePostId) {
     TempAppDir appDir;
-    const QString picture = appDir.file(QStringLiteral("Img0001.png"));
-    QFile file(picture);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2000, 'p'));
-    file.close();
+    const QString picture = writePicture(appDir);
+    ASSERT_FALSE(picture.isEmpty());
 
     ApiStandin standin;
     TwitterDestination v11(accountFor(standin, TwitterApi::V1_1), true);
@@ -162,11 +168,8 @@ TEST(TwitterDestination, TakesReportsFromVorlaneOnlyWhenAuthorizedAtStart) {
 // old, not a whole time-out later.
 TEST(TwitterDestination, AStalledPostEndsWithTheReportsAgeLimit) {
     TempAppDir appDir;
-    const QString picture = appDir.file(QStringLiteral("Img0001.png"));
-    QFile file(picture);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(2000, 'p'));
-    file.close();
+    const QString picture = writePicture(appDir);
+    ASSERT_FALSE(picture.isEmpty());
     ApiStandin standin;
     TwitterDestination destination(accountFor(standin, TwitterApi::V2), true);
     QSignalSpy done(&destination, &Destination::finished);
