@@ -293,6 +293,7 @@ inline const QString RevokeToken = QStringLiteral("Mastodon.RevokeToken");
 inline const QString UploadMedia = QStringLiteral("Mastodon.UploadMedia");
 inline const QString PostStatus = QStringLiteral("Mastodon.PostStatus");
 inline const QString PostReply = QStringLiteral("Mastodon.PostReply");
+inline const QString CheckStatus = QStringLiteral("Mastodon.CheckStatus");
 
 inline const QString NotConnected =
     QStringLiteral("the account is not connected (no access token)");
@@ -318,6 +319,15 @@ inline const QString PictureStillProcessing =
     QStringLiteral("the instance was still processing the picture after %1 s");
 // %1 why, %2 seconds to wait.
 inline const QString RateLimited = QStringLiteral("%1; the instance asks to wait %2 s");
+// %1 the visibility of the posts.
+inline const QString StatusNotListed = QStringLiteral(
+    "the token lacks read:statuses, without which the instance lists no %1 status");
+// %1 why, %2 the report's label.
+inline const QString StatusUnchecked =
+    QStringLiteral("whether the status was made could not be checked (%1); it is sent again with "
+                   "the same Idempotency-Key, which a slow instance may take twice: %2");
+inline const QString ReconnectForScope =
+    QStringLiteral(". Connect the account again on 投稿先 to grant read:statuses");
 } // namespace MastodonPlace
 
 // The Misskey destination's places ("Error: Misskey.CreateNote") and messages.

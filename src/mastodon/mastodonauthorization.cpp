@@ -39,7 +39,7 @@ QString refusal(const QString &name, const QString &value,
 } // namespace
 
 const QString MastodonAuthorization::Scopes =
-    QStringLiteral("write:statuses write:media read:accounts");
+    QStringLiteral("write:statuses write:media read:accounts read:statuses");
 const QString MastodonAuthorization::RedirectUri = QStringLiteral("urn:ietf:wg:oauth:2.0:oob");
 
 MastodonAuthorization::MastodonAuthorization(ServiceEndpoint endpoint)

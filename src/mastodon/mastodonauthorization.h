@@ -9,8 +9,9 @@
 // waits for its answer in a nested event loop, so the window keeps painting.
 class MastodonAuthorization {
 public:
-    // What Zentrel asks to do: post statuses with pictures, and read the
-    // account to show whose it is.
+    // What Zentrel asks to do: post statuses with pictures, read the
+    // account to show whose it is, and read its statuses to see whether one
+    // whose answer was lost was made.
     static const QString Scopes;
     static const QString RedirectUri; // the page shows the code instead of redirecting
 

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,12 +21,11 @@ const QString ErrorPrefix = TwitterReport::ErrorPrefix;
 const QString InfoPrefix = TwitterReport::InfoPrefix;
 // Larger than any instance accepts for a picture; never read into memory.
 constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
-
-// An id the instance gave, safe to put in a path.
-bool isPlainId(const QString &id) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(id).hasMatch();
-}
+// Before the n-th repeat of a status that could not be looked for, a pause
+// of n times this.
+constexpr qint64 RepeatPauseMs = 500;
+// A look or a repeat is started only with this much of the budget left.
+constexpr qint64 MinMsForRequest = 1000;
 
 // A refusal of the reply itself (the post replied to is gone or hidden),
 // not of the token, the rate or the instance.
@@ -35,12 +34,28 @@ bool refusesReply(const HttpResult &result) {
            result.status != 429;
 }
 
+// A failure after which the status may still have been made: no answer
+// (the instance may be making it yet), or the instance's or a proxy's 5xx.
+bool mayHaveBeenMade(const HttpResult &result) {
+    return result.status == 0 || result.status >= 500;
+}
+
+// The status found, as the answer its creation would have given.
+HttpResult answerWith(const QJsonObject &status) {
+    HttpResult found;
+    found.ok = true;
+    found.status = 200;
+    found.body = QJsonDocument(status).toJson(QJsonDocument::Compact);
+    return found;
+}
+
 } // namespace
 
-MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming limitsTiming)
+MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming limitsTiming,
+                               MastodonRetryTiming retryTiming)
     : m_account(std::move(account)),
       m_limits(m_account.endpoint, m_account.accessToken, limitsTiming),
-      m_endpoint(m_account.endpoint) {}
+      m_retryTiming(retryTiming), m_searcher(m_account), m_endpoint(m_account.endpoint) {}
 
 void MastodonClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
@@ -65,6 +80,9 @@ PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &bud
     m_limits.refresh();
     m_endpoint = m_account.endpoint;
     m_endpoint.http.budget = budget;
+    if (report.msUntilStale >= 0)
+        m_endpoint.http.budget.deadlineMs =
+            std::min(budget.deadlineMs, ExchangeBudget::within(report.msUntilStale).deadlineMs);
     const MastodonInstanceFigures figures = instanceFigures();
     const std::optional<QString> text = fittedText(report, figures, reports);
     if (!text) {
@@ -80,11 +98,12 @@ PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &bud
             return failed;
         }
     }
-    HttpResult result = sendStatus(report, *text, picture.mediaId, !report.replyTo.isEmpty());
+    HttpResult result =
+        sendStatus(report, *text, picture.mediaId, !report.replyTo.isEmpty(), reports);
     if (!report.replyTo.isEmpty() && refusesReply(result)) {
         reports(ErrorPrefix + MastodonPlace::PostReply,
                 MastodonPlace::ReplyRefused.arg(MastodonFailure(result)));
-        result = sendStatus(report, *text, picture.mediaId, false);
+        result = sendStatus(report, *text, picture.mediaId, false, reports);
     }
     return outcomeOf(result, report, reports);
 }
@@ -144,7 +163,7 @@ MastodonClient::Picture MastodonClient::uploadPicture(const Report &report,
     if (!result.ok)
         return leftOut(MastodonFailure(result));
     const QString mediaId = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
-    if (!isPlainId(mediaId))
+    if (!IsPlainMastodonId(mediaId))
         return leftOut(MastodonPlace::UnexpectedAnswer.arg(QStringLiteral("media id")));
     if (result.status == 202) {
         QElapsedTimer waited;
@@ -180,8 +199,15 @@ std::optional<HttpResult> MastodonClient::waitForProcessing(const QString &media
     return std::nullopt;
 }
 
+// Sends the status. After a failure that may have made it anyway, the
+// account's statuses are looked at (for a while: a slow instance may be
+// making it yet), and a status found there is the post; else it is sent
+// again, at most MaxStatusRepeats times, within the budget. The instance
+// answers a repeat whose first made the status with that status, or, in
+// some versions, with a 5xx: the look after it then finds the status.
 HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
-                                      const QString &mediaId, bool asReply) {
+                                      const QString &mediaId, bool asReply,
+                                      const ClientReportSink &reports) {
     QJsonObject body{{QStringLiteral("status"), text},
                      {QStringLiteral("visibility"), m_account.visibility.isEmpty()
                                                         ? QStringLiteral("public")
@@ -196,7 +222,50 @@ HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
     HttpRequest request = MastodonJsonRequest(m_endpoint, QStringLiteral("/api/v1/statuses"), body,
                                               m_account.accessToken);
     request.headers.append({"Idempotency-Key", MastodonIdempotencyKey(m_account, report)});
-    return SendMastodonRequest(m_endpoint, request, report.msUntilStale);
+    const QDateTime notBefore =
+        QDateTime::currentDateTimeUtc().addMSecs(-m_retryTiming.clockSkewMs);
+    HttpResult result = SendMastodonRequest(m_endpoint, request);
+    bool saidUnchecked = false;
+    for (int repeat = 1; mayHaveBeenMade(result) && !m_endpoint.http.budget.spent(); ++repeat) {
+        const MastodonStatusSearch search = lookFor(text, notBefore);
+        if (search.outcome == MastodonStatusSearch::Found)
+            return answerWith(search.status);
+        if (search.outcome == MastodonStatusSearch::Unknown && !saidUnchecked) {
+            saidUnchecked = true;
+            reports(ErrorPrefix + MastodonPlace::CheckStatus,
+                    MastodonPlace::StatusUnchecked.arg(search.why, report.label()) +
+                        (search.missingScope ? MastodonPlace::ReconnectForScope : QString()));
+        }
+        if (repeat > MaxStatusRepeats || !pauseBeforeRepeat(search, repeat))
+            break;
+        result = SendMastodonRequest(m_endpoint, request);
+    }
+    return result;
+}
+
+// Looks for the status until it is found, the look cannot be made, or the
+// settling time or the budget has run out.
+MastodonStatusSearch MastodonClient::lookFor(const QString &text, const QDateTime &notBefore) {
+    const ExchangeBudget &budget = m_endpoint.http.budget;
+    QElapsedTimer looking;
+    looking.start();
+    for (;;) {
+        MastodonStatusSearch search = m_searcher.find(m_endpoint, text, notBefore);
+        const qint64 pause = m_retryTiming.pollMs;
+        if (search.outcome != MastodonStatusSearch::NotFound ||
+            looking.elapsed() + pause > m_retryTiming.settleMs ||
+            budget.msLeft() < pause + MinMsForRequest || !budget.sleep(pause))
+            return search;
+    }
+}
+
+// Whether a repeat still fits in the budget; pauses first when the status
+// could not be looked for (a look takes its time already).
+bool MastodonClient::pauseBeforeRepeat(const MastodonStatusSearch &search, int repeat) {
+    const ExchangeBudget &budget = m_endpoint.http.budget;
+    const qint64 pause =
+        search.outcome == MastodonStatusSearch::Unknown ? RepeatPauseMs * repeat : 0;
+    return budget.msLeft() >= pause + MinMsForRequest && budget.sleep(pause);
 }
 
 PostOutcome MastodonClient::outcomeOf(const HttpResult &result, const Report &report,

@@ -103,16 +103,13 @@ HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &
     return request;
 }
 
-HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
-                               qint64 msUntilStale) {
+HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpRequest &request) {
     if (request.url.isEmpty()) {
         HttpResult refused;
         refused.error = LogMessage::BadHost;
         return refused;
     }
-    if (msUntilStale == NotIdempotent)
-        return SendServiceRequest(MastodonPlace::Name, endpoint, request);
-    return SendServiceRequest(MastodonPlace::Name, endpoint, request, msUntilStale);
+    return SendServiceRequest(MastodonPlace::Name, endpoint, request);
 }
 
 QString MastodonFailure(const HttpResult &result) {
@@ -128,4 +125,9 @@ QString MastodonFailure(const HttpResult &result) {
 
 bool IsAuthorizationFailure(const HttpResult &result) {
     return result.status == 401 || result.status == 403;
+}
+
+bool IsPlainMastodonId(const QString &id) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return plain.match(id).hasMatch();
 }

@@ -28,13 +28,9 @@ HttpRequest MastodonFileRequest(const ServiceEndpoint &endpoint, const QString &
                                 const QByteArray &mimeType, const QByteArray &data,
                                 const QString &description = {});
 
-// Sends the request, writing it to the endpoint's access log with the
-// access token, client secret and authorization code masked. With
-// msUntilStale >= -1 the request is one the instance can tell apart from a
-// repeat and is sent again on a failure as SendIdempotentRequest does.
-constexpr qint64 NotIdempotent = -2;
-HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpRequest &request,
-                               qint64 msUntilStale = NotIdempotent);
+// Sends the request once, writing it to the endpoint's access log with the
+// access token, client secret and authorization code masked.
+HttpResult SendMastodonRequest(const ServiceEndpoint &endpoint, const HttpRequest &request);
 
 // Why a request failed, in one line: the status line and the instance's
 // "error" (and "error_description"), or the connection's failure.
@@ -42,3 +38,6 @@ QString MastodonFailure(const HttpResult &result);
 
 // Whether the instance refused the token or its scope.
 bool IsAuthorizationFailure(const HttpResult &result);
+
+// Whether an id the instance gave is safe to put in a path.
+bool IsPlainMastodonId(const QString &id);

@@ -15,10 +15,22 @@ Loaded by api_standin.py with --service mastodon. Options (--service-option):
   numeric_ids=1      statuses and media carry their ids as JSON numbers, not strings
   image_size_limit=N the largest picture it takes (default 16 MiB), told in
                      configuration.media_attachments.image_size_limit; larger: 422
+  token_scopes=S     the scopes of the default token (default "write:statuses write:media
+                     read:accounts", what Zentrel asked for before it asked read:statuses)
+  create_seconds=N   making a status takes N seconds. As in Mastodon, the Idempotency-Key is
+                     stored only once the status is made: a repeat that arrives meanwhile
+                     makes a second status
+  repeat_status=N    a repeat of a key already stored is answered with status N (500, as some
+                     Mastodon versions do) instead of the first status
+
+GET /api/v1/accounts/:id/statuses lists the account's statuses, newest first, with their
+content as HTML as Mastodon renders plain text; with a token it needs read or read:statuses
+(403 otherwise), without one it shows public and unlisted statuses only.
 """
 
 import datetime
 import email.parser
+import html
 import email.policy
 import json
 import re
@@ -40,6 +52,9 @@ IMAGE_SIZE_LIMIT = 16 * 1024 * 1024
 MAX_DESCRIPTION = 1500
 URL_LENGTH = 23
 URL = re.compile(r"https?://[^\s]+")
+ACCOUNT_ID = "109000000000000001"
+STATUSES_PATH = re.compile(r"^/api/v1/accounts/([^/]+)/statuses$")
+OLD_SCOPES = "write:statuses write:media read:accounts"
 
 
 def mastodon_length(text):
@@ -64,6 +79,30 @@ def error(message):
     return {"error": message}
 
 
+def status_html(text):
+    """A plain-text status as Mastodon renders it: escaped, paragraphs and line
+    breaks as tags, a URL as a link that shows it shortened."""
+    def link(match):
+        url = match.group(0)
+        scheme, rest = url.split("://", 1)
+        return ('<a href="%s" rel="nofollow noopener" target="_blank">'
+                '<span class="invisible">%s://</span><span class="ellipsis">%s</span>'
+                '<span class="invisible">%s</span></a>'
+                % (html.escape(url), html.escape(scheme), html.escape(rest[:30]),
+                   html.escape(rest[30:])))
+    paragraphs = []
+    for paragraph in text.strip().replace("\r\n", "\n").split("\n\n"):
+        pieces = []
+        last = 0
+        for match in URL.finditer(paragraph):
+            pieces.append(html.escape(paragraph[last:match.start()]))
+            pieces.append(link(match))
+            last = match.end()
+        pieces.append(html.escape(paragraph[last:]))
+        paragraphs.append("<p>%s</p>" % "".join(pieces).replace("\n", "<br />"))
+    return "".join(paragraphs)
+
+
 class Service:
     def __init__(self, options):
         settings = options.service_options
@@ -73,12 +112,14 @@ class Service:
         self.lost_answers = int(settings.get("lost_answers", "0"))
         self.image_size_limit = int(settings.get("image_size_limit", str(IMAGE_SIZE_LIMIT)))
         self.reset_seconds = int(settings.get("rate_limit_reset_seconds", "300"))
+        self.create_seconds = float(settings.get("create_seconds", "0"))
+        self.repeat_status = int(settings.get("repeat_status", "200"))
         self.hostile = HostileInstance(settings)
         self._lock = threading.Lock()
         self.apps = {}  # client_id -> {secret, scopes, redirect_uris}
         self.codes = {}  # code -> {client_id, scopes, redirect_uri}
-        full = "write:statuses write:media read:accounts"
-        self.tokens = {settings.get("token", DEFAULT_TOKEN): {"client_id": None, "scopes": full}}
+        scopes = settings.get("token_scopes", OLD_SCOPES)
+        self.tokens = {settings.get("token", DEFAULT_TOKEN): {"client_id": None, "scopes": scopes}}
         self.media = {}  # id -> {size, type, polls_left, attached}
         self.statuses = []
         self.idempotency = {}  # (token, key) -> status
@@ -125,6 +166,8 @@ class Service:
         route = ROUTES.get((request.method, request.path))
         if route is None and request.method == "GET" and request.path.startswith("/api/v1/media/"):
             route = (Service.media_status, "write:media")
+        if route is None and request.method == "GET" and STATUSES_PATH.match(request.path):
+            return self.account_statuses(request, params)
         if route is None:
             return 404, error("Record not found"), []
         handler, scope = route
@@ -134,6 +177,8 @@ class Service:
                 return refused
         if handler is Service.instance:
             self.hostile.stall_instance()  # outside the lock: other requests go on
+        if handler is Service.post_status:
+            return self.post_status(request, params)  # takes the lock itself
         with self._lock:
             status, content, headers = handler(self, request, params)
         return status, self.hostile.shape(content), headers
@@ -250,7 +295,7 @@ class Service:
         return 200, {}, []
 
     def verify_credentials(self, request, params):
-        return 200, {"id": "109000000000000001", "username": self.username,
+        return 200, {"id": ACCOUNT_ID, "username": self.username,
                      "acct": self.username, "display_name": "Zentrel"}, []
 
     def instance(self, request, params):
@@ -312,12 +357,33 @@ class Service:
                 "description": media.get("description")}
 
     def post_status(self, request, params):
+        """Makes a status as Mastodon does: a key already stored answers with its
+        status; else the status is made (taking create_seconds), and only then is
+        its key stored."""
         key = request.headers.get("Idempotency-Key")
         request.record["idempotency_key"] = key
         token = request.bearer()
-        if key and (token, key) in self.idempotency:
-            request.record["repeat"] = True
-            return 200, self.idempotency[(token, key)], []
+        with self._lock:
+            if key and (token, key) in self.idempotency:
+                request.record["repeat"] = True
+                if self.repeat_status != 200:
+                    return self.repeat_status, error("Internal server error"), []
+                return 200, self.hostile.shape(self.idempotency[(token, key)]), []
+            refused = self.refused_status(request, params)
+        if refused:
+            return refused
+        time.sleep(self.create_seconds)  # outside the lock: a repeat may come meanwhile
+        with self._lock:
+            status = self.make_status(request, params)
+            if key:
+                self.idempotency[(token, key)] = status
+            if self.lost_answers > 0:
+                self.lost_answers -= 1
+                return 503, "<html><body><h1>503 Service Unavailable</h1></body></html>", []
+        return 200, self.hostile.shape(status), []
+
+    def refused_status(self, request, params):
+        """The answer refusing the status's parameters; None when they are good."""
         text = params.get("status", "")
         media_ids = params.get("media_ids[]", params.get("media_ids", []))
         visibility = params.get("visibility", "public")
@@ -342,26 +408,50 @@ class Service:
             return 404, error("The post you are trying to reply to does not appear to exist."), []
         for media_id in media_ids:
             media = self.media.get(str(media_id))
-            if media is None or media["token"] != token or media["attached"]:
+            if media is None or media["token"] != request.bearer() or media["attached"]:
                 return 422, error("Validation failed: media_ids are invalid"), []
             if media["polls_left"] > 0:
                 return 422, error("Cannot attach files that have not finished processing. "
                                   "Try again in a moment!"), []
-        for media_id in media_ids:
+        return None
+
+    def make_status(self, request, params):
+        record = request.record
+        for media_id in record["media_ids"]:
             self.media[str(media_id)]["attached"] = True
+        now = datetime.datetime.now(datetime.timezone.utc)
         status = {"id": str(111000000000000000 + len(self.statuses) + 1),
-                  "content": text, "visibility": visibility, "in_reply_to_id": reply_to,
-                  "language": language,
-                  "media_attachments": [self.attachment(str(m)) for m in media_ids],
-                  "account": {"username": self.username, "acct": self.username}}
+                  "created_at": now.strftime("%Y-%m-%dT%H:%M:%S.") + "%03dZ"
+                                % (now.microsecond // 1000),
+                  "content": status_html(record["status"]), "visibility": record["visibility"],
+                  "in_reply_to_id": record["reply_to"], "language": record["language"],
+                  "media_attachments": [self.attachment(str(m)) for m in record["media_ids"]],
+                  "account": {"id": ACCOUNT_ID, "username": self.username,
+                              "acct": self.username}}
         self.statuses.append(status)
-        if key:
-            self.idempotency[(token, key)] = status
-        request.record["created"] = status["id"]
-        if self.lost_answers > 0:
-            self.lost_answers -= 1
-            return 503, "<html><body><h1>503 Service Unavailable</h1></body></html>", []
-        return 200, status, []
+        record["created"] = status["id"]
+        return status
+
+    def account_statuses(self, request, params):
+        """GET /api/v1/accounts/:id/statuses: the newest first, as many as limit
+        (20 by default, 40 at most); what the reader may see of them."""
+        token = request.bearer()
+        request.record["token_ok"] = None
+        if token is not None:
+            refused = self.check_token(request, "read:statuses")
+            if refused:
+                return refused
+        if STATUSES_PATH.match(request.path).group(1) != ACCOUNT_ID:
+            return 404, error("Record not found"), []
+        try:
+            limit = min(abs(int(params.get("limit", "20"))), 40)
+        except ValueError:
+            limit = 20
+        seen = ("public", "unlisted") if token is None else VISIBILITIES
+        with self._lock:
+            listed = [s for s in reversed(self.statuses) if s["visibility"] in seen][:limit]
+        request.record["listed"] = [s["id"] for s in listed]
+        return 200, [self.hostile.shape(s) for s in listed], []
 
 
 class HostileInstance:
