@@ -320,8 +320,8 @@ inline const QString PictureStillProcessing =
 // %1 why, %2 seconds to wait.
 inline const QString RateLimited = QStringLiteral("%1; the instance asks to wait %2 s");
 // %1 the visibility of the posts.
-inline const QString StatusNotListed = QStringLiteral(
-    "the token lacks read:statuses, without which the instance lists no %1 status");
+inline const QString StatusNotListed =
+    QStringLiteral("the token lacks read:statuses, without which the instance lists no %1 status");
 // %1 why, %2 the report's label.
 inline const QString StatusUnchecked =
     QStringLiteral("whether the status was made could not be checked (%1); it is sent again with "

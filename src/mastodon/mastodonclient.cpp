@@ -54,8 +54,8 @@ HttpResult answerWith(const QJsonObject &status) {
 MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming limitsTiming,
                                MastodonRetryTiming retryTiming)
     : m_account(std::move(account)),
-      m_limits(m_account.endpoint, m_account.accessToken, limitsTiming),
-      m_retryTiming(retryTiming), m_searcher(m_account), m_endpoint(m_account.endpoint) {}
+      m_limits(m_account.endpoint, m_account.accessToken, limitsTiming), m_retryTiming(retryTiming),
+      m_searcher(m_account), m_endpoint(m_account.endpoint) {}
 
 void MastodonClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
@@ -226,7 +226,8 @@ HttpResult MastodonClient::sendStatus(const Report &report, const QString &text,
         QDateTime::currentDateTimeUtc().addMSecs(-m_retryTiming.clockSkewMs);
     HttpResult result = SendMastodonRequest(m_endpoint, request);
     bool saidUnchecked = false;
-    for (int repeat = 1; mayHaveBeenMade(result) && !m_endpoint.http.budget.spent(); ++repeat) {
+    const ExchangeBudget &budget = m_endpoint.http.budget;
+    for (int repeat = 1; mayHaveBeenMade(result) && budget.msLeft() >= MinMsForRequest; ++repeat) {
         const MastodonStatusSearch search = lookFor(text, notBefore);
         if (search.outcome == MastodonStatusSearch::Found)
             return answerWith(search.status);
@@ -253,7 +254,7 @@ MastodonStatusSearch MastodonClient::lookFor(const QString &text, const QDateTim
         MastodonStatusSearch search = m_searcher.find(m_endpoint, text, notBefore);
         const qint64 pause = m_retryTiming.pollMs;
         if (search.outcome != MastodonStatusSearch::NotFound ||
-            looking.elapsed() + pause > m_retryTiming.settleMs ||
+            looking.elapsed() + pause >= m_retryTiming.settleMs ||
             budget.msLeft() < pause + MinMsForRequest || !budget.sleep(pause))
             return search;
     }

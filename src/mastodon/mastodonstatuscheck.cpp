@@ -27,8 +27,7 @@ MastodonStatusSearcher::MastodonStatusSearcher(const MastodonAccount &account)
     : m_token(account.accessToken), m_visibility(account.visibility) {}
 
 MastodonStatusSearch MastodonStatusSearcher::find(const ServiceEndpoint &endpoint,
-                                                  const QString &text,
-                                                  const QDateTime &notBefore) {
+                                                  const QString &text, const QDateTime &notBefore) {
     QString why;
     const QString id = accountId(endpoint, why);
     if (id.isEmpty())
@@ -63,8 +62,8 @@ QString MastodonStatusSearcher::accountId(const ServiceEndpoint &endpoint, QStri
     if (!m_accountId.isEmpty())
         return m_accountId;
     const HttpResult result = SendMastodonRequest(
-        endpoint, MastodonGetRequest(endpoint, QStringLiteral("/api/v1/accounts/verify_credentials"),
-                                     m_token));
+        endpoint, MastodonGetRequest(
+                      endpoint, QStringLiteral("/api/v1/accounts/verify_credentials"), m_token));
     const QString id = JsonIdText(JsonObjectOf(result.body).value(QStringLiteral("id")));
     if (!result.ok)
         why = MastodonFailure(result);
@@ -77,9 +76,9 @@ QString MastodonStatusSearcher::accountId(const ServiceEndpoint &endpoint, QStri
 
 HttpResult MastodonStatusSearcher::listing(const ServiceEndpoint &endpoint, const QString &id,
                                            bool withToken) const {
-    HttpRequest request = MastodonGetRequest(
-        endpoint, QStringLiteral("/api/v1/accounts/%1/statuses").arg(id),
-        withToken ? m_token : QString());
+    HttpRequest request =
+        MastodonGetRequest(endpoint, QStringLiteral("/api/v1/accounts/%1/statuses").arg(id),
+                           withToken ? m_token : QString());
     if (!request.url.isEmpty())
         request.url.setQuery(QUrlQuery{{QStringLiteral("limit"), QString::number(ListedStatuses)}});
     return SendMastodonRequest(endpoint, request);

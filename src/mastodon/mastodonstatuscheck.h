@@ -9,8 +9,8 @@
 struct MastodonStatusSearch {
     enum Outcome { Found, NotFound, Unknown };
     Outcome outcome = Unknown;
-    QJsonObject status;   // the status, when found
-    QString why;          // why the look could not be made, when unknown
+    QJsonObject status;        // the status, when found
+    QString why;               // why the look could not be made, when unknown
     bool missingScope = false; // unknown for want of read:statuses
 };
 
@@ -39,6 +39,6 @@ private:
 
     QString m_token;
     QString m_visibility;
-    QString m_accountId;        // asked once, then kept
-    bool m_tokenLists = true;   // false once the listing was refused for the token's scope
+    QString m_accountId;      // asked once, then kept
+    bool m_tokenLists = true; // false once the listing was refused for the token's scope
 };

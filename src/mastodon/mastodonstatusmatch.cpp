@@ -47,7 +47,8 @@ QString MastodonContentText(const QString &html) {
     qsizetype from = 0;
     for (auto it = reference.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        decoded += text.mid(from, match.capturedStart() - from) + decodedReference(match.captured(1));
+        decoded +=
+            text.mid(from, match.capturedStart() - from) + decodedReference(match.captured(1));
         from = match.capturedEnd();
     }
     decoded += text.mid(from);

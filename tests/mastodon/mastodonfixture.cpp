@@ -5,10 +5,15 @@
 
 const QString MastodonStandin::Token = QStringLiteral("StandinMastodonAccessToken0123456789");
 
+const QString MastodonStandin::Scopes =
+    QStringLiteral("write:statuses write:media read:accounts read:statuses");
+
 MastodonStandin::MastodonStandin(const QStringList &serviceOptions, double stallSeconds) {
     ApiStandin::Options options;
     options.service = QStringLiteral("mastodon");
     options.serviceOptions = serviceOptions;
+    if (!serviceOptions.join(QLatin1Char(' ')).contains(QStringLiteral("token_scopes=")))
+        options.serviceOptions << QStringLiteral("token_scopes=") + Scopes;
     options.stallSeconds = stallSeconds;
     m_standin = std::make_unique<ApiStandin>(options);
 }

@@ -15,10 +15,12 @@ inline void PrintTo(const QString &text, std::ostream *os) {
 }
 
 // A Mastodon stand-in instance and the account on it that its default
-// token opens.
+// token opens, with the scopes Zentrel asks for unless serviceOptions name
+// others ("token_scopes=...").
 class MastodonStandin {
 public:
     static const QString Token;
+    static const QString Scopes;
 
     explicit MastodonStandin(const QStringList &serviceOptions = {}, double stallSeconds = 60);
 

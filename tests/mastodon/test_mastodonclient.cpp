@@ -21,6 +21,12 @@ const QString MediaPath = QStringLiteral("/api/v2/media");
 const QString InfoPost = QStringLiteral("Info: Mastodon.PostStatus");
 const QString ErrorPost = QStringLiteral("Error: Mastodon.PostStatus");
 const QString ErrorMedia = QStringLiteral("Error: Mastodon.UploadMedia");
+const QString ErrorCheck = QStringLiteral("Error: Mastodon.CheckStatus");
+const QString CredentialsPath = QStringLiteral("/api/v1/accounts/verify_credentials");
+const QString ListingPath = QStringLiteral("/api/v1/accounts/109000000000000001/statuses");
+// One look for a status whose answer was lost, then a repeat: the requests
+// follow each other in an order the faults below can be queued for.
+const MastodonRetryTiming LookOnce{0, 0, 120000};
 
 QStringList pathsOf(const QList<QJsonObject> &records) {
     QStringList paths;
@@ -102,16 +108,19 @@ struct FaultCase {
     QString messagePart;
 };
 
+// After a failure that may have made the status, the account's statuses
+// are looked at (verify_credentials once for the account's id, then the
+// listing) before the status is sent again: "pass" holds their places in
+// the queue of faults.
 TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
+    const QString pass = QStringLiteral("pass");
     const QList<FaultCase> cases{
         {"token refused", {}, {"status:401"}, false, 20000, false, 1, 0, {ErrorPost}, "401"},
         {"scope refused", {}, {"status:403"}, false, 20000, false, 1, 0, {ErrorPost}, "403"},
         {"bad request", {}, {"status:422"}, false, 20000, false, 1, 0, {ErrorPost}, "422"},
-        {"server error, then posted", {}, {"status:503"}, false, 20000, true, 2, 1, {InfoPost}, {}},
-        {"dropped, then posted", {}, {"drop"}, false, 20000, true, 2, 1, {InfoPost}, {}},
-        {"answer lost after posting: one post",
-         {"lost_answers=1"},
+        {"server error, not made: sent again",
          {},
+         {"status:503"},
          false,
          20000,
          true,
@@ -119,10 +128,21 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
          1,
          {InfoPost},
          {}},
-        {"stalled, then posted", {}, {"stall"}, false, 1500, true, 2, 1, {InfoPost}, {}},
+        {"dropped, not made: sent again", {}, {"drop"}, false, 20000, true, 2, 1, {InfoPost}, {}},
+        {"answer lost after posting: found, not sent again",
+         {"lost_answers=1"},
+         {},
+         false,
+         20000,
+         true,
+         1,
+         1,
+         {InfoPost},
+         {}},
+        {"stalled, not made: sent again", {}, {"stall"}, false, 1500, true, 2, 1, {InfoPost}, {}},
         {"server error three times",
          {},
-         {"status:503", "status:503", "status:503"},
+         {"status:503", pass, pass, "status:503", pass, "status:503"},
          false,
          20000,
          false,
@@ -132,7 +152,7 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
          "503"},
         {"stalled every time",
          {},
-         {"stall", "stall", "stall"},
+         {"stall", pass, pass, "stall", pass, "stall"},
          false,
          1000,
          false,
@@ -176,7 +196,7 @@ TEST(MastodonClient, FaultsAreReportedAndOnlyTheKeyedStatusIsRetried) {
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(c.name);
         MastodonStandin instance(c.serviceOptions, 10);
-        MastodonClient client(instance.account(c.timeoutMs));
+        MastodonClient client(instance.account(c.timeoutMs), {}, LookOnce);
         ASSERT_TRUE(knowsTheInstance(client));
         instance.standin().queueFaults(c.faults);
         Report report = EewReport(1, QStringLiteral("緊急地震速報"));
@@ -502,7 +522,8 @@ TEST(MastodonClient, OneDeadlineCoversEveryStepOfAReport) {
              Case{"a stalled status", {}, {QStringLiteral("stall")}, false, 3000, 1, {ErrorPost}},
              Case{"a 503, then a stalled retry",
                   {},
-                  {QStringLiteral("status:503"), QStringLiteral("stall")},
+                  {QStringLiteral("status:503"), QStringLiteral("pass"), QStringLiteral("pass"),
+                   QStringLiteral("stall")},
                   false,
                   4000,
                   2,
@@ -510,7 +531,7 @@ TEST(MastodonClient, OneDeadlineCoversEveryStepOfAReport) {
          }) {
         SCOPED_TRACE(c.name);
         MastodonStandin instance(c.serviceOptions, 30);
-        MastodonClient client(instance.account());
+        MastodonClient client(instance.account(), {}, LookOnce);
         ASSERT_TRUE(knowsTheInstance(client));
         instance.standin().queueFaults(c.faults);
         Report report = EewReport(1, QStringLiteral("緊急地震速報"));
@@ -577,6 +598,122 @@ TEST(MastodonClient, AnUnusableHostSettingFailsEachReportWithALine) {
     ASSERT_EQ(reports.items.size(), 1);
     EXPECT_EQ(reports.items[0], (QPair<QString, QString>{ErrorPost, LogMessage::BadHost}));
     EXPECT_TRUE(instance.requests().isEmpty());
+}
+
+// ---- A status whose answer was lost ------------------------------------------
+
+QString createdId(const MastodonStandin &instance) {
+    for (const QJsonObject &r : instance.requests(StatusPath)) {
+        if (r.contains(QStringLiteral("created")))
+            return r.value(QStringLiteral("created")).toString();
+    }
+    return {};
+}
+
+// The instance takes 3 s to make the status and stores its key only then;
+// the client gives up waiting after 1 s. Sent again at once, the status
+// would be made twice; the client looks among the account's statuses until
+// the first shows up instead.
+TEST(MastodonClient, ATimeOutOnASlowInstanceMakesExactlyOneStatus) {
+    MastodonStandin instance({QStringLiteral("create_seconds=3")});
+    MastodonClient client(instance.account(1000), {}, MastodonRetryTiming{20000, 300, 120000});
+    ASSERT_TRUE(knowsTheInstance(client));
+    CollectedReports reports;
+    const QString text = QStringLiteral(
+        "緊急地震速報 第1報\n震源：石川県能登地方 https://example.jp/map/20240101161010");
+
+    const PostOutcome outcome = client.post(EewReport(1, text), {}, reports.sink());
+
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(instance.statusesMade(), 1);
+    EXPECT_EQ(instance.requests(StatusPath).size(), 1) << "not sent again";
+    EXPECT_EQ(outcome.postId, createdId(instance));
+    EXPECT_EQ(reports.places(), QStringList{InfoPost});
+    EXPECT_FALSE(instance.requests(ListingPath).isEmpty());
+}
+
+// Some Mastodon versions answer a repeat of a key already stored with 500.
+// Here the first answer is lost and the look after it fails, so the status
+// is sent again and refused that way: the look after the repeat finds it.
+TEST(MastodonClient, AServerErrorAfterARepeatOfAStatusThatExistsCountsAsPosted) {
+    MastodonStandin instance(
+        {QStringLiteral("lost_answers=1"), QStringLiteral("repeat_status=500")});
+    MastodonClient client(instance.account(), {}, LookOnce);
+    ASSERT_TRUE(knowsTheInstance(client));
+    // The status (made, answer lost), verify_credentials, the listing.
+    instance.standin().queueFaults({"pass", "pass", "status:503"});
+    CollectedReports reports;
+
+    const PostOutcome outcome =
+        client.post(EewReport(1, QStringLiteral("緊急地震速報 第2報"), "2"), {}, reports.sink());
+
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.postId, createdId(instance));
+    EXPECT_EQ(instance.statusesMade(), 1);
+    const QList<QJsonObject> statuses = instance.requests(StatusPath);
+    ASSERT_EQ(statuses.size(), 2);
+    EXPECT_EQ(statuses[1].value(QStringLiteral("answer")).toInt(), 500);
+    EXPECT_TRUE(statuses[1].value(QStringLiteral("repeat")).toBool());
+    EXPECT_EQ(RecordHeader(statuses[0], QStringLiteral("Idempotency-Key")),
+              RecordHeader(statuses[1], QStringLiteral("Idempotency-Key")));
+    EXPECT_EQ(reports.places(), (QStringList{ErrorCheck, InfoPost}));
+    EXPECT_TRUE(reports.items[0].second.contains(QStringLiteral("503")))
+        << reports.items[0].second.toStdString();
+}
+
+// The listing is asked with the token. A token from before Zentrel asked
+// for read:statuses is refused it; public and unlisted statuses are then
+// looked for without the token. A private status cannot be seen that way:
+// the status goes again under its key, with a line that says so and how to
+// mend it.
+TEST(MastodonClient, TheLookWorksWithTheScopesTheTokenHas) {
+    const QString oldScopes =
+        QStringLiteral("token_scopes=write:statuses write:media read:accounts");
+    struct Case {
+        const char *name;
+        QString scopes;
+        QString visibility;
+        QList<bool> listingsWithToken;
+        int statusRequests;
+        QStringList places;
+    };
+    for (const Case &c : {
+             Case{"read:statuses, public", {}, "public", {true}, 1, {InfoPost}},
+             Case{"read:statuses, private", {}, "private", {true}, 1, {InfoPost}},
+             Case{"old scopes, public", oldScopes, "public", {true, false}, 1, {InfoPost}},
+             Case{"old scopes, unlisted", oldScopes, "unlisted", {true, false}, 1, {InfoPost}},
+             Case{"old scopes, private", oldScopes, "private", {true}, 2, {ErrorCheck, InfoPost}},
+         }) {
+        SCOPED_TRACE(c.name);
+        QStringList options{QStringLiteral("lost_answers=1")};
+        if (!c.scopes.isEmpty())
+            options << c.scopes;
+        MastodonStandin instance(options);
+        MastodonAccount account = instance.account();
+        account.visibility = c.visibility;
+        MastodonClient client(account, {}, LookOnce);
+        CollectedReports reports;
+
+        const PostOutcome outcome =
+            client.post(EewReport(1, QStringLiteral("緊急地震速報 第1報")), {}, reports.sink());
+
+        ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_EQ(outcome.postId, createdId(instance));
+        EXPECT_EQ(instance.statusesMade(), 1);
+        EXPECT_EQ(instance.requests(StatusPath).size(), c.statusRequests);
+        EXPECT_EQ(reports.places(), c.places);
+        QList<bool> withToken;
+        for (const QJsonObject &r : instance.requests(ListingPath))
+            withToken << !RecordHeader(r, QStringLiteral("Authorization")).isEmpty();
+        EXPECT_EQ(withToken, c.listingsWithToken);
+        if (c.places.first() == ErrorCheck) {
+            EXPECT_TRUE(reports.items[0].second.contains(QStringLiteral("read:statuses")));
+            EXPECT_TRUE(reports.items[0].second.contains(QStringLiteral("private")));
+            EXPECT_TRUE(reports.items[0].second.endsWith(
+                QStringLiteral("Connect the account again on 投稿先 to grant read:statuses")))
+                << reports.items[0].second.toStdString();
+        }
+    }
 }
 
 } // namespace
