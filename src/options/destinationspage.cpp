@@ -256,13 +256,15 @@ void DestinationsPage::setTwitterConnected(bool connected) {
 }
 
 void DestinationsPage::showPostResult(const QString &destination, const QDateTime &when, bool ok,
-                                      const QString &message) {
+                                      const QString &message, const QString &accountNote) {
     if (!m_status.contains(destination))
         return;
     DestinationStatus &status = m_status[destination];
     status.lastPostTime = when;
     status.lastPostOk = ok;
     status.lastPostMessage = message;
+    if (!accountNote.isEmpty())
+        status.accountNote = accountNote;
     refreshRow(destination);
 }
 

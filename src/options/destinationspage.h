@@ -36,8 +36,9 @@ public:
                              const QString &did);
 
     void setTwitterConnected(bool connected);
+    // accountNote: kept from the post before when empty.
     void showPostResult(const QString &destination, const QDateTime &when, bool ok,
-                        const QString &message);
+                        const QString &message, const QString &accountNote = {});
     DestinationStatus status(const QString &destination) const;
 
 signals:

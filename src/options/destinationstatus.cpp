@@ -10,6 +10,8 @@ QString ConnectionText(const DestinationStatus &status) {
         text += QStringLiteral(" (オフ)");
     else if (status.hostUnusable)
         text += QStringLiteral(" (サーバの指定が不正なため投稿できません)");
+    if (!status.accountNote.isEmpty())
+        text += QLatin1Char(' ') + status.accountNote;
     return text;
 }
 

@@ -367,7 +367,8 @@ std::function<std::optional<QString>(const QString &)> TOptionsForm::askTextFor(
 void TOptionsForm::showPostResult(const QString &destination, const Report &report,
                                   const PostOutcome &outcome) {
     const QDateTime now = m_env.clock->now();
-    m_destinationsPage->showPostResult(destination, now, outcome.ok, outcome.message);
+    m_destinationsPage->showPostResult(destination, now, outcome.ok, outcome.message,
+                                       outcome.accountNote);
     m_logPage->addLine(NoticePanelLine(now, PostResultText(destination, report, outcome)));
 }
 

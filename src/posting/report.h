@@ -57,6 +57,9 @@ struct PostOutcome {
     // The destination left the report out on purpose (X's posts for the
     // day run short); message says why. Not a failure.
     bool leftOut = false;
+    // What the destination's row on 投稿先 shows of it after this post (X's
+    // posts left for the day); empty when the answer told nothing.
+    QString accountNote;
 };
 
 Q_DECLARE_METATYPE(Report)

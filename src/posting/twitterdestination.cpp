@@ -47,6 +47,7 @@ public:
             *m_daily = bot.dailyLimits();
 
         PostOutcome outcome;
+        outcome.accountNote = XDailyText(*m_daily, QTimeZone::systemTimeZone());
         outcome.ok = !answer.isEmpty();
         outcome.postId = PostIdFromAnswer(answer);
         if (!outcome.ok)
@@ -58,6 +59,7 @@ private:
     PostOutcome leaveOut(const Report &report, const ClientReportSink &reports) const {
         PostOutcome outcome;
         outcome.leftOut = true;
+        outcome.accountNote = XDailyText(*m_daily, QTimeZone::systemTimeZone());
         outcome.message = QStringLiteral("X の1日の投稿数が予備 (%1) まで減ったため省略: %2 (%3)")
                               .arg(m_account.config.dailyReserve)
                               .arg(report.label(), leftText(m_daily->tighter()));
@@ -85,6 +87,17 @@ bool XTakesReport(const Report &report, const XDailyLimits &daily, int reserve) 
     if (!left.known() || left.remaining > reserve)
         return true;
     return report.kind == ReportKind::Manual || report.mattersMost;
+}
+
+QString XDailyText(const XDailyLimits &daily, const QTimeZone &zone) {
+    const XDailyCount left = daily.tighter();
+    if (!left.known())
+        return {};
+    if (left.reset <= 0)
+        return leftText(left);
+    const QDateTime reset = QDateTime::fromSecsSinceEpoch(left.reset, zone);
+    return leftText(left) +
+           QStringLiteral(" (リセット %1)").arg(reset.toString(QStringLiteral("HH:mm")));
 }
 
 TwitterDestination::TwitterDestination(const TwitterAccount &account, bool automaticPosts,

@@ -4,6 +4,7 @@
 #include "twitter/twitterconfig.h"
 #include "twitter/xanswers.h"
 
+#include <QTimeZone>
 #include <memory>
 
 // Everything the Twitter destination's client needs.
@@ -23,6 +24,11 @@ struct TwitterAccount {
 // than reserve posts are left (or the counts are unknown); at or below it,
 // only a manual post and the reports that matter most.
 bool XTakesReport(const Report &report, const XDailyLimits &daily, int reserve);
+
+// What is left of X's 24-hour posts and when the count resets, in zone's
+// time: "残り 12/17 (リセット 09:00)", the tighter of the two counts; empty
+// while neither is known.
+QString XDailyText(const XDailyLimits &daily, const QTimeZone &zone);
 
 // Posts to one Twitter/X account through TTwitterBot, on a thread of its own.
 class TwitterDestination : public ThreadedDestination {

@@ -740,6 +740,10 @@ TEST_F(StalledDestinationTest, AStalledMastodonHoldsBackNoOtherDestination) {
     EXPECT_TRUE(
         resultLines(QStringLiteral("Bluesky"))[0].endsWith(QStringLiteral(": 投稿しました")));
     EXPECT_EQ(postsOn(mastodon).made.size(), 1);
+    // X's answer told what is left of the day; the row shows it.
+    EXPECT_TRUE(stateOf(QStringLiteral("Twitter"))
+                    .startsWith(QStringLiteral("連携済み 残り 2399/2400 (リセット ")))
+        << stateOf(QStringLiteral("Twitter")).toStdString();
 }
 
 } // namespace

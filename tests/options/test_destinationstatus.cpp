@@ -27,6 +27,19 @@ TEST(DestinationStatusTest, TheStateAndLastPostColumns) {
         {{true, QStringLiteral("@zentrel"), false, {}, false, {}, true},
          "連携済み: @zentrel (オフ)",
          "-"},
+        {{true,
+          QStringLiteral("@zentrel"),
+          true,
+          at,
+          true,
+          {},
+          false,
+          QStringLiteral("残り 12/17 (リセット 09:00)")},
+         "連携済み: @zentrel 残り 12/17 (リセット 09:00)",
+         "12:00:03 OK"},
+        {{false, {}, false, {}, false, {}, false, QStringLiteral("残り 12/17 (リセット 09:00)")},
+         "未連携",
+         "-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.connection);

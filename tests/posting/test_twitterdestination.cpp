@@ -390,4 +390,31 @@ TEST(TwitterDestination, WithTheReserveReachedOnlyTheReportsThatMatterMostGoOut)
         << posted.reports[2][0].toStdString();
     EXPECT_TRUE(posted.outcomes[3].ok);
     EXPECT_EQ(pathsOf(standin).size(), 3);
+    // Each outcome carries the counts for the 投稿先 row, the left-out one too.
+    const QStringList left{"残り 4/17", "残り 3/17", "残り 3/17", "残り 2/17"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(
+            posted.outcomes[i].accountNote.startsWith(left[i] + QStringLiteral(" (リセット ")))
+            << posted.outcomes[i].accountNote.toStdString();
+}
+
+// What the 投稿先 row shows of X's posts for the day: the tighter count,
+// and when it resets in local time.
+TEST(TwitterDestination, TheRowShowsWhatIsLeftOfTheDayAndWhenItResets) {
+    const QTimeZone tokyo(9 * 3600);
+    const qint64 reset = QDateTime(QDate(2024, 1, 2), QTime(9, 5), tokyo).toSecsSinceEpoch();
+    const struct {
+        XDailyLimits daily;
+        const char *shown;
+    } cases[] = {
+        {{}, ""},
+        {{{17, 12, reset}, {}}, "残り 12/17 (リセット 09:05)"},
+        {{{17, 12, reset}, {1500, 2, reset + 3600}}, "残り 2/1500 (リセット 10:05)"},
+        {{{-1, 4, reset}, {}}, "残り 4 (リセット 09:05)"},
+        {{{}, {1500, 0, 0}}, "残り 0/1500"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(XDailyText(c.daily, tokyo), QString::fromUtf8(c.shown));
+    }
 }
