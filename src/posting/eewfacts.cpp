@@ -26,17 +26,9 @@ bool magnitudeChanged(const QString &before, const QString &after) {
     return std::llround(std::fabs(a - b) * 10) >= MagnitudeStepTenths;
 }
 
-// 震度 as a record writes it ("4", "5-", "6+", "5弱", "7"); none for "不明" and the like.
-std::optional<int> intensityRank(QString text) {
-    text = text.trimmed();
-    text.replace(QLatin1Char('-'), QStringLiteral("弱"))
-        .replace(QLatin1Char('+'), QStringLiteral("強"));
-    return IntensityScaleFromText(text);
-}
-
 bool intensityRaised(const QString &before, const QString &after) {
-    const std::optional<int> a = intensityRank(before);
-    const std::optional<int> b = intensityRank(after);
+    const std::optional<int> a = EEWIntensityScale(before);
+    const std::optional<int> b = EEWIntensityScale(after);
     if (a && b)
         return *b > *a;
     return before.trimmed() != after.trimmed() && !after.trimmed().isEmpty();
@@ -56,6 +48,13 @@ bool warningWidened(const EEWFacts &lastPosted, const EEWFacts &later) {
 }
 
 } // namespace
+
+std::optional<int> EEWIntensityScale(const QString &text) {
+    QString written = text.trimmed();
+    written.replace(QLatin1Char('-'), QStringLiteral("弱"))
+        .replace(QLatin1Char('+'), QStringLiteral("強"));
+    return IntensityScaleFromText(written);
+}
 
 EEWFacts ReadEEWFacts(const QString &line) {
     const QStringList fields = RemoveControlCharacters(line).split(QLatin1Char(','));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What an EEW report says that a reader of a later report cares about, read
 // straight from the record line (fields in record order, missing ones empty).
@@ -37,3 +38,7 @@ bool TellsSomethingNew(const EEWFacts &lastPosted, const EEWFacts &later);
 // be read counts as raised when it differs). An event's first report, which
 // has no report before it, matters most as well.
 bool MattersMost(const EEWFacts &lastPosted, const EEWFacts &later);
+
+// The intensity code (IntensityScale) of a 震度 as a record writes it ("4",
+// "5-", "6+", "5弱", "7"); none for "不明" and the like.
+std::optional<int> EEWIntensityScale(const QString &text);

@@ -1,13 +1,24 @@
 #include "posting/eventmemory.h"
 
 #include "common/datetime.h"
+#include "common/numbers.h"
 #include "common/recordtext.h"
+#include "compose/intensityscale.h"
 
 #include <optional>
 
 namespace {
 
 const QString InformationKeyPrefix = QStringLiteral("info/");
+const QString DetectionKeyPrefix = QStringLiteral("kmm/");
+
+// Whether value is above the highest one remembered, which it then becomes.
+template <class T> bool raises(std::optional<T> &highest, std::optional<T> value) {
+    if (!value || (highest && *value <= *highest))
+        return false;
+    highest = value;
+    return true;
+}
 
 QString keyIn(const QString &eventId, EEWFacts::Stream stream) {
     return QString::number(int(stream)) + QLatin1Char('/') + eventId;
@@ -51,11 +62,13 @@ QString EventMemory::remember(const EEWFacts &report, qint64 nowMs) {
         event.originTime = report.originTime;
     if (!report.hypocentre.isEmpty())
         event.epicentre = report.hypocentre;
+    raises(event.highestScale, EEWIntensityScale(report.maxIntensity));
     return key;
 }
 
 EventMemory::Earthquake EventMemory::rememberQuakeInfo(const QString &originTime,
-                                                       const QString &epicentre, qint64 nowMs) {
+                                                       const QString &epicentre,
+                                                       const QString &maxScale, qint64 nowMs) {
     forgetOld(nowMs);
     Earthquake earthquake{sameEarthquake(originTime, epicentre), true};
     if (earthquake.key.isEmpty()) {
@@ -67,7 +80,27 @@ EventMemory::Earthquake EventMemory::rememberQuakeInfo(const QString &originTime
     if (event.epicentre.isEmpty())
         event.epicentre = epicentre;
     event.lastReportMs = nowMs;
+    bool isScale = false;
+    const int scale = maxScale.trimmed().toInt(&isScale);
+    const bool raised = raises(event.highestScale, isScale && IsIntensityScale(scale) && scale > 0
+                                                       ? std::optional<int>(scale)
+                                                       : std::nullopt);
+    earthquake.mattersMost = !earthquake.known || raised;
     return earthquake;
+}
+
+bool EventMemory::rememberDetection(const QString &detectionId, const QString &intensity,
+                                    qint64 nowMs) {
+    forgetOld(nowMs);
+    const QString key = DetectionKeyPrefix + detectionId;
+    const bool first = !m_events.contains(key);
+    Event &event = m_events[key];
+    event.lastReportMs = nowMs;
+    double estimate = 0;
+    const bool raised =
+        raises(event.highestEstimate,
+               TryStrToFloat(intensity, estimate) ? std::optional<double>(estimate) : std::nullopt);
+    return first || raised;
 }
 
 // Training and test events are no earthquake, and a cancelled one was none.

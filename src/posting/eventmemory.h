@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 
 // What the engine remembers of the earthquakes it posted while their reports
 // still come in: per event, the last report posted, the earthquake's origin
@@ -50,11 +51,22 @@ public:
     // SameOriginToleranceMs and whose epicentre has the same name (where
     // both name one), the nearest in time; else a new event of its own, so
     // that the informations after it find it.
+    // It matters most (for a destination short of posts) when it is the
+    // first report of its earthquake, or its maximum intensity (maxScale,
+    // the information's code: 10 for 震度1 ... 70 for 震度7) is above every
+    // one posted of the earthquake, warnings included.
     struct Earthquake {
         QString key;
         bool known = false; // an event of it was remembered already
+        bool mattersMost = false;
     };
-    Earthquake rememberQuakeInfo(const QString &originTime, const QString &epicentre, qint64 nowMs);
+    Earthquake rememberQuakeInfo(const QString &originTime, const QString &epicentre,
+                                 const QString &maxScale, qint64 nowMs);
+    // A strong-motion detection (its id: the detection time) that goes out
+    // at nowMs with its estimated intensity ("2.5"): whether it matters most,
+    // as the detection's first report and an intensity above every one
+    // posted of it do. The detection is remembered as an event of its own.
+    bool rememberDetection(const QString &detectionId, const QString &intensity, qint64 nowMs);
     // A destination made a post of the event under that key; the first one
     // becomes the root of its thread there. Ignored for an event forgotten.
     void recordPost(const QString &key, const QString &destination, const QString &postId);
@@ -71,6 +83,10 @@ private:
         QString originTime;  // a 14-digit local time stamp
         QString epicentre;
         qint64 lastReportMs = 0;
+        // The highest intensity posted of it: an intensity code of the
+        // warnings and informations, a strong-motion detection's estimate.
+        std::optional<int> highestScale;
+        std::optional<double> highestEstimate;
         QHash<QString, Thread> threads; // by destination name
     };
 

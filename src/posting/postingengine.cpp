@@ -153,8 +153,19 @@ bool PostingEngine::cameByAnotherWay(const EEWFacts &facts) {
     return true;
 }
 
+// A detection's first report and a higher estimated intensity (field 3)
+// matter most.
 void PostingEngine::PostKMMTweet(const QString &line) {
-    deliver(ComposeKMMRecord(line, m_settings.kmm, composeContext()));
+    const ComposedRecord record = ComposeKMMRecord(line, m_settings.kmm, composeContext());
+    const RecordRoute route = RouteOf(record);
+    if (route == RecordRoute::Panel)
+        emit panelText(OutputExampleText(*record.tweet));
+    if (route != RecordRoute::Destinations)
+        return;
+    Report report = reportOf(record);
+    const QString intensity = RemoveControlCharacters(line).section(QLatin1Char(','), 3, 3);
+    report.mattersMost = m_events.rememberDetection(record.eventId, intensity, m_currentArrivedMs);
+    handOut(report);
 }
 
 // Not subject to OnlyChanges: every information is news of its own.
@@ -165,19 +176,12 @@ void PostingEngine::PostQuakeInfo(const QString &line) {
         return;
     Report report = reportOf(record);
     const QuakeInfoRecord info = ReadQuakeInfoRecord(RemoveControlCharacters(line));
-    const EventMemory::Earthquake earthquake =
-        m_events.rememberQuakeInfo(info.originTime, info.epicentre, m_currentArrivedMs);
+    const EventMemory::Earthquake earthquake = m_events.rememberQuakeInfo(
+        info.originTime, info.epicentre, info.maxScale, m_currentArrivedMs);
+    report.mattersMost = earthquake.mattersMost;
     report.eventKey = earthquake.key;
     report.threaded = m_settings.thread && earthquake.known;
     handOut(report);
-}
-
-void PostingEngine::deliver(const ComposedRecord &record) {
-    const RecordRoute route = RouteOf(record);
-    if (route == RecordRoute::Panel)
-        emit panelText(OutputExampleText(*record.tweet));
-    if (route == RecordRoute::Destinations)
-        handOut(reportOf(record));
 }
 
 Report PostingEngine::reportOf(const ComposedRecord &record) const {

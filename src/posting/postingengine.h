@@ -88,7 +88,6 @@ private:
     bool cameByAnotherWay(const EEWFacts &facts);
     void scheduleDispatch();
     void dispatchOne();
-    void deliver(const ComposedRecord &record);
     Report reportOf(const ComposedRecord &record) const;
     void recordPost(const QString &destinationName, const Report &report,
                     const PostOutcome &outcome);

@@ -197,4 +197,61 @@ TEST(EventMemory, TellsTheReportsThatMatterMost) {
     }
 }
 
+// Strong-motion detections and earthquake informations matter most too when
+// X runs short: a detection's first report and a higher estimate; an
+// earthquake's first information and a maximum intensity above every one
+// posted of it, the warnings' included.
+TEST(EventMemory, DetectionsAndInformationsThatMatterMost) {
+    struct Step {
+        const char *what; // "kmm <id> <estimate>", "info <origin> <scale>", "eew <intensity>"
+        bool matters;
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a detection rising, then falling",
+         {{"kmm 20240101161010 2.5", true},
+          {"kmm 20240101161010 2.5", false},
+          {"kmm 20240101161010 3.1", true},
+          {"kmm 20240101161010 2.9", false},
+          {"kmm 20240101161010 不明", false}}},
+        {"two detections, each its own first",
+         {{"kmm 20240101161010 3.0", true}, {"kmm 20240101161500 1.0", true}}},
+        {"informations of one earthquake",
+         {{"info 20240101161000 45", true},
+          {"info 20240101161000 45", false},
+          {"info 20240101161000 50", true},
+          {"info 20240101161000 40", false},
+          {"info 20240101161000 -1", false}}},
+        {"an information after the warnings",
+         {{"eew 5-", true}, {"info 20240101120000 45", false}, {"info 20240101120000 55", true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EventMemory memory;
+        qint64 now = 0;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.what);
+            const QStringList words = QString::fromUtf8(step.what).split(QLatin1Char(' '));
+            now += 1000;
+            bool matters = false;
+            if (words[0] == QStringLiteral("kmm")) {
+                matters = memory.rememberDetection(words[1], words[2], now);
+            } else if (words[0] == QStringLiteral("info")) {
+                matters =
+                    memory.rememberQuakeInfo(words[1], QStringLiteral("福島県沖"), words[2], now)
+                        .mattersMost;
+            } else {
+                const EEWFacts facts = ReadEEWFacts(
+                    changed(base(), [&](EEWLine &l) { l.maxIntensity = words[1]; }).line());
+                memory.judge(facts, now);
+                matters = memory.mattersMost(facts);
+                memory.remember(facts, now);
+            }
+            EXPECT_EQ(matters, step.matters);
+        }
+    }
+}
+
 } // namespace
