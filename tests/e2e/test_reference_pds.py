@@ -10,6 +10,11 @@ the second post's createRecord once. The PDS's own reads (listRecords,
 getRecord, getBlob) must then show every report once, with its picture, its
 links as facets over the right bytes and the thread's reply references.
 
+Two pictures are larger than this server takes (1,000,000 bytes, while the
+current lexicons allow 2,000,000): the first is refused with its record,
+which then goes again without it; the second is left out before its upload,
+the server's limit remembered.
+
 Skipped only where Node.js or npm is missing; scripts/setup-pds.sh installs
 the server into the cache on first use.
 """
@@ -17,8 +22,10 @@ the server into the cache on first use.
 import os
 import re
 import secrets
+import struct
 import sys
 import unittest
+import zlib
 
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness")
 sys.path.insert(0, HARNESS)
@@ -40,18 +47,37 @@ EEW_BODY = ("[[緊急地震速報]],現在時間,[現在],<改行>,報番号,最
             "[予想：],現在地の予想震度,<全角空白>,S波の猶予時間,<全角空白>,現在地の警報,<改行>,"
             "震源地図URL,メイン画像URL,")
 
+# Pictures of the sample records larger than the reference server takes.
+LARGE_PICTURES = ("Img0003.png", "Img0005.png")
+LARGE_PICTURE_BYTES = 1500000
+
 # What the sample records become, in order: a text each post holds, whether it
-# is part of the earthquake's thread, the picture it carries, and whether it
-# has the map link (the early-warning template has, the others have not).
+# is part of the earthquake's thread, the picture it carries (None for a large
+# one left out), and whether it has the map link (the early-warning template
+# has, the others have not).
 EXPECTED = [
     ("第1報", True, "Img0001.png", True),
     ("第2報", True, "Img0002.png", True),
-    ("第3報", True, "Img0003.png", True),
+    ("第3報", True, None, True),
     ("強震モニタ", False, "Img0004.png", False),
-    ("第4報", True, "Img0005.png", True),
+    ("第4報", True, None, True),
     ("訓練", False, None, True),
     ("キャンセル", False, None, False),
 ]
+
+
+def write_large_png(path, size):
+    """A PNG of about size bytes: random pixels do not compress."""
+    side = int((size / 3) ** 0.5)
+    rows = b"".join(b"\0" + os.urandom(side * 3) for _ in range(side))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+                  + chunk(b"IDAT", zlib.compress(rows, 0)) + chunk(b"IEND", b""))
 
 
 def strong_ref(record):
@@ -81,6 +107,8 @@ class ReferencePdsThread(unittest.TestCase):
             cls.terminator.lose_answer(CREATE_RECORD, passing=1)
 
             rig.prepare_appdir(contents=("KMMEnabled=1", "Body=" + EEW_BODY), pictures=5)
+            for name in LARGE_PICTURES:
+                write_large_png(os.path.join(rig.appdir, "UpImages", name), LARGE_PICTURE_BYTES)
             with open(os.path.join(rig.appdir, "Zentrel.ini"), "a", encoding="utf-8") as ini:
                 ini.write("\n[Bluesky]\nEnabled=1\nHost=127.0.0.1:%d\nHandle=%s\n"
                           "AppPassword=%s\nAccessJwt=%s\nRefreshJwt=%s\nDid=%s\n"
@@ -167,7 +195,8 @@ class ReferencePdsThread(unittest.TestCase):
                 self.assertEqual(embed["$type"], "app.bsky.embed.images")
                 self.assertEqual(len(embed["images"]), 1)
                 image = embed["images"][0]
-                self.assertTrue(image["alt"])
+                # The description names the report it shows.
+                self.assertIn(words if "報" in words else "強震モニタ", image["alt"])
                 self.assertEqual(image.get("aspectRatio"), {"width": 32, "height": 32})
                 blob = image["image"]
                 self.assertEqual((blob["mimeType"], blob["size"]), ("image/png", len(sent)))
@@ -203,10 +232,26 @@ class ReferencePdsThread(unittest.TestCase):
         # The thread and the single copy of each report are checked above;
         # the report whose answer was lost counts as posted, not failed.
         self.assertEqual(self.info_log.count("Bluesky.CreateRecord:OK"), len(EXPECTED))
-        self.assertNotIn("Bluesky", self.error_log)
+        others = [line for line in self.error_log.splitlines() if "画像" not in line]
+        self.assertEqual(others, [])
 
-    def test_zentrel_logged_no_error_and_ended_on_the_close_message(self):
-        self.assertEqual(self.error_log, "")
+    def test_a_picture_too_large_for_this_server_is_refused_once_then_left_out(self):
+        refused = [e for e in self.exchanges
+                   if e["path"] == CREATE_RECORD and e["status"] == 400]
+        self.assertEqual(len(refused), 1, refused)
+        uploads = [e for e in self.exchanges
+                   if e["path"].endswith("uploadBlob") and e["status"] == 200]
+        posted_pictures = [p for _, _, p, _ in EXPECTED if p is not None]
+        # The refused picture went up once; the second large one never did.
+        self.assertEqual(len(uploads), len(posted_pictures) + 1, uploads)
+        lines = self.error_log.splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("1000000バイトを超える画像を受け付けない", lines[0])
+        self.assertIn("第3報", lines[0])
+        self.assertIn("1000000バイトを超えるため画像なしで投稿します", lines[1])
+        self.assertIn("第4報", lines[1])
+
+    def test_zentrel_ended_on_the_close_message(self):
         self.assertEqual(self.exit_code, 0)
 
 
