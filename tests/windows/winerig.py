@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -94,6 +95,8 @@ class WineRig:
         os.makedirs(os.path.join(self.appdir, "UpImages"))
         self.standin = None
         self.state = None
+        self.p2p = None
+        self.p2p_state = None
         self.processes = []  # every zentrel.exe started
         self.enciphered_consumer_secret = None
         self.cert_dir = os.path.join(self.work, "certs")
@@ -145,6 +148,30 @@ class WineRig:
         with open(state_file) as f:
             self.state = json.load(f)
 
+    def start_p2p_standin(self):
+        """The feed's server (tools/p2p-standin), on the API stand-in's CA."""
+        state_file = os.path.join(self.work, "p2p.json")
+        args = [sys.executable, os.path.join(ROOT, "tools", "p2p-standin", "p2p_standin.py"),
+                "--state-file", state_file, "--cert-dir", self.cert_dir, "--send-ca"]
+        with open(os.path.join(self.work, "p2p.log"), "w") as log:
+            self.p2p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
+        if not wait_until(lambda: os.path.exists(state_file) or self.p2p.poll() is not None, 20) \
+                or self.p2p.poll() is not None:
+            raise RuntimeError("the P2P stand-in did not start")
+        with open(state_file) as f:
+            self.p2p_state = json.load(f)
+
+    def p2p_connections(self):
+        url = "http://127.0.0.1:%d/state" % self.p2p_state["control_port"]
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return json.loads(answer.read())["connections"]
+
+    def replay_feed(self, path):
+        """Sends the messages of a file to the feed's clients, times moved to now."""
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "p2p-standin", "p2p_replay.py"),
+                        "--state-file", os.path.join(self.work, "p2p.json"), "--now",
+                        "--pace", "0", path], check=True, stdout=subprocess.DEVNULL)
+
     def requests(self):
         if not os.path.exists(self.records_file):
             return []
@@ -166,12 +193,14 @@ class WineRig:
                 env["ZENTREL_CONSUMER_SECRET"] = self.enciphered_consumer_secret
         return env
 
-    def prepare_appdir(self, pictures=1):
-        """Settings holding the stand-in's token pair, and the pictures records name."""
+    def prepare_appdir(self, pictures=1, more_settings=""):
+        """Settings holding the stand-in's token pair (and more_settings, INI
+        text), and the pictures records name."""
         self.enciphered_consumer_secret = self.encrypt(CONSUMER_SECRET)
         with open(self.program("Zentrel.ini"), "w", encoding="utf-8", newline="\r\n") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n"
-                      "KMMEnabled=1\n\n[Twitter]\nApi=1.1\n" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET)))
+                      "KMMEnabled=1\n\n[Twitter]\nApi=1.1\n%s" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET),
+                                                       more_settings))
         for n in range(1, pictures + 1):
             write_png(self.program(os.path.join("UpImages", "Img%04d.png" % n)), (200, 40 * n, 40))
 
@@ -211,7 +240,7 @@ class WineRig:
 
     # -- cleanup -------------------------------------------------------------
     def close(self):
-        for process in self.processes + [self.standin]:
+        for process in self.processes + [self.standin, self.p2p]:
             if process is not None and process.poll() is None:
                 process.terminate()
                 try:

@@ -245,7 +245,8 @@ class FeedServer(http.server.ThreadingHTTPServer):
     def __init__(self, options, certificates):
         super().__init__(("127.0.0.1", 0), FeedHandler)
         self.faults = FaultQueue(options.initial_faults)
-        self.trusted = Certificates.context(certificates.server)
+        self.trusted = Certificates.context(certificates.server_with_ca() if options.send_ca
+                                            else certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self.stall_seconds = options.stall_seconds
         self.stream_seconds = options.stream_seconds
@@ -526,6 +527,8 @@ def parse_options(argv):
                         help="how long a huge or endless frame goes on at most")
     parser.add_argument("--send-timeout", type=float, default=5.0,
                         help="a client that reads nothing this long is dropped")
+    parser.add_argument("--send-ca", action="store_true",
+                        help="send the CA after the server certificate (Schannel under Wine needs it)")
     parser.add_argument("--faults", default="", help="comma-separated connection or history faults")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
