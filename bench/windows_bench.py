@@ -23,7 +23,6 @@ Run by bench/windows_bench.sh, which sets up the display and the Wine prefix.
 """
 
 import argparse
-import glob
 import os
 import random
 import statistics
@@ -34,28 +33,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "windows"))
 sys.path.insert(0, os.path.join(HERE, "..", "tools", "harness"))
-from winerig import WINE64, WineRig, wine_environment  # noqa: E402
+from e2e_latency_bench import EEW, context_switches  # noqa: E402
+from winerig import WINE64, WineRig  # noqa: E402
 from zentrel_harness import Rig, wait_until  # noqa: E402
 
-EEW = ("0,20140413181612,{n},0,20140413181702,20140413224802,20140413224902,福島県沖,289,"
-       "37.30N 141.20E,5.1,60,1.8,3,80.5,153.2,0,123456789,正常,{picture},98")
 STARTS = 5
 RECORDS = 20
 QUIET_SECONDS = 60
 DISPATCH_PACE = 0.26  # faster, the queue grows and late reports are dropped
-
-
-def context_switches(pid):
-    total = 0
-    for status in glob.glob("/proc/%d/task/*/status" % pid):
-        try:
-            with open(status) as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
-        except OSError:
-            pass  # the thread ended meanwhile
-    return total
 
 
 def linux_memory_mb(pid):

@@ -132,34 +132,33 @@ class WineRig:
         if not wait_until(lambda: "shell" in cls.probe("tray"), 60, step=0.5):
             raise RuntimeError("Wine's desktop shell did not start")
 
-    # -- the API stand-in ----------------------------------------------------
+    # -- the stand-ins (Schannel under Wine trusts the test CA only when the
+    #    server sends it too: --send-ca) -------------------------------------
     def start_standin(self, faults=()):
         state_file = os.path.join(self.work, "standin.json")
-        # Schannel under Wine trusts the test CA only when the server sends it too.
         args = standin_arguments(state_file, self.records_file) + [
             "--cert-dir", self.cert_dir, "--send-ca"]
         if faults:
             args += ["--faults", ",".join(faults)]
-        with open(os.path.join(self.work, "standin.log"), "w") as log:
-            self.standin = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
-        if not wait_until(lambda: os.path.exists(state_file) or self.standin.poll() is not None, 20) \
-                or self.standin.poll() is not None:
-            raise RuntimeError("the API stand-in did not start")
-        with open(state_file) as f:
-            self.state = json.load(f)
+        self.standin, self.state = self._launch(args, state_file, "standin.log",
+                                                "the API stand-in")
 
     def start_p2p_standin(self):
         """The feed's server (tools/p2p-standin), on the API stand-in's CA."""
         state_file = os.path.join(self.work, "p2p.json")
         args = [sys.executable, os.path.join(ROOT, "tools", "p2p-standin", "p2p_standin.py"),
                 "--state-file", state_file, "--cert-dir", self.cert_dir, "--send-ca"]
-        with open(os.path.join(self.work, "p2p.log"), "w") as log:
-            self.p2p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
-        if not wait_until(lambda: os.path.exists(state_file) or self.p2p.poll() is not None, 20) \
-                or self.p2p.poll() is not None:
-            raise RuntimeError("the P2P stand-in did not start")
+        self.p2p, self.p2p_state = self._launch(args, state_file, "p2p.log", "the P2P stand-in")
+
+    def _launch(self, args, state_file, log_name, what):
+        """A stand-in started, and the state it wrote once listening."""
+        with open(os.path.join(self.work, log_name), "w") as log:
+            process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
+        if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
+                or process.poll() is not None:
+            raise RuntimeError(what + " did not start")
         with open(state_file) as f:
-            self.p2p_state = json.load(f)
+            return process, json.load(f)
 
     def p2p_connections(self):
         url = "http://127.0.0.1:%d/state" % self.p2p_state["control_port"]
