@@ -38,18 +38,21 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   scripts/wine-prefix.sh
   "$ZENTREL_WINE64" "$SHOTS_APP/options_screenshots.exe" "$("$ZENTREL_WINE64" winepath -w "$SHOTS_DIR")"
 
-  # A desktop of 800 x 600 with a task bar; the tray icon sits at its right end.
-  "$ZENTREL_WINE64" explorer /desktop=Zentrel,800x600 "$SHOTS_APP/zentrel.exe" &
-  "$ZENTREL_WINE64" "$SHOTS_APP/vorlane-sim.exe" find 60000 >/dev/null
+  # A desktop of 800 x 600 with a task bar; the tray icon sits at its right
+  # end. Programs on that desktop see only its windows, so vorlane-sim runs
+  # there too.
+  on_desktop() { "$ZENTREL_WINE64" explorer /desktop=Zentrel,800x600 "$@"; }
+  on_desktop "$SHOTS_APP/zentrel.exe" &
+  on_desktop "$SHOTS_APP/vorlane-sim.exe" find 60000 >/dev/null
   sleep 15 # the splash goes and the balloon fades
   desktop=$(xdotool search --name "Zentrel - Wine desktop" | head -1)
   xdotool mousemove --window "$desktop" 789 590 click 3
   sleep 1
   xdotool mousemove --window "$desktop" 760 545 # onto the first item: no tooltip
   sleep 1
-  import -window "$desktop" -crop 360x200+440+400 +repage "$SHOTS_DIR/9-tray-menu.png"
-  echo "wrote $SHOTS_DIR/9-tray-menu.png"
+  import -window "$desktop" -crop 360x200+440+400 +repage "$SHOTS_DIR/11-tray-menu.png"
+  echo "wrote $SHOTS_DIR/11-tray-menu.png"
   xdotool key Escape
-  "$ZENTREL_WINE64" "$SHOTS_APP/vorlane-sim.exe" close >/dev/null
+  on_desktop "$SHOTS_APP/vorlane-sim.exe" close >/dev/null
   "$ZENTREL_WINESERVER" -w
 '

@@ -7,8 +7,9 @@
 
 // The feed's WebSocket: what the feed asks of one, and no more. Which
 // implementation a build carries is chosen when it is configured: Qt
-// WebSockets where that module exists, otherwise none at all (see
-// FeedSocketUnavailability).
+// WebSockets where that module exists, otherwise our own client on
+// QSslSocket (feedsocket_tls.cpp); feedsocket_none.cpp is a build without
+// any (see FeedSocketUnavailability).
 class FeedSocket : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "feed/feedsocket.h"
 
-// A build without Qt WebSockets (Qt for Windows has no such module yet):
+// A build without any WebSocket for the feed (none has it today; kept for a
+// platform where neither Qt WebSockets nor QSslSocket is at hand):
 // the feed never connects, and its page and log say why.
 
 QString FeedSocketUnavailability() {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,8 +97,10 @@ int main(int argc, char **argv) {
     form.addMemoLine(ReportPanelLine(clock.now(), QStringLiteral("Info: PostTweet/Media"),
                                      QStringLiteral("OK")));
     // The feed as it looks when on and connected. Its box is ticked only
-    // while its page is grabbed, with no event handled meanwhile, so that it
-    // never reaches the settings and nothing connects anywhere.
+    // while its page is shown and grabbed; ticked from code, it stays out of
+    // the settings (only a click stores the page), so nothing connects
+    // anywhere. Ticked before the page is first drawn, so that a style that
+    // animates the change (Windows') draws it ticked at once.
     auto *feed = form.findChild<FeedPage *>();
     feed->setStatusSource([] { return QStringLiteral("接続中"); });
     form.show();
@@ -108,11 +111,13 @@ int main(int argc, char **argv) {
                                QStringLiteral("7-destinations"), QStringLiteral("8-feed"),
                                QStringLiteral("9-log")};
     auto *pages = form.findChild<QTabWidget *>(Control::Pages);
+    // No focus frame across the current tab's name (Windows' style draws one).
+    pages->tabBar()->setFocusPolicy(Qt::NoFocus);
     bool ok = true;
     for (int i = 0; i < names.size(); ++i) {
+        feed->setFeedOn(pages->widget(i) == feed);
         pages->setCurrentIndex(i);
         app.processEvents();
-        feed->setFeedOn(pages->currentWidget() == feed);
         ok = save(&form, QDir(folder).filePath(names[i] + QStringLiteral(".png"))) && ok;
         feed->setFeedOn(false);
     }

@@ -6,12 +6,14 @@ the OAuth signature through CNG."""
 import json
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
 from winerig import RECORDS, ROOT, WineRig, run_windows, wait_until
 
 EXIT_SECONDS = 30
+FEED_SEQUENCE = os.path.join(ROOT, "tools", "p2p-standin", "demo-sequence.jsonl")
 
 
 def main_windows(rig):
@@ -111,6 +113,35 @@ class WholeProgram(unittest.TestCase):
         self.assertTrue(rig.posts()[0]["verified"])
         self.assertEqual(rig.sim("close").returncode, 0)
         self.assertEqual(self.wait_end(zentrel), 0)
+
+
+class Feed(unittest.TestCase):
+    def test_the_feed_connects_and_a_replayed_warning_is_posted(self):
+        with WineRig() as rig:
+            rig.start_standin()
+            rig.start_p2p_standin()
+            rig.prepare_appdir(pictures=0, more_settings="\n[Feed]\nP2PQuake=1\n"
+                               "P2PQuakeHost=127.0.0.1:%d\n" % rig.p2p_state["port"])
+            zentrel = rig.start_zentrel()
+            self.assertTrue(wait_until(lambda: rig.p2p_connections() == 1, 60, step=0.5),
+                            rig.read_text("ZentrelInfo.log"))
+            # The first warning of the demo sequence, received now.
+            with tempfile.NamedTemporaryFile("w", suffix=".jsonl", encoding="utf-8") as one:
+                with open(FEED_SEQUENCE, encoding="utf-8") as sequence:
+                    one.write(next(line for line in sequence if line.startswith("{")))
+                one.flush()
+                rig.replay_feed(one.name)
+            self.assertTrue(wait_until(lambda: len(rig.posts()) == 1, 60),
+                            rig.read_text("ZentrelInfo.log") + rig.read_text("ZentrelError.log"))
+            post = rig.posts()[0]
+            self.assertTrue(post["verified"], post.get("reason"))
+            self.assertTrue(post["status"].startswith("[緊急地震速報]"), post["status"])
+            self.assertIn("宗谷地方北部", post["status"])
+            self.assertIn("-P2PQuake.Connection:接続しました: wss://127.0.0.1:",
+                          rig.read_text("ZentrelInfo.log"))
+            self.assertEqual(rig.read_text("ZentrelError.log"), "")
+            self.assertEqual(rig.sim("close").returncode, 0)
+            zentrel.wait(EXIT_SECONDS)
 
 
 class CommandLine(unittest.TestCase):

@@ -7,7 +7,13 @@
 //                        each; "shell" when the shell's notification area is
 //                        there; and "shown" when Wine's own tray window (where
 //                        the icons go when the X desktop has no tray) is visible
+//   windowprobe memory   for the benchmarks, the memory of the process of each
+//                        TMainForm/"ZentrelForVorlane" window: "memory pid=<n>
+//                        private=<bytes> workingset=<bytes>" (private bytes as
+//                        Windows counts them: PrivateUsage)
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -46,6 +52,27 @@ BOOL CALLBACK printTrayWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+BOOL CALLBACK printMemory(HWND window, LPARAM) {
+    wchar_t name[64] = {}, caption[64] = {};
+    GetClassNameW(window, name, 64);
+    GetWindowTextW(window, caption, 64);
+    if (std::wcscmp(name, L"TMainForm") != 0 || std::wcscmp(caption, L"ZentrelForVorlane") != 0)
+        return TRUE;
+    const unsigned long pid = processOf(window);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (process &&
+        GetProcessMemoryInfo(process, reinterpret_cast<PPROCESS_MEMORY_COUNTERS>(&counters),
+                             sizeof counters))
+        std::printf("memory pid=%lu private=%llu workingset=%llu\n", pid,
+                    static_cast<unsigned long long>(counters.PrivateUsage),
+                    static_cast<unsigned long long>(counters.WorkingSetSize));
+    if (process)
+        CloseHandle(process);
+    return TRUE;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -57,6 +84,10 @@ int main(int argc, char **argv) {
         EnumWindows(&printTrayWindow, 0);
         return 0;
     }
-    std::fprintf(stderr, "usage: windowprobe main|tray\n");
+    if (argc == 2 && std::strcmp(argv[1], "memory") == 0) {
+        EnumWindows(&printMemory, 0);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: windowprobe main|tray|memory\n");
     return 2;
 }

@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -94,6 +95,8 @@ class WineRig:
         os.makedirs(os.path.join(self.appdir, "UpImages"))
         self.standin = None
         self.state = None
+        self.p2p = None
+        self.p2p_state = None
         self.processes = []  # every zentrel.exe started
         self.enciphered_consumer_secret = None
         self.cert_dir = os.path.join(self.work, "certs")
@@ -129,21 +132,44 @@ class WineRig:
         if not wait_until(lambda: "shell" in cls.probe("tray"), 60, step=0.5):
             raise RuntimeError("Wine's desktop shell did not start")
 
-    # -- the API stand-in ----------------------------------------------------
+    # -- the stand-ins (Schannel under Wine trusts the test CA only when the
+    #    server sends it too: --send-ca) -------------------------------------
     def start_standin(self, faults=()):
         state_file = os.path.join(self.work, "standin.json")
-        # Schannel under Wine trusts the test CA only when the server sends it too.
         args = standin_arguments(state_file, self.records_file) + [
             "--cert-dir", self.cert_dir, "--send-ca"]
         if faults:
             args += ["--faults", ",".join(faults)]
-        with open(os.path.join(self.work, "standin.log"), "w") as log:
-            self.standin = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
-        if not wait_until(lambda: os.path.exists(state_file) or self.standin.poll() is not None, 20) \
-                or self.standin.poll() is not None:
-            raise RuntimeError("the API stand-in did not start")
+        self.standin, self.state = self._launch(args, state_file, "standin.log",
+                                                "the API stand-in")
+
+    def start_p2p_standin(self):
+        """The feed's server (tools/p2p-standin), on the API stand-in's CA."""
+        state_file = os.path.join(self.work, "p2p.json")
+        args = [sys.executable, os.path.join(ROOT, "tools", "p2p-standin", "p2p_standin.py"),
+                "--state-file", state_file, "--cert-dir", self.cert_dir, "--send-ca"]
+        self.p2p, self.p2p_state = self._launch(args, state_file, "p2p.log", "the P2P stand-in")
+
+    def _launch(self, args, state_file, log_name, what):
+        """A stand-in started, and the state it wrote once listening."""
+        with open(os.path.join(self.work, log_name), "w") as log:
+            process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
+        if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
+                or process.poll() is not None:
+            raise RuntimeError(what + " did not start")
         with open(state_file) as f:
-            self.state = json.load(f)
+            return process, json.load(f)
+
+    def p2p_connections(self):
+        url = "http://127.0.0.1:%d/state" % self.p2p_state["control_port"]
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return json.loads(answer.read())["connections"]
+
+    def replay_feed(self, path):
+        """Sends the messages of a file to the feed's clients, times moved to now."""
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "p2p-standin", "p2p_replay.py"),
+                        "--state-file", os.path.join(self.work, "p2p.json"), "--now",
+                        "--pace", "0", path], check=True, stdout=subprocess.DEVNULL)
 
     def requests(self):
         if not os.path.exists(self.records_file):
@@ -166,12 +192,14 @@ class WineRig:
                 env["ZENTREL_CONSUMER_SECRET"] = self.enciphered_consumer_secret
         return env
 
-    def prepare_appdir(self, pictures=1):
-        """Settings holding the stand-in's token pair, and the pictures records name."""
+    def prepare_appdir(self, pictures=1, more_settings=""):
+        """Settings holding the stand-in's token pair (and more_settings, INI
+        text), and the pictures records name."""
         self.enciphered_consumer_secret = self.encrypt(CONSUMER_SECRET)
         with open(self.program("Zentrel.ini"), "w", encoding="utf-8", newline="\r\n") as ini:
             ini.write("[MainForm]\nAccessToken=%s\nAccessTokenSecret=%s\n\n[Contents]\n"
-                      "KMMEnabled=1\n\n[Twitter]\nApi=1.1\n" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET)))
+                      "KMMEnabled=1\n\n[Twitter]\nApi=1.1\n%s" % (ACCESS_TOKEN, self.encrypt(ACCESS_SECRET),
+                                                       more_settings))
         for n in range(1, pictures + 1):
             write_png(self.program(os.path.join("UpImages", "Img%04d.png" % n)), (200, 40 * n, 40))
 
@@ -211,7 +239,7 @@ class WineRig:
 
     # -- cleanup -------------------------------------------------------------
     def close(self):
-        for process in self.processes + [self.standin]:
+        for process in self.processes + [self.standin, self.p2p]:
             if process is not None and process.poll() is None:
                 process.terminate()
                 try:

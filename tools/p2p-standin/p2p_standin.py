@@ -38,14 +38,17 @@ TIME_FORMAT = "%Y/%m/%d %H:%M:%S"
 OP_CONTINUATION, OP_TEXT, OP_BINARY, OP_CLOSE, OP_PING, OP_PONG = 0x0, 0x1, 0x2, 0x8, 0x9, 0xA
 
 # Faults taken by the next connections (before the upgrade is read) ...
-CONNECTION_FAULTS = ("refuse", "untrusted", "stall-connect", "reject-upgrade")
+CONNECTION_FAULTS = ("refuse", "untrusted", "stall-connect", "reject-upgrade", "redirect-upgrade",
+                     "bad-accept", "endless-upgrade", "stall-upgrade")
 # ... by the next /v2/history request ...
 HISTORY_FAULTS = ("history-drop", "history-garbage", "history-huge", "history-stall")
 HISTORY_STATUS = re.compile(r"^history-status:([1-5][0-9][0-9])$")
 # ... and at once by every open WebSocket connection.
 STREAM_FAULTS = ("drop", "close", "silent", "repeat", "garbage:not-json", "garbage:unknown-code",
                  "garbage:missing-fields", "garbage:wrong-types", "garbage:huge-frame",
-                 "garbage:endless", "garbage:binary", "garbage:bad-utf8", "garbage:flood")
+                 "garbage:endless", "garbage:binary", "garbage:bad-utf8", "garbage:flood",
+                 "garbage:masked", "garbage:reserved-bits", "garbage:reserved-opcode", "ping",
+                 "fragment-next")
 
 
 def valid_fault(name):
@@ -72,9 +75,9 @@ def completed(message):
 
 # --- WebSocket frames -----------------------------------------------------------
 
-def frame(opcode, payload, fin=True):
-    """A server frame (never masked)."""
-    head = bytes([(0x80 if fin else 0) | opcode])
+def frame(opcode, payload, fin=True, first_bits=0, mask=None):
+    """A server frame (never masked unless a fault asks for it)."""
+    head = bytes([(0x80 if fin else 0) | first_bits | opcode])
     size = len(payload)
     if size < 126:
         head += bytes([size])
@@ -82,7 +85,19 @@ def frame(opcode, payload, fin=True):
         head += bytes([126]) + struct.pack(">H", size)
     else:
         head += bytes([127]) + struct.pack(">Q", size)
+    if mask is not None:
+        head = head[:1] + bytes([head[1] | 0x80]) + head[2:] + mask
+        payload = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
     return head + payload
+
+
+def fragments(payload):
+    """A text message in three frames with a ping between, each frame written in two parts."""
+    third = max(1, len(payload) // 3)
+    parts = [payload[:third], payload[third:2 * third], payload[2 * third:]]
+    frames = [frame(OP_TEXT, parts[0], fin=False), frame(OP_PING, b"between"),
+              frame(OP_CONTINUATION, parts[1], fin=False), frame(OP_CONTINUATION, parts[2])]
+    return [piece for f in frames for piece in (f[:len(f) // 2], f[len(f) // 2:])]
 
 
 def read_exactly(sock, count):
@@ -139,6 +154,7 @@ class Session:
         self.sock = sock
         self.outbox = queue.Queue()
         self.silent = False
+        self.fragment_next = False
 
     def queue(self, action, payload=b""):
         self.outbox.put((action, payload))
@@ -159,7 +175,9 @@ class Session:
 
     def _answer(self, opcode, payload):
         """Handles one client frame; False when the connection is to end."""
-        if opcode == OP_PING:
+        if opcode == OP_PONG:
+            self.server.count("pongs")
+        elif opcode == OP_PING:
             self.server.count("pings")
             if not self.silent:
                 self.sock.sendall(frame(OP_PONG, payload))
@@ -184,6 +202,13 @@ class Session:
                 continue
             elif action == "close":
                 self.sock.sendall(frame(OP_CLOSE, struct.pack(">H", 1001) + b"going away"))
+            elif action == "fragment-next":
+                self.fragment_next = True
+            elif action == "text" and self.fragment_next:
+                self.fragment_next = False
+                for piece in fragments(payload):
+                    self.sock.sendall(piece)
+                    time.sleep(0.01)  # so that the client reads the parts apart
             elif action == "text":
                 self.sock.sendall(frame(OP_TEXT, payload))
             elif action == "raw":
@@ -220,7 +245,8 @@ class FeedServer(http.server.ThreadingHTTPServer):
     def __init__(self, options, certificates):
         super().__init__(("127.0.0.1", 0), FeedHandler)
         self.faults = FaultQueue(options.initial_faults)
-        self.trusted = Certificates.context(certificates.server)
+        self.trusted = Certificates.context(certificates.server_with_ca() if options.send_ca
+                                            else certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self.stall_seconds = options.stall_seconds
         self.stream_seconds = options.stream_seconds
@@ -230,7 +256,8 @@ class FeedServer(http.server.ThreadingHTTPServer):
         self._sessions = []
         self._history = []  # newest last
         self._last_sent = None
-        self._counts = {"accepted": 0, "pings": 0, "history_requests": 0, "streamed_bytes": 0}
+        self._counts = {"accepted": 0, "pings": 0, "pongs": 0, "history_requests": 0,
+                        "streamed_bytes": 0}
 
     # --- bookkeeping, from any thread --------------------------------------
 
@@ -296,6 +323,16 @@ class FeedServer(http.server.ThreadingHTTPServer):
                 session.queue("stream", 0)
             elif fault == "garbage:binary":
                 session.queue("raw", frame(OP_BINARY, b"\x00\x01\x02binary"))
+            elif fault == "garbage:masked":
+                session.queue("raw", frame(OP_TEXT, b'{"id": "masked"}', mask=b"\x01\x02\x03\x04"))
+            elif fault == "garbage:reserved-bits":
+                session.queue("raw", frame(OP_TEXT, b'{"id": "rsv"}', first_bits=0x40))
+            elif fault == "garbage:reserved-opcode":
+                session.queue("raw", frame(0x3, b"reserved"))
+            elif fault == "ping":
+                session.queue("raw", frame(OP_PING, b"are you there"))
+            elif fault == "fragment-next":
+                session.queue("fragment-next")
             elif fault == "garbage:bad-utf8":
                 session.queue("raw", frame(OP_TEXT, b'{"id": "\xff\xfe"}'))
             elif fault == "garbage:flood":
@@ -363,6 +400,16 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
             return self.answer(400, {"error": "not a WebSocket upgrade"})
         if self.fault == "reject-upgrade":
             return self.answer(503, {"error": "rejected"})
+        if self.fault == "redirect-upgrade":
+            self.send_response(301)
+            self.send_header("Location", "wss://elsewhere.invalid/v2/ws")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.fault in ("endless-upgrade", "stall-upgrade"):
+            return self.endless_upgrade()
+        if self.fault == "bad-accept":
+            key = "not the key"
         accept = base64.b64encode(hashlib.sha1((key + WS_GUID).encode("ascii")).digest())
         self.send_response(101)
         self.send_header("Upgrade", "websocket")
@@ -371,9 +418,23 @@ class FeedHandler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.flush()
         self.close_connection = True
+        if self.fault == "bad-accept":
+            return  # the client is to refuse it: no session
         session = Session(self.server, self.request)
         self.server.join(session)
         session.run()
+
+    def endless_upgrade(self):
+        """101, then header lines without end (endless-upgrade) or nothing more (stall-upgrade)."""
+        self.wfile.write(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n")
+        self.wfile.flush()
+        deadline = time.monotonic() + self.server.stall_seconds
+        while time.monotonic() < deadline:
+            if self.fault == "endless-upgrade":
+                self.wfile.write(b"X-Padding: " + b"x" * 1000 + b"\r\n")
+                self.wfile.flush()
+            time.sleep(0.01)
+        self.close_connection = True
 
     def history(self, query):
         self.server.count("history_requests")
@@ -466,6 +527,8 @@ def parse_options(argv):
                         help="how long a huge or endless frame goes on at most")
     parser.add_argument("--send-timeout", type=float, default=5.0,
                         help="a client that reads nothing this long is dropped")
+    parser.add_argument("--send-ca", action="store_true",
+                        help="send the CA after the server certificate (Schannel under Wine needs it)")
     parser.add_argument("--faults", default="", help="comma-separated connection or history faults")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
