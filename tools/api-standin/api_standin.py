@@ -215,8 +215,9 @@ class FaultQueue:
 class Certificates:
     """A CA, a server certificate it signed, and a self-signed one nobody trusts."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, address="127.0.0.1"):
         self.folder = folder
+        self.address = address
         self.ca_file = os.path.join(folder, "ca.pem")
         self.server = (os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
         self.untrusted = (os.path.join(folder, "untrusted.pem"), os.path.join(folder, "untrusted.key"))
@@ -232,6 +233,8 @@ class Certificates:
     def _make(self):
         ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
         san = "subjectAltName=IP:127.0.0.1,DNS:localhost"
+        if self.address != "127.0.0.1":
+            san += ",IP:" + self.address
         self._openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "7",
                       "-subj", "/CN=Zentrel API Stand-in CA",
                       "-addext", "basicConstraints=critical,CA:TRUE",
@@ -582,7 +585,30 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             self.request.do_handshake()
         except (ssl.SSLError, OSError):
             return  # the client refused our certificate: nothing was sent
-        super().handle()
+        self.serve_kept_connection()
+
+    # --- keep-alive -------------------------------------------------------
+
+    def serve_kept_connection(self):
+        """Requests one after the other on one connection, as HTTP/1.1 servers
+        do, until the client closes it or it has been idle for idle_seconds.
+        An answer's head and body are two writes: without TCP_NODELAY (which
+        real servers set) the body would wait a round trip for the head's ACK."""
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.close_connection = True
+        self.handle_one_request()
+        while not self.close_connection and self.next_request_comes():
+            self.handle_one_request()
+
+    def next_request_comes(self):
+        """Waits for the next request; False once the connection has been idle
+        too long (the server then closes it, as nginx does after its
+        keepalive_timeout). Clients do not pipeline, so nothing waits unread
+        in the handler's buffer here."""
+        if self.request.pending():
+            return True
+        readable, _, _ = select.select([self.request], [], [], self.server.idle_seconds)
+        return bool(readable)
 
     def wait_for_client(self, sock):
         """Answers nothing until the client gives up or the stall time has passed."""
@@ -1074,8 +1100,9 @@ class ApiServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
     def __init__(self, options, certificates, faults, records):
-        super().__init__(("127.0.0.1", 0), ApiHandler)
+        super().__init__((options.bind, 0), ApiHandler)
         self.accounts = Accounts(options)
+        self.idle_seconds = options.idle_seconds
         self.faults = faults
         self.records = records
         self.stall_seconds = options.stall_seconds
@@ -1208,6 +1235,12 @@ def parse_options(argv):
     parser.add_argument("--send-ca", action="store_true",
                         help="send the CA's certificate after the server's (Schannel under Wine "
                              "trusts a CA it was given only then)")
+    parser.add_argument("--bind", default="127.0.0.1",
+                        help="the address to serve the API on (the control port stays on "
+                             "127.0.0.1); the server certificate names it")
+    parser.add_argument("--idle-seconds", type=float, default=75.0,
+                        help="how long a kept connection may stay idle before the server "
+                             "closes it")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
     options.service_options = dict(item.split("=", 1) for item in options.service_option
@@ -1222,13 +1255,13 @@ def parse_options(argv):
 SERVER = None
 
 
-def certificates_in(cert_dir, prefix):
+def certificates_in(cert_dir, prefix, address="127.0.0.1"):
     """The certificates in cert_dir, or in a temporary folder that goes at exit."""
     if not cert_dir:
         cert_dir = tempfile.mkdtemp(prefix=prefix)
         atexit.register(shutil.rmtree, cert_dir, True)
     os.makedirs(cert_dir, exist_ok=True)
-    return Certificates(cert_dir)
+    return Certificates(cert_dir, address)
 
 
 def serve(server, control_handler, state_file, ca_file):
@@ -1259,7 +1292,7 @@ def serve(server, control_handler, state_file, ca_file):
 def main(argv):
     global SERVER
     options = parse_options(argv)
-    certificates = certificates_in(options.cert_dir, "api-standin-")
+    certificates = certificates_in(options.cert_dir, "api-standin-", options.bind)
     SERVER = ApiServer(options, certificates, FaultQueue(options.initial_faults),
                        RecordFile(options.record_file))
     return serve(SERVER, ControlHandler, options.state_file, certificates.ca_file)

@@ -74,9 +74,9 @@ def service_arguments(service, state_file, records_file, options=None):
     return args
 
 
-def standin_environment(state, enciphered_consumer_secret):
+def standin_environment(state, enciphered_consumer_secret, address="127.0.0.1"):
     """What points Zentrel at a running stand-in (state: its state file's content)."""
-    host = "127.0.0.1:%d" % state["port"]
+    host = "%s:%d" % (address, state["port"])
     return dict(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host, ZENTREL_CA_FILE=state["ca_file"],
                 ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
                 ZENTREL_CONSUMER_SECRET=enciphered_consumer_secret)
@@ -168,7 +168,13 @@ def wait_until(predicate, timeout, step=0.02):
 
 
 class Rig:
-    def __init__(self, build_dir=None, offscreen=None):
+    """server_prefix and program_prefix go before the command lines of the
+    stand-ins and of Zentrel (["ip", "netns", "exec", NAME] puts them in a
+    network namespace); the stand-ins then listen on address and take
+    server_arguments besides their own."""
+
+    def __init__(self, build_dir=None, offscreen=None, server_prefix=(), program_prefix=(),
+                 address="127.0.0.1", server_arguments=()):
         self.build = os.path.abspath(build_dir or os.environ.get("ZENTREL_BUILD_DIR")
                                      or os.path.join(ROOT, "build"))
         self.work = tempfile.mkdtemp(prefix="zentrel-rig.")
@@ -187,6 +193,12 @@ class Rig:
         self.services = {}  # name -> {"process", "state", "records_file"}
         self.p2p = None
         self.p2p_state = None
+        self.server_prefix = list(server_prefix)
+        self.program_prefix = list(program_prefix)
+        self.address = address
+        self.server_arguments = list(server_arguments)
+        if address != "127.0.0.1":
+            self.server_arguments += ["--bind", address]
 
     # -- paths -------------------------------------------------------------
     def binary(self, relative):
@@ -213,6 +225,7 @@ class Rig:
         self.standin, self.state = self._launch(args, state_file, "standin.log", "the API stand-in")
 
     def _launch(self, args, state_file, log_name, label):
+        args = self.server_prefix + args + self.server_arguments
         with open(os.path.join(self.work, log_name), "w") as log:
             process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
         if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
@@ -327,7 +340,7 @@ class Rig:
 
     def service_section(self, service):
         """The settings section that connects Zentrel to a started stand-in."""
-        host = "127.0.0.1:%d" % self.services[service]["state"]["port"]
+        host = "%s:%d" % (self.address, self.services[service]["state"]["port"])
         keys = {
             "mastodon": [("Host", host), ("AccessToken", self.encrypt(MASTODON_TOKEN)),
                          ("Visibility", "public"), ("Account", "@zentrel")],
@@ -344,7 +357,7 @@ class Rig:
         if self.offscreen:
             env["QT_QPA_PLATFORM"] = "offscreen"
         if self.state:
-            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
+            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET), self.address))
         elif self.services:
             env["ZENTREL_CA_FILE"] = next(iter(self.services.values()))["state"]["ca_file"]
         elif self.p2p_state:
@@ -353,7 +366,7 @@ class Rig:
 
     def start_zentrel(self):
         with open(os.path.join(self.work, "zentrel.err"), "w") as err:
-            self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")],
+            self.zentrel = subprocess.Popen(self.program_prefix + [self.binary("src/app/zentrel")],
                                             env=self.environment(), stdout=subprocess.DEVNULL,
                                             stderr=err)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
