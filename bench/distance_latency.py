@@ -187,7 +187,15 @@ def prototype_figures(distance, probe, kind, idle_seconds, rounds):
         finally:
             process.stdin.close()
             process.wait(10)
-        return figures
+        return figures, connections_seen(rig.requests())
+
+
+def connections_seen(requests):
+    """(connections the stand-in saw, of them resumed TLS sessions)."""
+    first = {}
+    for r in requests:
+        first.setdefault(r["connection"], r.get("tls_resumed"))
+    return len(first), sum(1 for resumed in first.values() if resumed)
 
 
 # -- report ----------------------------------------------------------------------------
@@ -294,12 +302,15 @@ def measure_prototypes(distance, options, rtt):
         return
     idle = 3.0
     for kind in ("socket", "curl"):
-        figures = prototype_figures(distance, options.probe, kind, idle, options.prototype_rounds)
+        figures, (connections, resumed) = prototype_figures(distance, options.probe, kind, idle,
+                                                            options.prototype_rounds)
         title = {"socket": "prototype on QSslSocket", "curl": "prototype on libcurl"}[kind]
         print("%s, to X's stand-in, idle connections closed after %.0f s (RTT)   median   worst"
               % (title, idle))
         for case in PROTOTYPE_CASES:
             row(case, figures[case], rtt)
+        print("  connections with a request: %d, %d of them resumed a TLS session"
+              % (connections, resumed))
         sys.stdout.flush()
 
 

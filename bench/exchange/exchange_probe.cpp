@@ -94,7 +94,7 @@ private:
             multipart.addFile("media", QStringLiteral("Img0001.png"), m_picture);
             multipart.addText("media_category", QStringLiteral("tweet_image"));
             HttpRequest upload = signedPost(QStringLiteral("/2/media/upload"));
-            upload.headers.append({"Content-Type", multipart.contentType()});
+            upload.headers.append({QByteArray("Content-Type"), multipart.contentType()});
             upload.body = multipart.finish();
             result = m_exchange->send(upload);
             const QString id =
@@ -103,7 +103,7 @@ private:
         }
         if (!withPicture || result.ok) {
             HttpRequest tweet = signedPost(QStringLiteral("/2/tweets"));
-            tweet.headers.append({"Content-Type", "application/json"});
+            tweet.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
             tweet.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
             result = m_exchange->send(tweet);
         }

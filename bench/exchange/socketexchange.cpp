@@ -58,7 +58,8 @@ private:
         return {};
     }
 
-    // One step of the reading; false when more data is needed or it failed.
+    // One step of the reading: true when it moved on, false when it needs
+    // more data, is complete or failed.
     bool step() {
         switch (m_state) {
         case State::Head:
@@ -75,7 +76,7 @@ private:
         case State::ChunkSize: {
             const qsizetype end = m_buffer.indexOf("\r\n");
             if (end < 0)
-                return m_buffer.size() < 1024 || fail(QStringLiteral("Bad chunk."));
+                return m_buffer.size() > 1024 && fail(QStringLiteral("Bad chunk."));
             bool ok = false;
             m_remaining = m_buffer.left(end).split(';').first().trimmed().toLongLong(&ok, 16);
             m_buffer.remove(0, end + 2);
@@ -86,7 +87,7 @@ private:
         }
         case State::ChunkData: {
             if (m_buffer.size() < m_remaining + 2)
-                return m_body.size() + m_buffer.size() <= m_max + 2 ||
+                return m_body.size() + m_buffer.size() > m_max + 2 &&
                        fail(QStringLiteral("The answer is larger than %1 bytes.").arg(m_max));
             if (!append(m_buffer.left(m_remaining)))
                 return false;
@@ -115,7 +116,7 @@ private:
     bool readHead() {
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0)
-            return m_buffer.size() < MaxHeadBytes || fail(QStringLiteral("The head is too long."));
+            return m_buffer.size() > MaxHeadBytes && fail(QStringLiteral("The head is too long."));
         const QList<QByteArray> lines = m_buffer.left(end).split('\n');
         m_buffer.remove(0, end + 4);
         const QList<QByteArray> status = lines.first().trimmed().split(' ');
@@ -123,7 +124,7 @@ private:
         m_status = status.value(1).toInt(&ok);
         if (!status.first().startsWith("HTTP/1.") || !ok)
             return fail(QStringLiteral("Not an HTTP/1.1 answer."));
-        m_reason = lines.first().trimmed().section(' ', 2).toLatin1();
+        m_reason = status.mid(2).join(' ');
         m_headers.clear();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');

@@ -595,6 +595,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         An answer's head and body are two writes: without TCP_NODELAY (which
         real servers set) the body would wait a round trip for the head's ACK."""
         self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.tls_resumed = self.request.session_reused
         self.close_connection = True
         self.handle_one_request()
         while not self.close_connection and self.next_request_comes():
@@ -656,6 +657,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
             "received": received,
             "connection": self.connection_id,
+            "tls_resumed": self.tls_resumed,
             "method": self.command,
             "path": path,
             "headers": [[k, v] for k, v in self.headers.items()],
@@ -699,6 +701,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
             "received": time.time(),
             "connection": self.connection_id,
+            "tls_resumed": self.tls_resumed,
             "method": self.command,
             "path": split.path,
             "query": urllib.parse.parse_qs(split.query),
