@@ -41,10 +41,12 @@ from delay_line import Distance  # noqa: E402
 
 
 def placed_rig(distance, idle_seconds):
-    """A Rig whose stand-ins are far and whose Zentrel is near."""
+    """A Rig whose stand-ins are far and whose Zentrel is near. The shared
+    list is its own: over minutes of silence, another program on this machine
+    may use Vorlane's mapping name and remove it when it ends."""
     return Rig(offscreen=True, server_prefix=distance.run_in("far"),
                program_prefix=distance.run_in("near"), address=distance.far_address,
-               server_arguments=["--idle-seconds", str(idle_seconds)])
+               server_arguments=["--idle-seconds", str(idle_seconds)], own_shared_memory=True)
 
 
 def start_servers(rig):

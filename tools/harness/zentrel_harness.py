@@ -171,10 +171,12 @@ class Rig:
     """server_prefix and program_prefix go before the command lines of the
     stand-ins and of Zentrel (["ip", "netns", "exec", NAME] puts them in a
     network namespace); the stand-ins then listen on address and take
-    server_arguments besides their own."""
+    server_arguments besides their own. With own_shared_memory (as root),
+    Zentrel and vorlane-sim share a /dev/shm of their own, so that no other
+    rig on this machine using Vorlane's mapping name meddles with theirs."""
 
     def __init__(self, build_dir=None, offscreen=None, server_prefix=(), program_prefix=(),
-                 address="127.0.0.1", server_arguments=()):
+                 address="127.0.0.1", server_arguments=(), own_shared_memory=False):
         self.build = os.path.abspath(build_dir or os.environ.get("ZENTREL_BUILD_DIR")
                                      or os.path.join(ROOT, "build"))
         self.work = tempfile.mkdtemp(prefix="zentrel-rig.")
@@ -197,6 +199,7 @@ class Rig:
         self.program_prefix = list(program_prefix)
         self.address = address
         self.server_arguments = list(server_arguments)
+        self.own_shared_memory = own_shared_memory
         if address != "127.0.0.1":
             self.server_arguments += ["--bind", address]
 
@@ -366,11 +369,23 @@ class Rig:
 
     def start_zentrel(self):
         with open(os.path.join(self.work, "zentrel.err"), "w") as err:
-            self.zentrel = subprocess.Popen(self.program_prefix + [self.binary("src/app/zentrel")],
+            self.zentrel = subprocess.Popen(self.zentrel_prefix() + [self.binary("src/app/zentrel")],
                                             env=self.environment(), stdout=subprocess.DEVNULL,
                                             stderr=err)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
             raise RuntimeError("Zentrel did not open its message socket")
+
+    def zentrel_prefix(self):
+        if not self.own_shared_memory:
+            return self.program_prefix
+        return ["unshare", "--mount", "sh", "-c",
+                'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"', "sh"] + self.program_prefix
+
+    def sim_prefix(self):
+        """vorlane-sim enters Zentrel's mount namespace when it has a /dev/shm of its own."""
+        if not self.own_shared_memory:
+            return []
+        return ["nsenter", "--target", str(self.zentrel.pid), "--mount"]
 
     def wait_zentrel_end(self, timeout=20):
         try:
@@ -424,8 +439,9 @@ class Rig:
 
     # -- Vorlane's substitute ---------------------------------------------------
     def sim(self, *commands, quiet=True):
-        return subprocess.run([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket", self.socket,
-                               *commands], env=self.environment(), check=True,
+        return subprocess.run(self.sim_prefix() + [self.binary("tools/vorlane-sim/vorlane-sim"),
+                                                   "--socket", self.socket, *commands],
+                              env=self.environment(), check=True,
                               stdout=subprocess.DEVNULL if quiet else None)
 
     def close_through_sim(self, sim, timeout=30):
@@ -438,8 +454,9 @@ class Rig:
 
     def open_sim(self, stderr=None):
         """A vorlane-sim that reads commands from a pipe, one a line, and keeps the mapping."""
-        return subprocess.Popen([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket",
-                                 self.socket, "--file", "-"], env=self.environment(),
+        return subprocess.Popen(self.sim_prefix() + [self.binary("tools/vorlane-sim/vorlane-sim"),
+                                                     "--socket", self.socket, "--file", "-"],
+                                env=self.environment(),
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=stderr,
                                 text=True, encoding="utf-8")
 
