@@ -20,8 +20,6 @@ public:
     ~CurlExchange() override;
 
     HttpResult send(const HttpRequest &request) override;
-    void setReopen(bool reopen) override { m_reopen = reopen; }
-    int connectionsOpened() const override { return m_opened; }
 
 private:
     static int onSocket(CURL *easy, curl_socket_t socket, int what, void *self, void *);
@@ -56,6 +54,4 @@ private:
     bool m_tooLarge = false;
     QByteArray m_body;
     HeaderList m_headers;
-    bool m_reopen = false;
-    int m_opened = 0;
 };

@@ -12,6 +12,7 @@
 #include "curlexchange.h"
 #include "socketexchange.h"
 #include "http/multipartbody.h"
+#include "support/apistandin.h"
 #include "twitter/oauthsigner.h"
 
 #include <QCoreApplication>
@@ -27,13 +28,12 @@
 
 namespace {
 
-// The API stand-in's test credentials: they open nothing but the stand-in.
 OAuthFields standinCredentials() {
     OAuthFields fields;
-    fields.consumerKey = QStringLiteral("StandinConsumerKey001");
-    fields.consumerSecret = QStringLiteral("StandinConsumerSecretForTestsOnly0123456789");
-    fields.token = QStringLiteral("1234567890-StandinAccessToken");
-    fields.tokenSecret = QStringLiteral("StandinAccessTokenSecretForTestsOnly");
+    fields.consumerKey = ApiStandin::ConsumerKey;
+    fields.consumerSecret = ApiStandin::ConsumerSecret;
+    fields.token = ApiStandin::AccessToken;
+    fields.tokenSecret = ApiStandin::AccessTokenSecret;
     return fields;
 }
 

@@ -11,7 +11,11 @@ public:
     virtual HttpResult send(const HttpRequest &request) = 0;
     // Whether a connection the server closes while idle is opened again at
     // once, so that the next request finds it ready.
-    virtual void setReopen(bool reopen) = 0;
+    void setReopen(bool reopen) { m_reopen = reopen; }
     // TCP connections opened so far.
-    virtual int connectionsOpened() const = 0;
+    int connectionsOpened() const { return m_opened; }
+
+protected:
+    bool m_reopen = false;
+    int m_opened = 0;
 };

@@ -18,8 +18,6 @@ public:
     ~SocketExchange() override;
 
     HttpResult send(const HttpRequest &request) override;
-    void setReopen(bool reopen) override { m_reopen = reopen; }
-    int connectionsOpened() const override { return m_opened; }
 
 private:
     void open();
@@ -35,8 +33,6 @@ private:
     HttpSettings m_settings;
     QSslConfiguration m_tls;
     QSslSocket *m_socket = nullptr;
-    bool m_reopen = false;
     bool m_busy = false;
     bool m_wasEncrypted = false;
-    int m_opened = 0;
 };

@@ -158,6 +158,17 @@ def post_faults(control_port, faults):
     urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
 
 
+def read_records(path):
+    """A stand-in's request records; a line it is still writing (no line
+    break yet) is left out."""
+    if not os.path.exists(path):
+        return []
+    # A line cut short may also end inside a character.
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")[:-1]
+    return [json.loads(line) for line in lines if line.strip()]
+
+
 def wait_until(predicate, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -291,10 +302,7 @@ class Rig:
             return json.loads(answer.read())
 
     def requests(self):
-        if not os.path.exists(self.records_file):
-            return []
-        with open(self.records_file, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return read_records(self.records_file)
 
     def posts(self, accepted_only=True):
         """The posts the stand-in received, through Twitter 1.1 or X API v2."""
@@ -303,11 +311,7 @@ class Rig:
                 and (not accepted_only or r.get("answer") in (200, 201))]
 
     def service_requests(self, service):
-        records_file = self.services[service]["records_file"]
-        if not os.path.exists(records_file):
-            return []
-        with open(records_file, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return read_records(self.services[service]["records_file"])
 
     def destination_posts(self, destination):
         """The posts a destination's stand-in made, in order, each as
