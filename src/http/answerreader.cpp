@@ -248,22 +248,18 @@ bool HttpAnswerReader::readChunkEnd() {
     return true;
 }
 
-// The trailer's fields are read over and left out.
+// The trailer's fields are read over and left out; they count towards the
+// cap of the head, the line under way included.
 bool HttpAnswerReader::readTrailer() {
     const qsizetype end = m_buffer.indexOf(LineEnd);
-    if (end < 0) {
-        if (m_trailerBytes + m_buffer.size() > MaxHeadBytes)
-            return fail(
-                QStringLiteral("The answer's head is longer than %1 bytes.").arg(MaxHeadBytes));
-        return false;
-    }
-    m_trailerBytes += end + LineEnd.size();
-    m_buffer.remove(0, end + LineEnd.size());
-    if (end == 0)
-        return finish();
-    if (m_trailerBytes > MaxHeadBytes)
+    const qsizetype lineBytes = end < 0 ? m_buffer.size() : end + LineEnd.size();
+    if (m_trailerBytes + lineBytes > MaxHeadBytes)
         return fail(QStringLiteral("The answer's head is longer than %1 bytes.").arg(MaxHeadBytes));
-    return true;
+    if (end < 0)
+        return false;
+    m_trailerBytes += lineBytes;
+    m_buffer.remove(0, lineBytes);
+    return end == 0 ? finish() : true;
 }
 
 bool HttpAnswerReader::readUntilClose() {
