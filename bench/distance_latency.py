@@ -15,9 +15,6 @@ would not.
   session per destination.
 - The first report after --silence-minutes of silence: Zentrel, and Python's
   kept session.
-- The two prototype exchanges (bench/exchange/: QSslSocket, libcurl) posting
-  to X's stand-in: cold, warm, warm with a picture, and after the server
-  closed the idle connection, re-opened at once or only at the next request.
 
 Needs root (namespaces, TUN); everything it makes is removed at the end.
 """
@@ -142,64 +139,6 @@ class PythonAtDistance:
         self.client.wait(10)
 
 
-# -- the prototype exchanges -----------------------------------------------------------
-
-PROTOTYPE_CASES = ("cold (new connection)", "warm", "warm, picture then post",
-                   "server closed it, re-opened at once", "server closed it, opened at the post")
-
-
-def prototype_figures(distance, probe, kind, idle_seconds, rounds):
-    """{case: [seconds]} for one prototype exchange posting to X's stand-in."""
-    rig = placed_rig(distance, idle_seconds)
-    with rig:
-        rig.start_standin(only_v2=True)
-        picture = os.path.join(rig.work, "Img0001.png")
-        write_png(picture, (200, 40, 40))
-        process = subprocess.Popen(
-            distance.run_in("near") + [probe, kind, rig.address, str(rig.state["port"]),
-                                       rig.state["ca_file"], picture],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        figures = {case: [] for case in PROTOTYPE_CASES}
-
-        def command(line):
-            process.stdin.write(line + "\n")
-            process.stdin.flush()
-
-        def post(case, what):
-            command(what)
-            answer = json.loads(process.stdout.readline())
-            if not answer["ok"]:
-                raise RuntimeError("%s prototype, %s: %s" % (kind, case, answer["error"]))
-            posts = rig.posts()
-            figures[case].append(posts[-1]["received"] - answer["sent"])
-            time.sleep(0.3)
-
-        try:
-            for _ in range(rounds):
-                command("new")
-                post(PROTOTYPE_CASES[0], "text")
-                post(PROTOTYPE_CASES[1], "text")
-                post(PROTOTYPE_CASES[1], "text")
-                post(PROTOTYPE_CASES[2], "picture")
-            for reopen, case in (("1", PROTOTYPE_CASES[3]), ("0", PROTOTYPE_CASES[4])):
-                command("reopen " + reopen)
-                for _ in range(max(2, rounds // 2)):
-                    time.sleep(idle_seconds + 1.5)  # the stand-in closes it meanwhile
-                    post(case, "text")
-        finally:
-            process.stdin.close()
-            process.wait(10)
-        return figures, connections_seen(rig.requests())
-
-
-def connections_seen(requests):
-    """(connections the stand-in saw, of them resumed TLS sessions)."""
-    first = {}
-    for r in requests:
-        first.setdefault(r["connection"], r.get("tls_resumed"))
-    return len(first), sum(1 for resumed in first.values() if resumed)
-
-
 # -- report ----------------------------------------------------------------------------
 
 def row(label, seconds, rtt, columns=("median", "worst")):
@@ -227,11 +166,6 @@ def main(argv):
                         help="the silence before the last report (0 leaves it out)")
     parser.add_argument("--idle-seconds", type=float, default=60.0,
                         help="how long the stand-ins keep an idle connection open")
-    parser.add_argument("--prototype-rounds", type=int, default=6)
-    parser.add_argument("--only", choices=("zentrel", "prototypes"),
-                        help="measure only Zentrel and Python, or only the prototypes")
-    parser.add_argument("--probe", default=os.path.join(BENCH, "..", "build", "bench",
-                                                        "exchange", "exchange_probe"))
     parser.add_argument("--build-dir", help="the build tree whose Zentrel is measured "
                                             "(default: build/)")
     options = parser.parse_args(argv)
@@ -252,10 +186,7 @@ def main(argv):
         print("stand-ins close connections idle for %.0f s; times are from the data message "
               "(Zentrel) or the first request begun (Python) to the post read by the stand-in"
               % options.idle_seconds)
-        if options.only != "prototypes":
-            measure_programs(distance, options, rtt, silence)
-        if options.only != "zentrel":
-            measure_prototypes(distance, options, rtt)
+        measure_programs(distance, options, rtt, silence)
     return 0
 
 
@@ -296,24 +227,6 @@ def print_silence(minutes, zentrel, python, rtt):
         name = "X v2" if destination == "twitter" else SECTIONS[destination]
         print("  %-46s%8.2f" % ("Zentrel, %s" % name, zentrel[destination][0] / rtt))
         print("  %-46s%8.2f" % ("Python kept session, %s" % name, python[destination][0] / rtt))
-
-
-def measure_prototypes(distance, options, rtt):
-    if not os.path.exists(options.probe):
-        print("no %s: the prototypes are left out" % options.probe)
-        return
-    idle = 3.0
-    for kind in ("socket", "curl"):
-        figures, (connections, resumed) = prototype_figures(distance, options.probe, kind, idle,
-                                                            options.prototype_rounds)
-        title = {"socket": "prototype on QSslSocket", "curl": "prototype on libcurl"}[kind]
-        print("%s, to X's stand-in, idle connections closed after %.0f s (RTT)   median   worst"
-              % (title, idle))
-        for case in PROTOTYPE_CASES:
-            row(case, figures[case], rtt)
-        print("  connections with a request: %d, %d of them resumed a TLS session"
-              % (connections, resumed))
-        sys.stdout.flush()
 
 
 if __name__ == "__main__":

@@ -8,9 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--distance" ]; then
   shift
-  scripts/setup.sh iproute2 libcurl4-openssl-dev python3-requests
+  scripts/setup.sh iproute2 python3-requests
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-  cmake --build build --target zentrel vorlane-sim zentrel-cli exchange_probe
+  cmake --build build --target zentrel vorlane-sim zentrel-cli
   exec /usr/bin/python3 bench/distance_latency.py "$@"
 fi
 scripts/setup.sh

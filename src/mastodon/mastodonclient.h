@@ -48,4 +48,5 @@ private:
     MastodonInstanceLimits m_limits;
     // The account's endpoint with the budget of the post under way.
     ServiceEndpoint m_endpoint;
+    std::shared_ptr<HttpConnections> m_connections; // kept since warmUp()
 };

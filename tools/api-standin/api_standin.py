@@ -22,6 +22,7 @@ import shutil
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,7 +50,7 @@ NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
 # "pass" answers as usual: it holds a request's place in the queue, so that a
 # whole sequence of faults can be queued before the requests arrive.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
-REQUEST_FAULTS = ("stall", "drop", "pass", "drip", "redirect", "huge")
+REQUEST_FAULTS = ("stall", "drop", "reset", "pass", "drip", "redirect", "huge")
 # Where the redirect fault sends the client: this server under another host
 # name. A client that follows it shows up in the records with this prefix.
 ELSEWHERE = "/elsewhere"
@@ -585,6 +586,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             self.request.do_handshake()
         except (ssl.SSLError, OSError):
             return  # the client refused our certificate: nothing was sent
+        self.server.count_handshake(self.request.session_reused)
         self.serve_kept_connection()
 
     # --- keep-alive -------------------------------------------------------
@@ -608,8 +610,30 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         in the handler's buffer here."""
         if self.request.pending():
             return True
-        readable, _, _ = select.select([self.request], [], [], self.server.idle_seconds)
+        wake, self.wake_signal = socket.socketpair()
+        self.reset_done = threading.Event()
+        self.server.idle_handlers.add(self)
+        try:
+            readable, _, _ = select.select([self.request, wake], [], [], self.server.idle_seconds)
+        finally:
+            self.server.idle_handlers.discard(self)
+            wake.close()
+            self.wake_signal.close()
+        if wake in readable:
+            self.reset_connection()
+            self.reset_done.set()
+            return False
         return bool(readable)
+
+    def reset_connection(self):
+        """Closes the connection with a TCP reset (no TLS close_notify, no
+        FIN), as a server or a middlebox that dropped it does."""
+        self.close_connection = True
+        try:
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.request.close()
+        except OSError:
+            pass
 
     def wait_for_client(self, sock):
         """Answers nothing until the client gives up or the stall time has passed."""
@@ -765,6 +789,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         if fault == "drop":
             self.close_connection = True
             self.request.shutdown(socket.SHUT_RDWR)
+        elif fault == "reset":
+            self.reset_connection()
         elif fault == "stall":
             self.close_connection = True
             self.wait_for_client(self.request)
@@ -1120,6 +1146,31 @@ class ApiServer(http.server.ThreadingHTTPServer):
                                             else certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self._next_connection = 0
+        self._counts_lock = threading.Lock()
+        self.handshakes = 0
+        self.resumed = 0
+        self.idle_handlers = set()
+
+    def count_handshake(self, resumed):
+        with self._counts_lock:
+            self.handshakes += 1
+            self.resumed += 1 if resumed else 0
+
+    def connection_counts(self):
+        with self._counts_lock:
+            return {"connections": self._next_connection, "handshakes": self.handshakes,
+                    "resumed": self.resumed}
+
+    def reset_idle_connections(self):
+        """Resets every kept connection waiting for its next request; returns
+        how many, once they are closed."""
+        handlers = list(self.idle_handlers)
+        for handler in handlers:
+            try:
+                handler.wake_signal.send(b"x")
+            except OSError:
+                pass
+        return sum(1 for handler in handlers if handler.reset_done.wait(5))
 
     def get_request(self):
         sock, address = self.socket.accept()
@@ -1149,6 +1200,8 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path == "/daily":
             return self.reply(200, SERVER.daily.state())
+        if self.path == "/connections":
+            return self.reply(200, SERVER.connection_counts())
         if self.path != "/faults":
             return self.reply(404, {"error": "unknown path"})
         self.reply(200, SERVER.faults.items())
@@ -1164,6 +1217,8 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
         text = self.rfile.read(length).decode("utf-8")
         if self.path == "/daily":
             return self.set_daily(text)
+        if self.path == "/reset-idle":
+            return self.reply(200, {"reset": SERVER.reset_idle_connections()})
         if self.path != "/faults":
             return self.reply(404, {"error": "unknown path"})
         try:
