@@ -118,8 +118,11 @@ class PythonAtDistance:
         result = {d: [] for d in DESTINATIONS}
         for n in numbers:
             for destination in DESTINATIONS:
+                # Numbered: the same record is posted again in the next mode, and
+                # X's stand-in refuses a text it already has.
+                text = texts[destination][(n - 1) % len(texts[destination])]
                 command = {"destination": destination, "mode": mode, "picture": n % 2 == 1,
-                           "text": texts[destination][(n - 1) % len(texts[destination])]}
+                           "text": "%s #%d" % (text, self.posted + 1)}
                 self.client.stdin.write(json.dumps(command, ensure_ascii=False) + "\n")
             self.client.stdin.flush()
             answers = [json.loads(self.client.stdout.readline()) for _ in DESTINATIONS]
