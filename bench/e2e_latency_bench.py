@@ -43,6 +43,21 @@ def started_rig(rig, api):
                            for r in rig.requests()), 30, step=0.1)
 
 
+def post_records(sim, numbers, posted, timeout):
+    """Vorlane's data message for each record number, the odd ones with a
+    picture, each once the one before was posted (posted(n)) and a second or
+    so later, so that each meets an empty queue; the times of the writes."""
+    sent = []
+    for n in numbers:
+        picture = "0001" if n % 2 else ""
+        sent.append(time.time())
+        sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
+        sim.stdin.flush()
+        wait_until(lambda: posted(n), timeout, step=0.005)
+        time.sleep(1.0 + random.uniform(0, 0.25))
+    return sent
+
+
 def latencies(api, records=20):
     random.seed(7)
     with Rig(offscreen=True) as rig:
@@ -53,14 +68,7 @@ def latencies(api, records=20):
         # its windows waits for that (about 200 ms here), whatever the posting.
         time.sleep(4)
         sim = rig.open_sim()
-        sent = []
-        for n in range(1, records + 1):
-            picture = "0001" if n % 2 else ""
-            sent.append(time.time())
-            sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
-            sim.stdin.flush()
-            wait_until(lambda: len(rig.posts()) >= n, 10, step=0.005)
-            time.sleep(1.0 + random.uniform(0, 0.25))
+        sent = post_records(sim, range(1, records + 1), lambda n: len(rig.posts()) >= n, 10)
         sim.stdin.write("close\n")
         sim.stdin.close()
         sim.wait(10)
@@ -80,18 +88,7 @@ def destination_latencies(records=10):
         rig.start_zentrel()
         time.sleep(4)
         sim = rig.open_sim()
-        sent = []
-
-        def all_posted(n):
-            return all(len(rig.destination_posts(d)) >= n for d in DESTINATIONS)
-
-        for n in range(1, records + 1):
-            picture = "0001" if n % 2 else ""
-            sent.append(time.time())
-            sim.stdin.write("record %s\n" % EEW.format(n=n, picture=picture))
-            sim.stdin.flush()
-            wait_until(lambda: all_posted(n), 15, step=0.005)
-            time.sleep(1.0 + random.uniform(0, 0.25))
+        sent = post_records(sim, range(1, records + 1), lambda n: all_posted(rig, n), 15)
         sim.stdin.write("close\n")
         sim.stdin.close()
         sim.wait(10)
@@ -103,6 +100,10 @@ def destination_latencies(records=10):
                                    % (destination, len(posts), records))
             result[destination] = [(p["received"] - t) * 1000 for p, t in zip(posts, sent)]
         return result
+
+
+def all_posted(rig, n):
+    return all(len(rig.destination_posts(d)) >= n for d in DESTINATIONS)
 
 
 def context_switches(pid):

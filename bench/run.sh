@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Builds and prints every benchmark: the C++ ones (Google Benchmark, median of
 # repetitions) and the Python comparison scripts beside them.
+#
+# bench/run.sh --distance [options]  instead measures at a simulated distance
+# (bench/distance_latency.py; as root; --help lists its options).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--distance" ]; then
+  shift
+  scripts/setup.sh iproute2 python3-requests
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake --build build --target zentrel vorlane-sim zentrel-cli
+  exec /usr/bin/python3 bench/distance_latency.py "$@"
+fi
 scripts/setup.sh
 scripts/build.sh >/dev/null
 for exe in build/bench/*_bench; do

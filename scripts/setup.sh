@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo and the Debian
 # package need, when missing (librsvg2-bin draws the icons; dpkg-dev, file,
-# lintian and desktop-file-utils make and check the package).
+# lintian and desktop-file-utils make and check the package). Packages named
+# as arguments are installed as well.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   xvfb xauth fonts-noto-cjk
   clang libclang-rt-14-dev clang-format
   librsvg2-bin dpkg-dev file lintian desktop-file-utils
+  "$@"
 )
 
 missing=()

@@ -59,6 +59,8 @@ BlueskyClient::~BlueskyClient() = default;
 
 void BlueskyClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+    if (m_account.connected())
+        m_account.endpoint.http.connections = WarmConnections(m_account.endpoint);
 }
 
 PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budget,

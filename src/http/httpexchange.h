@@ -6,11 +6,16 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
-// One HTTPS request and its response, waited for in a nested event loop so
-// that timers, socket messages and painting go on. Every exchange uses a
-// connection of its own and closes it before it returns. Safe to run on
-// several threads at once, each with its own event loop.
+class HttpConnections;
+
+// One HTTPS request and its response (HTTP/1.1), waited for in a nested
+// event loop so that timers, socket messages and painting go on. With kept
+// connections (HttpSettings::connections) the request goes over the one
+// open to its host; otherwise over a connection of its own, closed before
+// the exchange returns. Safe to run on several threads at once, each with
+// its own event loop and its own kept connections.
 struct HttpRequest {
     QByteArray method; // "GET" or "POST"
     QUrl url;
@@ -31,6 +36,9 @@ struct HttpSettings {
     // What the exchange may spend at most of the work it belongs to: none
     // starts once it is spent, and one on the wire ends when it runs out.
     ExchangeBudget budget;
+    // The destination's kept connections, used on its thread alone; none:
+    // every request opens a connection of its own.
+    std::shared_ptr<HttpConnections> connections;
 };
 
 struct HttpResult {
@@ -56,7 +64,9 @@ void PrepareTlsConfiguration(const QString &caFile);
 // The whole exchange may take this long before it is given up.
 qint64 HttpDeadlineMs(const HttpSettings &settings, qint64 bodyBytes);
 
-// Never throws; log may be null. A request with a NUL in a header is refused
-// unsent.
+// Never throws; log may be null. A request with a NUL or a line break in a
+// header, or to an address that is not https, is refused unsent. A request
+// whose kept connection turns out to have died before any byte of it left
+// is sent once more, on a fresh connection; one whose bytes left never is.
 HttpResult SendHttpRequest(const HttpRequest &request, const HttpSettings &settings,
                            AccessLog *log);

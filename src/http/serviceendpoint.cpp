@@ -1,6 +1,7 @@
 #include "http/serviceendpoint.h"
 
 #include "common/monotonic.h"
+#include "http/httpconnections.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -44,6 +45,13 @@ QUrl ServiceEndpoint::url(const QString &path, const QUrlQuery &query) const {
     if (!query.isEmpty())
         url.setQuery(query);
     return url;
+}
+
+std::shared_ptr<HttpConnections> WarmConnections(const ServiceEndpoint &endpoint) {
+    auto connections = std::make_shared<HttpConnections>(endpoint.http.caFile);
+    if (const std::optional<QUrl> base = ServiceBaseUrl(endpoint.host))
+        connections->warm(*base);
+    return connections;
 }
 
 HttpResult SendIdempotentRequest(const HttpRequest &request, const HttpSettings &settings,

@@ -26,6 +26,12 @@ struct ServiceEndpoint {
 // setting can never send a token somewhere the user did not name.
 std::optional<QUrl> ServiceBaseUrl(const QString &host);
 
+// Kept connections for the endpoint's requests (HttpSettings::connections),
+// the one to its host opening now, so that the first post finds it ready.
+// Call it on the thread that sends the requests. Never throws; a host that
+// is not valid is not connected to.
+std::shared_ptr<HttpConnections> WarmConnections(const ServiceEndpoint &endpoint);
+
 // Sends a request that the service can tell apart from a repeat (it carries
 // an idempotency key or a record key). When no answer comes or the server
 // fails (5xx), it is sent again, at most twice, while msUntilStale (counted

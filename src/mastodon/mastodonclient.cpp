@@ -59,6 +59,8 @@ MastodonClient::MastodonClient(MastodonAccount account, MastodonLimitsTiming lim
 
 void MastodonClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+    if (m_account.connected())
+        m_connections = WarmConnections(m_account.endpoint);
     // The first picture's type would otherwise wait for the MIME database.
     QMimeDatabase().mimeTypeForName(QStringLiteral("image/png"));
     if (m_account.connected())
@@ -83,6 +85,7 @@ PostOutcome MastodonClient::post(const Report &report, const ExchangeBudget &bud
     if (report.msUntilStale >= 0)
         m_endpoint.http.budget.deadlineMs =
             std::min(budget.deadlineMs, ExchangeBudget::within(report.msUntilStale).deadlineMs);
+    m_endpoint.http.connections = m_connections;
     const MastodonInstanceFigures figures = instanceFigures();
     const std::optional<QString> text = fittedText(report, figures, reports);
     if (!text) {

@@ -71,4 +71,5 @@ private:
     MastodonStatusSearcher m_searcher;
     // The account's endpoint with the budget of the post under way.
     ServiceEndpoint m_endpoint;
+    std::shared_ptr<HttpConnections> m_connections; // kept since warmUp()
 };

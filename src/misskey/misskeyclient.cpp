@@ -49,6 +49,8 @@ MisskeyClient::MisskeyClient(MisskeyAccount account)
 
 void MisskeyClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
+    if (m_account.connected())
+        m_connections = WarmConnections(m_account.endpoint);
 }
 
 PostOutcome MisskeyClient::post(const Report &report, const ExchangeBudget &budget,
@@ -61,6 +63,7 @@ PostOutcome MisskeyClient::post(const Report &report, const ExchangeBudget &budg
     }
     m_endpoint = m_account.endpoint;
     m_endpoint.http.budget = budget;
+    m_endpoint.http.connections = m_connections;
     const QString text = CutText(report.text, TextLimit, TextUnit::CodePoints);
     if (text != report.text)
         reports(errorPlace(MisskeyPlace::CutText),

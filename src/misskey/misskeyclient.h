@@ -29,4 +29,5 @@ private:
     const MisskeyAccount m_account;
     // The account's endpoint with the budget of the post under way.
     ServiceEndpoint m_endpoint;
+    std::shared_ptr<HttpConnections> m_connections; // kept since warmUp()
 };

@@ -82,9 +82,11 @@ void ThreadedDestination::shutDown() {
         while (m_running || !m_jobs.empty())
             m_idle.wait(&m_mutex);
     }
+    // The client's kept connections live on the worker thread and end there.
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_client.reset(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
-    m_client.reset();
 }
 
 void ThreadedDestination::addJob(Job job) {

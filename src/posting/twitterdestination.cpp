@@ -2,6 +2,7 @@
 
 #include "common/logplaces.h"
 #include "common/tweetlength.h"
+#include "http/httpconnections.h"
 #include "twitter/twitterbot.h"
 #include "twitter/xanswers.h"
 
@@ -21,7 +22,11 @@ public:
     TwitterClient(TwitterAccount account, std::shared_ptr<XDailyLimits> daily)
         : m_account(std::move(account)), m_daily(std::move(daily)) {}
 
-    void warmUp() override { WarmUpTwitterClient(m_account.config); }
+    void warmUp() override {
+        if (m_account.authorized())
+            m_connections = std::make_shared<HttpConnections>(m_account.config.caFile);
+        WarmUpTwitterClient(config());
+    }
 
     PostOutcome post(const Report &report, const ExchangeBudget &budget,
                      const ClientReportSink &reports) override {
@@ -32,7 +37,7 @@ public:
             lastFailure = text2;
             reports(text1, text2);
         };
-        TTwitterBot bot(m_account.consumerKey, m_account.consumerSecret, collect, m_account.config);
+        TTwitterBot bot(m_account.consumerKey, m_account.consumerSecret, collect, config());
         bot.SetUserAgent(m_account.userAgent);
         if (!m_account.accessLogFile.isEmpty()) {
             bot.SetLogFilename(m_account.accessLogFile);
@@ -76,7 +81,15 @@ private:
         return big ? bot.PostTweetBig(report.text) : bot.PostTweet(report.text);
     }
 
+    // The account's settings, with the connections kept since warmUp().
+    TwitterConfig config() const {
+        TwitterConfig withConnections = m_account.config;
+        withConnections.connections = m_connections;
+        return withConnections;
+    }
+
     const TwitterAccount m_account;
+    std::shared_ptr<HttpConnections> m_connections;
     const std::shared_ptr<XDailyLimits> m_daily;
 };
 

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/logfile.h"
 #include "common/logplaces.h"
+#include "http/httpconnections.h"
 #include "http/multipartbody.h"
 #include "http/responsetext.h"
 #include "http/servervalues.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QSslSocket>
 
 namespace {
@@ -103,7 +103,10 @@ void WarmUpTwitterClient(const TwitterConfig &config) {
     PrepareTlsConfiguration(config.caFile);
     try {
         QSslSocket::supportsSsl();
-        QNetworkAccessManager manager;
+        if (config.connections) {
+            const QString host = config.api == TwitterApi::V2 ? config.apiHostV2 : config.apiHost;
+            config.connections->warm(QUrl(QStringLiteral("https://") + host + QLatin1Char('/')));
+        }
         OAuthSigner signer;
         OAuthFields fields;
         fields.consumerKey = fields.consumerSecret = fields.token = fields.tokenSecret =
@@ -544,6 +547,7 @@ HttpResult TTwitterBot::send(const HttpRequest &request) {
     settings.caFile = m_config.caFile;
     settings.timeoutMs = m_config.timeoutMs;
     settings.budget = m_budget;
+    settings.connections = m_config.connections;
     return SendHttpRequest(request, settings, IdLogFile.get());
 }
 

@@ -12,8 +12,9 @@
 #include <memory>
 
 // Loads what the first request would otherwise load on its way (the TLS
-// backend, the trusted certificates, the HTTP machinery, the HMAC), on the
-// calling thread. Never throws.
+// backend, the trusted certificates, the HMAC), on the calling thread, and
+// opens the kept connection to the posting host when the config has kept
+// connections. Never throws.
 void WarmUpTwitterClient(const TwitterConfig &config);
 
 // The authorization step of the PIN flow.

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class HttpConnections;
 
 // Opens a URL in the user's browser; false when it could not be started.
 using UrlOpener = std::function<bool(const QString &url)>;
@@ -30,6 +33,9 @@ struct TwitterConfig {
     // When no more than this many posts are left for the day, only the
     // reports that matter most go to X.
     int dailyReserve = DefaultDailyReserve;
+    // The destination's kept connections (see WarmUpTwitterClient); none:
+    // each request opens a connection of its own.
+    std::shared_ptr<HttpConnections> connections;
 
     // Build settings, overridden by ZENTREL_API_HOST (both API hosts),
     // ZENTREL_WEB_HOST and ZENTREL_CA_FILE. No opener; 1.1.

@@ -36,4 +36,32 @@ TEST(HttpExchange, AHeaderWithANulIsRefusedUnsent) {
               QStringLiteral("The header User-Agent holds a NUL character; nothing was sent."));
 }
 
+// The request goes out as the bytes stand: a line break in a header would
+// end it and start another of the sender's choosing, and an address that
+// is not https would go out unencrypted. Both are refused unsent.
+TEST(HttpExchange, ALineBreakInAHeaderOrAnotherSchemeIsRefusedUnsent) {
+    struct Case {
+        const char *url;
+        HeaderList headers;
+        const char *error;
+    } cases[] = {
+        {"https://127.0.0.1:1/never",
+         {{"User-Agent", "agent\r\nX-Forged: 1"}},
+         "The header User-Agent holds a line break; nothing was sent."},
+        {"https://127.0.0.1:1/never",
+         {{"X-Bad\n", "v"}},
+         "The header X-Bad holds a line break; nothing was sent."},
+        {"http://127.0.0.1:1/never",
+         {},
+         "http://127.0.0.1:1/never is not an HTTPS address; nothing was sent."},
+    };
+    for (const Case &c : cases) {
+        HttpRequest request;
+        request.method = "GET";
+        request.url = QUrl(QString::fromLatin1(c.url));
+        request.headers = c.headers;
+        EXPECT_EQ(SendHttpRequest(request, {}, nullptr).error, QString::fromLatin1(c.error));
+    }
+}
+
 } // namespace

@@ -78,6 +78,7 @@ void ApiStandin::start(const Options &options) {
          << QStringLiteral("--daily-app-limit") << QString::number(options.dailyAppLimit)
          << QStringLiteral("--daily-app-remaining") << QString::number(options.dailyAppRemaining);
     args << QStringLiteral("--service") << options.service;
+    args << QStringLiteral("--idle-seconds") << QString::number(options.idleSeconds);
     for (const QString &option : options.serviceOptions)
         args << QStringLiteral("--service-option") << option;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -101,6 +102,17 @@ QString ApiStandin::host() const {
 
 QString ApiStandin::recordFile() const {
     return m_dir.filePath(QStringLiteral("requests.jsonl"));
+}
+
+QJsonObject ApiStandin::connectionCounts() {
+    return QJsonDocument::fromJson(control("GET", {}, "/connections")).object();
+}
+
+int ApiStandin::resetIdleConnections() {
+    return QJsonDocument::fromJson(control("POST", {}, "/reset-idle"))
+        .object()
+        .value(QStringLiteral("reset"))
+        .toInt();
 }
 
 QByteArray ApiStandin::control(const QByteArray &method, const QByteArray &body,

@@ -27,6 +27,7 @@ public:
         QStringList faults;                 // queued at start
         double stallSeconds = 60;           // how long a stall waits for the client to give up
         double dripSeconds = 5;             // between two bytes of a drip's answer
+        double idleSeconds = 75;            // a kept connection idle this long is closed
         qint64 hugeBytes = qint64(1) << 30; // the length of the huge answer
         QString pin;                        // empty: a random PIN per request token
         bool onlyV2 = false;        // refuse 1.1 posts with code 453, as X does for new apps
@@ -57,7 +58,7 @@ public:
     QString recordFile() const;
 
     // Faults for the next connections or requests, in order: "status:503",
-    // "stall", "stall-connect", "drop", "untrusted", "drip", "redirect", "huge".
+    // "stall", "stall-connect", "drop", "reset", "untrusted", "drip", "redirect", "huge".
     void queueFaults(const QStringList &faults);
     void clearFaults();
     QStringList pendingFaults();
@@ -65,6 +66,14 @@ public:
     // Sets X's 24-hour counts: "user_limit", "user_remaining", "app_limit",
     // "app_remaining", "reset" (Unix seconds). The counts as they are now.
     QJsonObject setDaily(const QJsonObject &changes);
+
+    // The TCP connections accepted so far ("connections"), their TLS
+    // handshakes ("handshakes") and how many of those resumed a session
+    // ("resumed").
+    QJsonObject connectionCounts();
+    // Resets every kept connection waiting for its next request (a TCP
+    // reset, no TLS close); returns how many, once they are closed.
+    int resetIdleConnections();
 
     // Every API request so far, oldest first, as the stand-in recorded it.
     QList<QJsonObject> requests() const;

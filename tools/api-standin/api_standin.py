@@ -22,6 +22,7 @@ import shutil
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -49,7 +50,7 @@ NONCE_SHAPE = re.compile(r"^[0-9A-Za-z]{32}$")
 # "pass" answers as usual: it holds a request's place in the queue, so that a
 # whole sequence of faults can be queued before the requests arrive.
 CONNECTION_FAULTS = ("untrusted", "stall-connect")
-REQUEST_FAULTS = ("stall", "drop", "pass", "drip", "redirect", "huge")
+REQUEST_FAULTS = ("stall", "drop", "reset", "pass", "drip", "redirect", "huge")
 # Where the redirect fault sends the client: this server under another host
 # name. A client that follows it shows up in the records with this prefix.
 ELSEWHERE = "/elsewhere"
@@ -215,8 +216,9 @@ class FaultQueue:
 class Certificates:
     """A CA, a server certificate it signed, and a self-signed one nobody trusts."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, address="127.0.0.1"):
         self.folder = folder
+        self.address = address
         self.ca_file = os.path.join(folder, "ca.pem")
         self.server = (os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
         self.untrusted = (os.path.join(folder, "untrusted.pem"), os.path.join(folder, "untrusted.key"))
@@ -232,6 +234,8 @@ class Certificates:
     def _make(self):
         ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
         san = "subjectAltName=IP:127.0.0.1,DNS:localhost"
+        if self.address != "127.0.0.1":
+            san += ",IP:" + self.address
         self._openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "7",
                       "-subj", "/CN=Zentrel API Stand-in CA",
                       "-addext", "basicConstraints=critical,CA:TRUE",
@@ -582,7 +586,54 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             self.request.do_handshake()
         except (ssl.SSLError, OSError):
             return  # the client refused our certificate: nothing was sent
-        super().handle()
+        self.server.count_handshake(self.request.session_reused)
+        self.serve_kept_connection()
+
+    # --- keep-alive -------------------------------------------------------
+
+    def serve_kept_connection(self):
+        """Requests one after the other on one connection, as HTTP/1.1 servers
+        do, until the client closes it or it has been idle for idle_seconds.
+        An answer's head and body are two writes: without TCP_NODELAY (which
+        real servers set) the body would wait a round trip for the head's ACK."""
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.tls_resumed = self.request.session_reused
+        self.close_connection = True
+        self.handle_one_request()
+        while not self.close_connection and self.next_request_comes():
+            self.handle_one_request()
+
+    def next_request_comes(self):
+        """Waits for the next request; False once the connection has been idle
+        too long (the server then closes it, as nginx does after its
+        keepalive_timeout). Clients do not pipeline, so nothing waits unread
+        in the handler's buffer here."""
+        if self.request.pending():
+            return True
+        wake, self.wake_signal = socket.socketpair()
+        self.reset_done = threading.Event()
+        self.server.idle_handlers.add(self)
+        try:
+            readable, _, _ = select.select([self.request, wake], [], [], self.server.idle_seconds)
+        finally:
+            self.server.idle_handlers.discard(self)
+            wake.close()
+            self.wake_signal.close()
+        if wake in readable:
+            self.reset_connection()
+            self.reset_done.set()
+            return False
+        return bool(readable)
+
+    def reset_connection(self):
+        """Closes the connection with a TCP reset (no TLS close_notify, no
+        FIN), as a server or a middlebox that dropped it does."""
+        self.close_connection = True
+        try:
+            self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.request.close()
+        except OSError:
+            pass
 
     def wait_for_client(self, sock):
         """Answers nothing until the client gives up or the stall time has passed."""
@@ -630,6 +681,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
             "received": received,
             "connection": self.connection_id,
+            "tls_resumed": self.tls_resumed,
             "method": self.command,
             "path": path,
             "headers": [[k, v] for k, v in self.headers.items()],
@@ -673,6 +725,7 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
             "time": time.strftime("%Y-%m-%dT%H:%M:%S"),
             "received": time.time(),
             "connection": self.connection_id,
+            "tls_resumed": self.tls_resumed,
             "method": self.command,
             "path": split.path,
             "query": urllib.parse.parse_qs(split.query),
@@ -736,6 +789,8 @@ class ApiHandler(http.server.BaseHTTPRequestHandler):
         if fault == "drop":
             self.close_connection = True
             self.request.shutdown(socket.SHUT_RDWR)
+        elif fault == "reset":
+            self.reset_connection()
         elif fault == "stall":
             self.close_connection = True
             self.wait_for_client(self.request)
@@ -1074,8 +1129,9 @@ class ApiServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
     def __init__(self, options, certificates, faults, records):
-        super().__init__(("127.0.0.1", 0), ApiHandler)
+        super().__init__((options.bind, 0), ApiHandler)
         self.accounts = Accounts(options)
+        self.idle_seconds = options.idle_seconds
         self.faults = faults
         self.records = records
         self.stall_seconds = options.stall_seconds
@@ -1090,6 +1146,31 @@ class ApiServer(http.server.ThreadingHTTPServer):
                                             else certificates.server)
         self.untrusted = Certificates.context(certificates.untrusted)
         self._next_connection = 0
+        self._counts_lock = threading.Lock()
+        self.handshakes = 0
+        self.resumed = 0
+        self.idle_handlers = set()
+
+    def count_handshake(self, resumed):
+        with self._counts_lock:
+            self.handshakes += 1
+            self.resumed += 1 if resumed else 0
+
+    def connection_counts(self):
+        with self._counts_lock:
+            return {"connections": self._next_connection, "handshakes": self.handshakes,
+                    "resumed": self.resumed}
+
+    def reset_idle_connections(self):
+        """Resets every kept connection waiting for its next request; returns
+        how many, once they are closed."""
+        handlers = list(self.idle_handlers)
+        for handler in handlers:
+            try:
+                handler.wake_signal.send(b"x")
+            except OSError:
+                pass
+        return sum(1 for handler in handlers if handler.reset_done.wait(5))
 
     def get_request(self):
         sock, address = self.socket.accept()
@@ -1119,6 +1200,8 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path == "/daily":
             return self.reply(200, SERVER.daily.state())
+        if self.path == "/connections":
+            return self.reply(200, SERVER.connection_counts())
         if self.path != "/faults":
             return self.reply(404, {"error": "unknown path"})
         self.reply(200, SERVER.faults.items())
@@ -1134,6 +1217,8 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
         text = self.rfile.read(length).decode("utf-8")
         if self.path == "/daily":
             return self.set_daily(text)
+        if self.path == "/reset-idle":
+            return self.reply(200, {"reset": SERVER.reset_idle_connections()})
         if self.path != "/faults":
             return self.reply(404, {"error": "unknown path"})
         try:
@@ -1208,6 +1293,12 @@ def parse_options(argv):
     parser.add_argument("--send-ca", action="store_true",
                         help="send the CA's certificate after the server's (Schannel under Wine "
                              "trusts a CA it was given only then)")
+    parser.add_argument("--bind", default="127.0.0.1",
+                        help="the address to serve the API on (the control port stays on "
+                             "127.0.0.1); the server certificate names it")
+    parser.add_argument("--idle-seconds", type=float, default=75.0,
+                        help="how long a kept connection may stay idle before the server "
+                             "closes it")
     parser.add_argument("--verbose", action="store_true")
     options = parser.parse_args(argv)
     options.service_options = dict(item.split("=", 1) for item in options.service_option
@@ -1222,13 +1313,13 @@ def parse_options(argv):
 SERVER = None
 
 
-def certificates_in(cert_dir, prefix):
+def certificates_in(cert_dir, prefix, address="127.0.0.1"):
     """The certificates in cert_dir, or in a temporary folder that goes at exit."""
     if not cert_dir:
         cert_dir = tempfile.mkdtemp(prefix=prefix)
         atexit.register(shutil.rmtree, cert_dir, True)
     os.makedirs(cert_dir, exist_ok=True)
-    return Certificates(cert_dir)
+    return Certificates(cert_dir, address)
 
 
 def serve(server, control_handler, state_file, ca_file):
@@ -1259,7 +1350,7 @@ def serve(server, control_handler, state_file, ca_file):
 def main(argv):
     global SERVER
     options = parse_options(argv)
-    certificates = certificates_in(options.cert_dir, "api-standin-")
+    certificates = certificates_in(options.cert_dir, "api-standin-", options.bind)
     SERVER = ApiServer(options, certificates, FaultQueue(options.initial_faults),
                        RecordFile(options.record_file))
     return serve(SERVER, ControlHandler, options.state_file, certificates.ca_file)

@@ -34,7 +34,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from soak_services import SOAK_SERVICES, SECTIONS, ServiceSoak, service_fault  # noqa: E402
-from zentrel_harness import ACCESS_TOKEN, Rig, wait_until  # noqa: E402
+from zentrel_harness import ACCESS_TOKEN, DESTINATIONS, Rig, wait_until  # noqa: E402
 
 KINDS = ("eew-picture", "eew", "kmm", "training", "cancel")
 DEFAULT_FAULTS = ("200", "401", "500", "stall", "drop", "untrusted", "drip", "redirect", "huge")
@@ -500,6 +500,12 @@ class Soak:
         # The shared list is opened when Vorlane's first data message arrives.
         left = [t for t in (collections.Counter(after) - collections.Counter(before)).elements()
                 if not t.startswith("/dev/shm/")]
+        # Each destination keeps its connection to its host open, and opens it
+        # again when a fault closed it: which of those are open at a moment
+        # varies by one per destination; an exchange that left its socket
+        # behind would show as more.
+        sockets = [t for t in left if t.startswith("socket:")]
+        left = [t for t in left if not t.startswith("socket:")] + sockets[len(DESTINATIONS):]
         self.check(not left, "no descriptor left open by the exchanges (%d before, %d after)"
                    % (len(before), len(after)), ", ".join(left[:5]))
 

@@ -74,9 +74,9 @@ def service_arguments(service, state_file, records_file, options=None):
     return args
 
 
-def standin_environment(state, enciphered_consumer_secret):
+def standin_environment(state, enciphered_consumer_secret, address="127.0.0.1"):
     """What points Zentrel at a running stand-in (state: its state file's content)."""
-    host = "127.0.0.1:%d" % state["port"]
+    host = "%s:%d" % (address, state["port"])
     return dict(ZENTREL_API_HOST=host, ZENTREL_WEB_HOST=host, ZENTREL_CA_FILE=state["ca_file"],
                 ZENTREL_CONSUMER_KEY=CONSUMER_KEY,
                 ZENTREL_CONSUMER_SECRET=enciphered_consumer_secret)
@@ -158,6 +158,17 @@ def post_faults(control_port, faults):
     urllib.request.urlopen(urllib.request.Request(url, data=body, method="POST"), timeout=10).read()
 
 
+def read_records(path):
+    """A stand-in's request records; a line it is still writing (no line
+    break yet) is left out."""
+    if not os.path.exists(path):
+        return []
+    # A line cut short may also end inside a character.
+    with open(path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")[:-1]
+    return [json.loads(line) for line in lines if line.strip()]
+
+
 def wait_until(predicate, timeout, step=0.02):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -168,7 +179,15 @@ def wait_until(predicate, timeout, step=0.02):
 
 
 class Rig:
-    def __init__(self, build_dir=None, offscreen=None):
+    """server_prefix and program_prefix go before the command lines of the
+    stand-ins and of Zentrel (["ip", "netns", "exec", NAME] puts them in a
+    network namespace); the stand-ins then listen on address and take
+    server_arguments besides their own. With own_shared_memory (as root),
+    Zentrel and vorlane-sim share a /dev/shm of their own, so that no other
+    rig on this machine using Vorlane's mapping name meddles with theirs."""
+
+    def __init__(self, build_dir=None, offscreen=None, server_prefix=(), program_prefix=(),
+                 address="127.0.0.1", server_arguments=(), own_shared_memory=False):
         self.build = os.path.abspath(build_dir or os.environ.get("ZENTREL_BUILD_DIR")
                                      or os.path.join(ROOT, "build"))
         self.work = tempfile.mkdtemp(prefix="zentrel-rig.")
@@ -187,6 +206,13 @@ class Rig:
         self.services = {}  # name -> {"process", "state", "records_file"}
         self.p2p = None
         self.p2p_state = None
+        self.server_prefix = list(server_prefix)
+        self.program_prefix = list(program_prefix)
+        self.address = address
+        self.server_arguments = list(server_arguments)
+        self.own_shared_memory = own_shared_memory
+        if address != "127.0.0.1":
+            self.server_arguments += ["--bind", address]
 
     # -- paths -------------------------------------------------------------
     def binary(self, relative):
@@ -213,6 +239,7 @@ class Rig:
         self.standin, self.state = self._launch(args, state_file, "standin.log", "the API stand-in")
 
     def _launch(self, args, state_file, log_name, label):
+        args = self.server_prefix + args + self.server_arguments
         with open(os.path.join(self.work, log_name), "w") as log:
             process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
         if not wait_until(lambda: os.path.exists(state_file) or process.poll() is not None, 20) \
@@ -275,10 +302,7 @@ class Rig:
             return json.loads(answer.read())
 
     def requests(self):
-        if not os.path.exists(self.records_file):
-            return []
-        with open(self.records_file, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return read_records(self.records_file)
 
     def posts(self, accepted_only=True):
         """The posts the stand-in received, through Twitter 1.1 or X API v2."""
@@ -287,11 +311,7 @@ class Rig:
                 and (not accepted_only or r.get("answer") in (200, 201))]
 
     def service_requests(self, service):
-        records_file = self.services[service]["records_file"]
-        if not os.path.exists(records_file):
-            return []
-        with open(records_file, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
+        return read_records(self.services[service]["records_file"])
 
     def destination_posts(self, destination):
         """The posts a destination's stand-in made, in order, each as
@@ -327,7 +347,7 @@ class Rig:
 
     def service_section(self, service):
         """The settings section that connects Zentrel to a started stand-in."""
-        host = "127.0.0.1:%d" % self.services[service]["state"]["port"]
+        host = "%s:%d" % (self.address, self.services[service]["state"]["port"])
         keys = {
             "mastodon": [("Host", host), ("AccessToken", self.encrypt(MASTODON_TOKEN)),
                          ("Visibility", "public"), ("Account", "@zentrel")],
@@ -344,7 +364,7 @@ class Rig:
         if self.offscreen:
             env["QT_QPA_PLATFORM"] = "offscreen"
         if self.state:
-            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET)))
+            env.update(standin_environment(self.state, self.encrypt(CONSUMER_SECRET), self.address))
         elif self.services:
             env["ZENTREL_CA_FILE"] = next(iter(self.services.values()))["state"]["ca_file"]
         elif self.p2p_state:
@@ -353,11 +373,23 @@ class Rig:
 
     def start_zentrel(self):
         with open(os.path.join(self.work, "zentrel.err"), "w") as err:
-            self.zentrel = subprocess.Popen([self.binary("src/app/zentrel")],
+            self.zentrel = subprocess.Popen(self.zentrel_prefix() + [self.binary("src/app/zentrel")],
                                             env=self.environment(), stdout=subprocess.DEVNULL,
                                             stderr=err)
         if not wait_until(lambda: os.path.exists(self.socket), 20):
             raise RuntimeError("Zentrel did not open its message socket")
+
+    def zentrel_prefix(self):
+        if not self.own_shared_memory:
+            return self.program_prefix
+        return ["unshare", "--mount", "sh", "-c",
+                'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec "$@"', "sh"] + self.program_prefix
+
+    def sim_prefix(self):
+        """vorlane-sim enters Zentrel's mount namespace when it has a /dev/shm of its own."""
+        if not self.own_shared_memory:
+            return []
+        return ["nsenter", "--target", str(self.zentrel.pid), "--mount"]
 
     def wait_zentrel_end(self, timeout=20):
         try:
@@ -411,8 +443,9 @@ class Rig:
 
     # -- Vorlane's substitute ---------------------------------------------------
     def sim(self, *commands, quiet=True):
-        return subprocess.run([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket", self.socket,
-                               *commands], env=self.environment(), check=True,
+        return subprocess.run(self.sim_prefix() + [self.binary("tools/vorlane-sim/vorlane-sim"),
+                                                   "--socket", self.socket, *commands],
+                              env=self.environment(), check=True,
                               stdout=subprocess.DEVNULL if quiet else None)
 
     def close_through_sim(self, sim, timeout=30):
@@ -425,8 +458,9 @@ class Rig:
 
     def open_sim(self, stderr=None):
         """A vorlane-sim that reads commands from a pipe, one a line, and keeps the mapping."""
-        return subprocess.Popen([self.binary("tools/vorlane-sim/vorlane-sim"), "--socket",
-                                 self.socket, "--file", "-"], env=self.environment(),
+        return subprocess.Popen(self.sim_prefix() + [self.binary("tools/vorlane-sim/vorlane-sim"),
+                                                     "--socket", self.socket, "--file", "-"],
+                                env=self.environment(),
                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=stderr,
                                 text=True, encoding="utf-8")
 
