@@ -91,9 +91,10 @@ class WholeProgram(unittest.TestCase):
 
     def test_a_certificate_the_program_does_not_trust_is_refused(self):
         rig = self.rig
-        # The first connection shows a self-signed certificate; the next ones
-        # the stand-in's own.
-        rig.start_standin(faults=["untrusted"])
+        # Every connection shows a self-signed certificate until the faults
+        # are taken back: Zentrel's warm connection and its re-openings, and
+        # the post's own.
+        rig.start_standin(faults=["untrusted"] * 30)
         rig.prepare_appdir()
         zentrel = rig.start_zentrel()
         sent = rig.sim("record", RECORDS[3], "wait", "500")
@@ -103,6 +104,7 @@ class WholeProgram(unittest.TestCase):
         self.assertEqual(rig.posts(), [])
         error = rig.read_text("ZentrelError.log")
         self.assertRegex(error, r"(?i)certificate|handshake|ssl", error)
+        rig.clear_faults()
 
         # The next record goes out on a connection the stand-in's CA vouches
         # for. A second vorlane-sim is a Vorlane started anew: its list starts

@@ -160,6 +160,11 @@ class WineRig:
         with open(state_file) as f:
             return process, json.load(f)
 
+    def clear_faults(self):
+        """Takes back the faults still queued on the API stand-in."""
+        url = "http://127.0.0.1:%d/faults" % self.state["control_port"]
+        urllib.request.urlopen(urllib.request.Request(url, method="DELETE"), timeout=10).read()
+
     def p2p_connections(self):
         url = "http://127.0.0.1:%d/state" % self.p2p_state["control_port"]
         with urllib.request.urlopen(url, timeout=10) as answer:
