@@ -138,7 +138,8 @@ bool HttpAnswerReader::parseHead(const QByteArray &head) {
     statusLine.chop(lines.size() > 1 ? 1 : 0);
     const QByteArray version = statusLine.left(9);
     const QByteArray code = statusLine.mid(9, 3);
-    const bool separated = statusLine.size() == 12 || statusLine.at(12) == ' ';
+    const bool separated =
+        statusLine.size() == 12 || (statusLine.size() > 12 && statusLine.at(12) == ' ');
     if ((version != "HTTP/1.1 " && version != "HTTP/1.0 ") || !isDigits(code) || !separated ||
         code.toInt() < 100 || code.toInt() > 599)
         return fail(QStringLiteral("The answer is not HTTP/1.1."));

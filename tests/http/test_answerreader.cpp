@@ -111,6 +111,8 @@ TEST(HttpAnswerReader, ReadsEveryFramingAndRefusesWhatCannotBeRead) {
          {false, false, 200, "", tooLarge}},
         {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", false, {false, false, 0, "", notHttp}},
         {"status out of range", "HTTP/1.1 999 Nine\r\n\r\n", false, {false, false, 0, "", notHttp}},
+        {"status line cut short", "KC: 5\r\n\r\n", false, {false, false, 0, "", notHttp}},
+        {"status code cut short", "HTTP/1.1 20\r\n\r\n", false, {false, false, 0, "", notHttp}},
         {"header without a colon",
          "HTTP/1.1 200 OK\r\nbroken\r\n\r\n",
          false,
