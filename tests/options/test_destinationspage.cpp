@@ -598,8 +598,11 @@ protected:
 TEST_F(SlowMastodonTest, SettingsChangedWhileATestPostWaitsTakeEffectAfterIt) {
     create();
     connectMastodon();
+    // Each new setting's client asks the instance's limits first; a client
+    // replaced before its question went out never asks, so the box is ticked
+    // only once the first has asked.
+    ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 1; }));
     clickOn(QStringLiteral("Mastodon"), "OnBox");
-    // Each new setting's client asks the instance's limits first.
     ASSERT_TRUE(waitUntil([&] { return instanceQuestions() == 2; }));
     mastodon.queueFaults({QStringLiteral("stall")});
     clickOn(QStringLiteral("Mastodon"), "TestPostButton");
