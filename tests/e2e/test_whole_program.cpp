@@ -46,9 +46,12 @@ TEST(WholeProgram, RecordsFromVorlaneBecomeTweetsInOrder) {
     QProcess *zentrel = run.start();
     ASSERT_TRUE(run.waitForSocket());
 
-    // The simulator keeps the shared list a while after its last message.
+    // The simulator keeps the shared list a while after its last message. The
+    // socket is there before Zentrel's message loop runs; started under the
+    // sanitizers on a busy machine, Zentrel reads its first message seconds
+    // later, and a list gone by then would leave nothing to post.
     ASSERT_EQ(run.sim({"area", "350", "record", EewSample, "record", KmmSample, "record",
-                       TrainingRecord, "record", CancelRecord, "wait", "1500"}),
+                       TrainingRecord, "record", CancelRecord, "wait", "6000"}),
               0);
     const QList<QJsonObject> posts = waitForPosts(standin, 4);
     ASSERT_EQ(posts.size(), 4);
