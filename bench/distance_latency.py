@@ -169,6 +169,8 @@ def main(argv):
                         help="the silence before the last report (0 leaves it out)")
     parser.add_argument("--idle-seconds", type=float, default=60.0,
                         help="how long the stand-ins keep an idle connection open")
+    parser.add_argument("--each", action="store_true",
+                        help="also print Zentrel's figure for every record")
     parser.add_argument("--build-dir", help="the build tree whose Zentrel is measured "
                                             "(default: build/)")
     options = parser.parse_args(argv)
@@ -208,6 +210,8 @@ def measure_programs(distance, options, rtt, silence):
             p_quiet = time.time()
             print_destinations("Zentrel, four destinations, %d records" % len(numbers),
                                z_figures, rtt)
+            if options.each:
+                print_each(z_figures, rtt)
             print_destinations("Python requests, a new connection each time", p_new, rtt)
             print_destinations("Python requests, a kept session", p_kept, rtt)
             sys.stdout.flush()
@@ -222,6 +226,16 @@ def measure_programs(distance, options, rtt, silence):
         finally:
             python.close()
             zentrel.close()
+
+
+def print_each(figures, rtt):
+    """One line per destination: each record's figure, pictures marked *."""
+    print("Zentrel, record by record (RTT; * with a picture)")
+    for destination in DESTINATIONS:
+        name = "X v2" if destination == "twitter" else SECTIONS[destination]
+        cells = " ".join("%.2f%s" % (t / rtt, "*" if n % 2 == 0 else "")
+                         for n, t in enumerate(figures[destination]))
+        print("  %-10s%s" % (name, cells))
 
 
 def print_silence(minutes, zentrel, python, rtt):

@@ -2,11 +2,14 @@
 
 #include "bluesky/blueskyrecordkey.h"
 #include "bluesky/blueskysessioncalls.h"
+#include "bluesky/blueskytokentimes.h"
 #include "bluesky/blueskyxrpc.h"
 #include "common/logplaces.h"
+#include "common/monotonic.h"
 #include "common/textcut.h"
 #include "posting/ratelimitwait.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -40,6 +43,12 @@ constexpr int MaxCreateRepeats = 2;
 constexpr qint64 RepeatPauseMs = 250;
 constexpr qint64 MinMsForRepeat = 500;
 
+// A session is renewed this long before its access token runs out (a
+// quarter of its life for a PDS that gives short ones), and before a post
+// whose token has run out or is about to.
+constexpr qint64 RenewAheadMs = 5 * 60 * 1000;
+constexpr qint64 PostMarginMs = 2000;
+
 bool refusedForGood(const HttpResult &result) {
     return result.status == 401 || result.status == 403 || result.status == 429;
 }
@@ -53,14 +62,37 @@ BlueskyClient::BlueskyClient(BlueskyAccount account, SessionSink sessionChanged)
                                             QStringLiteral("Bluesky"));
         m_log->setEnabled(true);
     }
+    noteAccessEnd(false);
 }
 
 BlueskyClient::~BlueskyClient() = default;
 
 void BlueskyClient::warmUp() {
     PrepareTlsConfiguration(m_account.endpoint.http.caFile);
-    if (m_account.connected())
+    if (m_account.connected() && !m_account.endpoint.http.connections)
         m_account.endpoint.http.connections = WarmConnections(m_account.endpoint);
+}
+
+// A login when there is no session yet, a renewal when the access token
+// runs out soon; what fails is met again, and reported, by the next post.
+void BlueskyClient::readyAccount(const ExchangeBudget &budget) {
+    if (!m_account.connected())
+        return;
+    m_account.endpoint.http.budget = budget;
+    const ClientReportSink unreported = [](const QString &, const QString &) {};
+    PostOutcome unused;
+    bool ready = true;
+    if (m_account.session.did.isEmpty() || m_account.session.accessJwt.isEmpty())
+        ready = logIn(unreported, unused);
+    else if (accessRunsOutWithin(renewAheadMs()))
+        ready = renewSession(unreported, unused);
+    m_readyFailed = !ready;
+}
+
+qint64 BlueskyClient::msUntilReadyAgain() const {
+    if (!m_accessEndsMs || m_readyFailed || !m_account.connected())
+        return -1;
+    return std::max<qint64>(0, *m_accessEndsMs - renewAheadMs() - ProcessMonotonicMs());
 }
 
 PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budget,
@@ -261,9 +293,12 @@ std::optional<HttpResult> BlueskyClient::sendWithSession(const RequestFor &reque
 }
 
 bool BlueskyClient::ensureSession(const ClientReportSink &reports, PostOutcome &outcome) {
-    if (!m_account.session.did.isEmpty() && !m_account.session.accessJwt.isEmpty())
-        return true;
-    return logIn(reports, outcome);
+    if (m_account.session.did.isEmpty() || m_account.session.accessJwt.isEmpty())
+        return logIn(reports, outcome);
+    // A token known to have run out would only earn an ExpiredToken answer.
+    if (accessRunsOutWithin(PostMarginMs))
+        return renewSession(reports, outcome);
+    return true;
 }
 
 // A refresh first; a login (of which a PDS allows few) only when it fails.
@@ -300,8 +335,31 @@ bool BlueskyClient::logIn(const ClientReportSink &reports, PostOutcome &outcome)
 
 void BlueskyClient::takeSession(const BlueskySession &session) {
     m_account.session = session;
+    m_readyFailed = false;
+    noteAccessEnd(true);
     if (m_sessionChanged)
         m_sessionChanged(session);
+}
+
+void BlueskyClient::noteAccessEnd(bool justIssued) {
+    m_accessEndsMs.reset();
+    const std::optional<BlueskyTokenTimes> times =
+        ReadBlueskyTokenTimes(m_account.session.accessJwt);
+    if (!times)
+        return;
+    // The PDS's clock and ours may differ; the life it gives does not.
+    const qint64 leftSeconds =
+        justIssued ? times->lifeSeconds() : times->expiresAt - QDateTime::currentSecsSinceEpoch();
+    m_accessLifeMs = times->lifeSeconds() * 1000;
+    m_accessEndsMs = ProcessMonotonicMs() + leftSeconds * 1000;
+}
+
+bool BlueskyClient::accessRunsOutWithin(qint64 marginMs) const {
+    return m_accessEndsMs && *m_accessEndsMs - ProcessMonotonicMs() <= marginMs;
+}
+
+qint64 BlueskyClient::renewAheadMs() const {
+    return std::min(RenewAheadMs, m_accessLifeMs / 4);
 }
 
 void BlueskyClient::fail(PostOutcome &outcome, const QString &place, const HttpResult &result,

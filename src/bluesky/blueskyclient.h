@@ -14,6 +14,8 @@
 // through uploadBlob, then the post through createRecord with a record key
 // of its own, so that a repeat of the request cannot post twice. An expired
 // access token is refreshed, and only when that fails does it log in again.
+// The session is made ready before the first post and renewed shortly
+// before its access token runs out, so that a post needs no extra call.
 class BlueskyClient : public DestinationClient {
 public:
     // Told on the destination's thread whenever a login or refresh gave a
@@ -24,6 +26,8 @@ public:
     ~BlueskyClient() override;
 
     void warmUp() override;
+    void readyAccount(const ExchangeBudget &budget) override;
+    qint64 msUntilReadyAgain() const override;
     PostOutcome post(const Report &report, const ExchangeBudget &budget,
                      const ClientReportSink &reports) override;
 
@@ -38,6 +42,12 @@ private:
     bool renewSession(const ClientReportSink &reports, PostOutcome &outcome);
     bool logIn(const ClientReportSink &reports, PostOutcome &outcome);
     void takeSession(const BlueskySession &session);
+    // Reads when the access token runs out: from its issue time when the PDS
+    // has just given it, else from the clock (a session kept between runs).
+    void noteAccessEnd(bool justIssued);
+    // The access token runs out within marginMs (known only from its JWT).
+    bool accessRunsOutWithin(qint64 marginMs) const;
+    qint64 renewAheadMs() const;
     // The picture as an uploaded blob; empty when the post goes without
     // one. False when the post cannot go at all.
     bool uploadPicture(const Report &report, const ClientReportSink &reports,
@@ -63,5 +73,11 @@ private:
     // until the account's settings change.
     qint64 m_pictureLimit = BlueskyPictureBytes;
     SessionSink m_sessionChanged;
+    // When the access token runs out, in process monotonic time, and how
+    // long the PDS lets one live; empty while its JWT does not say.
+    std::optional<qint64> m_accessEndsMs;
+    qint64 m_accessLifeMs = 0;
+    // The last readyAccount() failed: not tried again until a new session.
+    bool m_readyFailed = false;
     std::unique_ptr<AccessLog> m_log;
 };

@@ -18,6 +18,13 @@ public:
     // Starts what the first post would otherwise wait for (TLS, signing);
     // never waits for a server.
     virtual void warmUp() {}
+    // Makes the account ready for the next post where that takes the server
+    // (a login, a renewed session); may wait for it, within budget. Its
+    // failures stay unreported: the next post meets them and reports them.
+    virtual void readyAccount(const ExchangeBudget &budget) { Q_UNUSED(budget); }
+    // In how many milliseconds readyAccount() should run again to keep the
+    // account ready, or -1: not unless the account changes.
+    virtual qint64 msUntilReadyAgain() const { return -1; }
     // Posts the report; every request of it, retries included, stays within
     // budget (the report's age limit, Zentrel's end). Every failure is
     // reported once through reports ("Error: <place>", why); a success once

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <limits>
 
 ThreadedDestination::ThreadedDestination(QString name, std::unique_ptr<DestinationClient> client,
                                          QObject *parent)
@@ -16,6 +17,11 @@ ThreadedDestination::ThreadedDestination(QString name, std::unique_ptr<Destinati
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
+    m_readyAgain.setSingleShot(true);
+    connect(&m_readyAgain, &QTimer::timeout, this, [this] {
+        if (!m_stop.stopped())
+            addJob({Job::Kind::WarmUp, nullptr, {}});
+    });
     // Starts what the first post would wait for now, off the main thread.
     addJob({Job::Kind::WarmUp, nullptr, {}});
 }
@@ -56,6 +62,7 @@ void ThreadedDestination::post(const Report &report) {
 
 void ThreadedDestination::stopPosting(qint64 graceMs) {
     m_stop.stop(graceMs);
+    m_readyAgain.stop();
     QList<Report> notBegun;
     {
         const QMutexLocker lock(&m_mutex);
@@ -142,22 +149,43 @@ void ThreadedDestination::runJobs() {
 }
 
 void ThreadedDestination::runJob(Job &job) {
-    if (job.kind == Job::Kind::Post) {
+    if (job.kind == Job::Kind::Post)
         postOnWorker(job.report, job.deadlineMs);
-        return;
+    else {
+        // The client replaced ends here, between two posts.
+        if (job.kind == Job::Kind::NewClient) {
+            std::swap(m_client, job.client);
+            job.client.reset();
+        }
+        warmUpOnWorker();
     }
-    // The client replaced ends here, between two posts.
-    if (job.kind == Job::Kind::NewClient) {
-        std::swap(m_client, job.client);
-        job.client.reset();
-    }
+    scheduleReadyAgain();
+}
+
+void ThreadedDestination::warmUpOnWorker() {
     if (m_stop.stopped() || !m_client)
         return;
     try {
         m_client->warmUp();
+        m_client->readyAccount(ExchangeBudget::within(ReadyBudgetMs, &m_stop));
     } catch (...) {
         // The first post meets the failure again and reports it.
     }
+}
+
+// A single timer, started anew after every job: no wake-up while idle unless
+// the client asked for one.
+void ThreadedDestination::scheduleReadyAgain() {
+    const qint64 inMs = m_client && !m_stop.stopped() ? m_client->msUntilReadyAgain() : -1;
+    QMetaObject::invokeMethod(
+        this,
+        [this, inMs] {
+            if (inMs < 0 || m_stop.stopped())
+                m_readyAgain.stop();
+            else
+                m_readyAgain.start(int(std::min<qint64>(inMs, std::numeric_limits<int>::max())));
+        },
+        Qt::QueuedConnection);
 }
 
 void ThreadedDestination::postOnWorker(Report report, qint64 deadlineMs) {

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 #include <deque>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     // How long a request on the wire may still take once Zentrel closes,
     // unless stopPosting() said otherwise.
     static constexpr qint64 DefaultCloseGraceMs = 20000;
+    // How long making the account ready (a login, a renewal) may take.
+    static constexpr qint64 ReadyBudgetMs = 30000;
 
     ThreadedDestination(QString name, std::unique_ptr<DestinationClient> client,
                         QObject *parent = nullptr);
@@ -63,6 +66,8 @@ private:
     // On the worker thread.
     void runJobs();
     void runJob(Job &job);
+    void warmUpOnWorker();
+    void scheduleReadyAgain();
     void postOnWorker(Report report, qint64 deadlineMs);
     PostOutcome postGuarded(const Report &report, const ExchangeBudget &budget,
                             const ClientReportSink &reports);
@@ -74,6 +79,8 @@ private:
     bool m_takesAutomatic = false;
     bool m_shutDown = false;
     StopSwitch m_stop;
+    // Warms up again when the client asks to keep its account ready.
+    QTimer m_readyAgain;
     QThread m_thread;
     QObject *m_worker; // lives on m_thread; runs the jobs
     QMutex m_mutex;

@@ -1,5 +1,6 @@
 // Connecting an account with a handle and an app password.
 #include "bluesky/blueskyauthorization.h"
+#include "bluesky/blueskytokentimes.h"
 
 #include "blueskystandin.h"
 #include "support/cleanline.h"
@@ -85,10 +86,10 @@ TEST(BlueskyAuthorization, RefusesASessionThatCannotBeKept) {
         EXPECT_EQ(step.error, QString::fromUtf8(c.why)) << c.fault;
         EXPECT_EQ(authorization.session(), BlueskySession()) << c.fault;
     }
-    // The stand-in's tokens begin so; none reached a message.
+    // The stand-in's tokens are JWTs, as a PDS gives them; none reached a message.
     BlueskyAuthorization fine(endpointOf(standin));
     ASSERT_TRUE(fine.login(StandinHandle, StandinAppPassword).ok);
-    EXPECT_TRUE(fine.session().accessJwt.startsWith(QStringLiteral("access.")));
+    EXPECT_TRUE(ReadBlueskyTokenTimes(fine.session().accessJwt).has_value());
 }
 
 // What a PDS says goes into the step's error as one short clean line, the

@@ -171,15 +171,18 @@ TEST(BlueskyDestination, PostsWithoutWhatDoesNotFitAndSaysSo) {
     EXPECT_EQ(callsOf(standin, UploadBlob).size(), 1);
 }
 
+// With tokens that do not say when they run out, the PDS's ExpiredToken
+// answer is the only sign.
 TEST(BlueskyDestination, RefreshesAnExpiredSessionAndLogsInOnlyWhenThatFails) {
     struct Case {
         QStringList serviceOptions;
         QStringList trail;
     };
     const Case cases[] = {
-        {{QStringLiteral("access_seconds=1")},
+        {{QStringLiteral("access_seconds=1"), QStringLiteral("opaque_tokens=1")},
          {"createRecord 400", "refreshSession 200", "createRecord 200"}},
-        {{QStringLiteral("access_seconds=1"), QStringLiteral("refresh_fails=1")},
+        {{QStringLiteral("access_seconds=1"), QStringLiteral("opaque_tokens=1"),
+          QStringLiteral("refresh_fails=1")},
          {"createRecord 400", "refreshSession 400", "createSession 200", "createRecord 200"}},
     };
     for (const Case &c : cases) {
@@ -200,6 +203,27 @@ TEST(BlueskyDestination, RefreshesAnExpiredSessionAndLogsInOnlyWhenThatFails) {
         EXPECT_NE(renewed.refreshJwt, account.session.refreshJwt);
         EXPECT_TRUE(posting.errors().isEmpty()) << posting.errors().join("\n").toStdString();
     }
+}
+
+// With tokens that say when they run out (JWTs, as a PDS gives them), the
+// session is ready before the first report and renewed before its token
+// runs out, while nothing is posted: the post is a single call.
+TEST(BlueskyDestination, TheSessionIsReadyBeforeThePostAndRenewedBeforeItRunsOut) {
+    ApiStandin standin(blueskyOptions({QStringLiteral("access_seconds=6")}));
+    Posting posting(accountOf(standin));
+    ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 1; }));
+    EXPECT_EQ(callTrail(standin), QStringList{"createSession 200"});
+    // Renewed about 1.5 s before the token runs out; nothing while idle before that.
+    ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 2; }, 15000));
+    EXPECT_EQ(callTrail(standin), (QStringList{"createSession 200", "refreshSession 200"}));
+
+    ASSERT_TRUE(posting.post(eew(1, QStringLiteral("第1報"))).ok);
+    const QStringList trail = callTrail(standin);
+    ASSERT_GE(trail.size(), 3);
+    EXPECT_EQ(trail.last(), QStringLiteral("createRecord 200"));
+    EXPECT_EQ(trail.filter(QStringLiteral("createSession")).size(), 1);
+    EXPECT_TRUE(trail.filter(QStringLiteral(" 400")).isEmpty()) << trail.join(", ").toStdString();
+    EXPECT_TRUE(posting.errors().isEmpty()) << posting.errors().join("\n").toStdString();
 }
 
 TEST(BlueskyDestination, WithoutCredentialsOrWithAWrongPasswordNothingIsPosted) {
@@ -341,8 +365,9 @@ TEST(BlueskyDestination, ACreateWhoseAnswerWasLostIsPostedOnce) {
             options << QStringLiteral("did=") + c.did;
         ApiStandin standin(blueskyOptions(options));
         Posting posting(accountOf(standin));
-        // The login passes; the faults meet the create and its lookup.
-        standin.queueFaults(QStringList{"pass"} + c.faults);
+        // The login at start passes; the faults meet the create and its lookup.
+        ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 1; }));
+        standin.queueFaults(c.faults);
         const PostOutcome outcome = posting.post(eew(1, QStringLiteral("第1報")));
         EXPECT_TRUE(outcome.ok) << name << outcome.message.toStdString();
         EXPECT_EQ(postsStored(standin), 1) << name;
@@ -415,7 +440,8 @@ TEST(BlueskyDestination, ARenewedSessionThatCannotBeKeptIsNeverTaken) {
         {false, {"createRecord 400", "refreshSession 200"}, false},
     };
     for (const Case &c : cases) {
-        ApiStandin standin(blueskyOptions({QStringLiteral("access_seconds=1")}));
+        ApiStandin standin(blueskyOptions(
+            {QStringLiteral("access_seconds=1"), QStringLiteral("opaque_tokens=1")}));
         BlueskyAuthorization authorization(endpointOf(standin));
         ASSERT_TRUE(authorization.login(StandinHandle, StandinAppPassword).ok);
         BlueskyAccount account = accountOf(standin);

@@ -4,8 +4,9 @@ The real zentrel posts the sample records (four warnings of one earthquake,
 a strong-motion detection, a training report and a cancel) with replies on,
 pictures and a map link, to @atproto/pds on loopback behind a TLS terminator
 with the test CA. The account and its app password are made through the
-PDS's own XRPC; Zentrel starts with an access token that has expired, so its
-first call must renew the session, and the terminator loses the answer to
+PDS's own XRPC; Zentrel starts with an access token that expired an hour
+ago, which it must see from the token itself and renew before any call needs
+it, without a new login, and the terminator loses the answer to
 the second post's createRecord once. The PDS's own reads (listRecords,
 getRecord, getBlob) must then show every report once, with its picture, its
 links as facets over the right bytes and the thread's reply references.
@@ -218,11 +219,12 @@ class ReferencePdsThread(unittest.TestCase):
                 self.assertEqual(links, URL.findall(text))
                 self.assertEqual(len(links), 1 if map_link else 0)
 
-    def test_the_expired_token_is_renewed_once_without_a_new_login(self):
+    def test_the_expired_token_is_renewed_first_without_a_new_login(self):
         calls = [(e["path"].rsplit("/", 1)[-1], e["status"], e["error"]) for e in self.exchanges]
-        self.assertEqual(calls[0][1:], (400, "ExpiredToken"), calls)
-        self.assertEqual(calls[1], ("com.atproto.server.refreshSession", 200, None), calls)
-        self.assertEqual([c for c in calls if c[2] == "ExpiredToken"], calls[:1], calls)
+        self.assertEqual(calls[0], ("com.atproto.server.refreshSession", 200, None), calls)
+        self.assertEqual([c for c in calls if c[0] == "com.atproto.server.refreshSession"],
+                         calls[:1], calls)
+        self.assertEqual([c for c in calls if c[2] == "ExpiredToken"], [], calls)
         self.assertNotIn("com.atproto.server.createSession", [c[0] for c in calls])
 
     def test_the_lost_answer_is_taken_as_posted(self):

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -282,6 +283,47 @@ TEST_F(ThreadedDestinationTest, ANewClientTakesTheNextPosts) {
     postAndWait(destination, report(2, QStringLiteral("two"), -1));
     EXPECT_EQ(posted, QStringList{QStringLiteral("one")});
     EXPECT_EQ(second, QStringList{QStringLiteral("two")});
+}
+
+// A client that asks to have its account made ready again (a session to
+// renew) a few times, then no more.
+class ReadyingClient : public DestinationClient {
+public:
+    ReadyingClient(int times, std::atomic<int> *readied) : m_times(times), m_readied(readied) {}
+
+    void readyAccount(const ExchangeBudget &budget) override {
+        EXPECT_NE(budget.deadlineMs, ExchangeBudget::NoDeadline);
+        EXPECT_NE(budget.stop, nullptr);
+        ++*m_readied;
+    }
+    qint64 msUntilReadyAgain() const override { return *m_readied < m_times ? 50 : -1; }
+    PostOutcome post(const Report &, const ExchangeBudget &, const ClientReportSink &) override {
+        return PostOutcome{true};
+    }
+
+private:
+    int m_times;
+    std::atomic<int> *m_readied;
+};
+
+// The account is made ready at start and again whenever the client asks,
+// after a post too; not once it says -1, nor once posting stops.
+TEST_F(ThreadedDestinationTest, TheAccountIsMadeReadyAgainWhenTheClientAsks) {
+    std::atomic<int> readied{0};
+    ThreadedDestination destination(QStringLiteral("Scripted"),
+                                    std::make_unique<ReadyingClient>(3, &readied));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readied == 3; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(readied, 3);
+
+    std::atomic<int> second{0};
+    destination.setClient(std::make_unique<ReadyingClient>(1000, &second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second >= 2; }, 5000));
+    destination.stopPosting(0);
+    QTest::qWait(100);
+    const int atStop = second;
+    QTest::qWait(300);
+    EXPECT_EQ(second, atStop);
 }
 
 // The wait kept after a 429: what the service asked for, at most the age

@@ -5,6 +5,9 @@ Loaded by api_standin.py with --service bluesky. Settings (--service-option NAME
   handle, app_password, did   the one account it knows
   access_seconds              lifetime of an access token (default 7200)
   access_uses=N               an access token serves N calls, then has expired (default: any number)
+  opaque_tokens=1             tokens are random strings; by default they are JWTs whose payload
+                              says when they were issued and run out ("iat", "exp"), as the
+                              reference PDS gives them (unsigned here: nobody checks the signature)
   refresh_fails=1             every refreshSession is refused (the session was revoked)
   login_limit                 createSession calls allowed before 429 (default 30)
   refuse_replies=1            a post with a reply is refused (400 InvalidRequest)
@@ -21,6 +24,7 @@ Loaded by api_standin.py with --service bluesky. Settings (--service-option NAME
 import base64
 import hashlib
 import json
+import math
 import re
 import secrets
 import threading
@@ -76,6 +80,7 @@ class Service:
         self.did = settings.get("did", "did:plc:zentrelstandin00000001")
         self.access_seconds = float(settings.get("access_seconds", "7200"))
         self.access_uses = int(settings.get("access_uses", "0"))
+        self.opaque_tokens = settings.get("opaque_tokens", "0") == "1"
         self.refresh_fails = settings.get("refresh_fails", "0") == "1"
         self.login_limit = int(settings.get("login_limit", "30"))
         self.refuse_replies = settings.get("refuse_replies", "0") == "1"
@@ -162,11 +167,20 @@ class Service:
             return 400, xrpc_error("ExpiredToken", "Token has expired"), []
         return None
 
+    def token(self, scope, issued, lifetime):
+        if self.opaque_tokens:
+            return scope.split(".")[-1] + "." + secrets.token_urlsafe(24)
+        payload = {"scope": scope, "sub": self.did, "iat": int(issued),
+                   "exp": int(math.ceil(issued + lifetime)), "jti": secrets.token_urlsafe(12)}
+        return ".".join(base64.urlsafe_b64encode(json.dumps(part).encode()).decode().rstrip("=")
+                        for part in ({"typ": "at+jwt", "alg": "ES256K"}, payload, "unsigned"))
+
     def new_session(self):
-        access = "access." + secrets.token_urlsafe(24)
-        refresh = "refresh." + secrets.token_urlsafe(24)
+        issued = time.time()
+        access = self.token("com.atproto.access", issued, self.access_seconds)
+        refresh = self.token("com.atproto.refresh", issued, 90 * 24 * 3600)
         with self._lock:
-            self._access[access] = time.time() + self.access_seconds
+            self._access[access] = issued + self.access_seconds
             self._refresh.add(refresh)
         return {"accessJwt": access, "refreshJwt": refresh, "handle": self.handle,
                 "did": self.did, "active": True}
