@@ -48,6 +48,9 @@ constexpr qint64 MinMsForRepeat = 500;
 // whose token has run out or is about to.
 constexpr qint64 RenewAheadMs = 5 * 60 * 1000;
 constexpr qint64 PostMarginMs = 2000;
+// Renewals ahead of time come at most this often, whatever life a PDS gives
+// its tokens: one that gives them for a second is not called in a loop.
+constexpr qint64 MinRenewGapMs = 10000;
 
 bool refusedForGood(const HttpResult &result) {
     return result.status == 401 || result.status == 403 || result.status == 429;
@@ -92,7 +95,7 @@ void BlueskyClient::readyAccount(const ExchangeBudget &budget) {
 qint64 BlueskyClient::msUntilReadyAgain() const {
     if (!m_accessEndsMs || m_readyFailed || !m_account.connected())
         return -1;
-    return std::max<qint64>(0, *m_accessEndsMs - renewAheadMs() - ProcessMonotonicMs());
+    return std::max(MinRenewGapMs, *m_accessEndsMs - renewAheadMs() - ProcessMonotonicMs());
 }
 
 PostOutcome BlueskyClient::post(const Report &report, const ExchangeBudget &budget,

@@ -208,13 +208,14 @@ TEST(BlueskyDestination, RefreshesAnExpiredSessionAndLogsInOnlyWhenThatFails) {
 // With tokens that say when they run out (JWTs, as a PDS gives them), the
 // session is ready before the first report and renewed before its token
 // runs out, while nothing is posted: the post is a single call.
-TEST(BlueskyDestination, TheSessionIsReadyBeforeThePostAndRenewedBeforeItRunsOut) {
+TEST(BlueskyDestination, TheSessionIsReadyBeforeThePostAndRenewedWhileIdle) {
     ApiStandin standin(blueskyOptions({QStringLiteral("access_seconds=6")}));
     Posting posting(accountOf(standin));
     ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 1; }));
     EXPECT_EQ(callTrail(standin), QStringList{"createSession 200"});
-    // Renewed about 1.5 s before the token runs out; nothing while idle before that.
-    ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 2; }, 15000));
+    // Renewed ahead of its end, though not sooner than 10 s after the last
+    // renewal (a token of 6 s would otherwise be renewed every 4.5 s).
+    ASSERT_TRUE(waitFor([&] { return posting.sessions.size() == 2; }, 20000));
     EXPECT_EQ(callTrail(standin), (QStringList{"createSession 200", "refreshSession 200"}));
 
     ASSERT_TRUE(posting.post(eew(1, QStringLiteral("第1報"))).ok);
