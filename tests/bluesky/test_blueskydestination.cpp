@@ -206,8 +206,8 @@ TEST(BlueskyDestination, RefreshesAnExpiredSessionAndLogsInOnlyWhenThatFails) {
 }
 
 // With tokens that say when they run out (JWTs, as a PDS gives them), the
-// session is ready before the first report and renewed before its token
-// runs out, while nothing is posted: the post is a single call.
+// session is ready before the first report and renewed while nothing is
+// posted: the post is a single call.
 TEST(BlueskyDestination, TheSessionIsReadyBeforeThePostAndRenewedWhileIdle) {
     ApiStandin standin(blueskyOptions({QStringLiteral("access_seconds=6")}));
     Posting posting(accountOf(standin));
