@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <limits>
+
 qint64 ProcessMonotonicMs() {
     static const QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -9,4 +12,8 @@ qint64 ProcessMonotonicMs() {
         return t;
     }();
     return timer.elapsed();
+}
+
+int TimerIntervalMs(qint64 ms) {
+    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
 }

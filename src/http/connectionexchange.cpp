@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 const QString ExchangeText::TooOld =
     QStringLiteral("Given up: the report's age limit was reached.");
@@ -26,10 +25,6 @@ enum class Cut { None, Deadline, BudgetDeadline, Stopped };
 
 // How often a wait looks whether Zentrel is closing.
 constexpr int StopPollMs = 100;
-
-int timerMs(qint64 ms) {
-    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
-}
 
 // Zentrel is closing, and the grace for an exchange on the wire has passed.
 bool cutOffByStop(const ExchangeBudget &budget) {
@@ -75,10 +70,10 @@ private:
         QObject::connect(&m_deadline, &QTimer::timeout, &m_loop, [this, atDeadline] {
             cutShort(cutOffByStop(m_budget) ? Cut::Stopped : atDeadline);
         });
-        m_deadline.start(timerMs(std::min(deadlineMs, budgetLeftMs)));
+        m_deadline.start(TimerIntervalMs(std::min(deadlineMs, budgetLeftMs)));
         // Nothing moved for the time-out, while connecting or while reading.
         m_silence.setSingleShot(true);
-        m_silence.setInterval(timerMs(settings.timeoutMs));
+        m_silence.setInterval(TimerIntervalMs(settings.timeoutMs));
         QObject::connect(&m_silence, &QTimer::timeout, &m_loop,
                          [this] { cutShort(Cut::Deadline); });
         m_silence.start();

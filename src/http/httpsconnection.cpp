@@ -1,5 +1,6 @@
 #include "http/httpsconnection.h"
 
+#include "common/monotonic.h"
 #include "http/tlsconfiguration.h"
 
 #include <QSslSocket>
@@ -105,7 +106,7 @@ void HttpsConnection::onSocketEnded() {
 
 void HttpsConnection::reopenAfter(qint64 waitMs) {
     if (waitMs > 0) {
-        m_reopenTimer.start(int(waitMs));
+        m_reopenTimer.start(TimerIntervalMs(waitMs));
         return;
     }
     try {

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <algorithm>
-#include <limits>
 
 ThreadedDestination::ThreadedDestination(QString name, std::unique_ptr<DestinationClient> client,
                                          QObject *parent)
@@ -183,7 +182,7 @@ void ThreadedDestination::scheduleReadyAgain() {
             if (inMs < 0 || m_stop.stopped())
                 m_readyAgain.stop();
             else
-                m_readyAgain.start(int(std::min<qint64>(inMs, std::numeric_limits<int>::max())));
+                m_readyAgain.start(TimerIntervalMs(inMs));
         },
         Qt::QueuedConnection);
 }
